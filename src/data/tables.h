@@ -1,0 +1,52 @@
+#pragma once
+// The record tables of the data folder: the names the windows use for them
+// and the structures the data-folder builder ships. Bound column names are
+// the field names that the windows' boxes name; the others are ours.
+//
+// Field maps (1-based; see each table's structure in tables.cpp):
+//   UserTable            1 用户名  2 密码 (hashed, 128 bytes)  3 权限 (logical)
+//   SettingsRecord       1 流水号前缀  2 使用日期  3 流水号  4 重量单位  5 操作员
+//                        6 (unused)  7 库存路径  8 小数位数
+//   CategoryTable        1 配方类别
+//   FormulaCatalog       1 类别  2 配方代号  3 技术指标  4 制备工艺  5 配方说明  6 配方名
+//   FormulaFile          1 原料名称  2 单价  3 比例  4 用量  5 原料编号  6-9 further
+//                        material columns  10 备注
+//   StockTable           1 原料名称  2 规格  3 库存数量  4 原料编号  5 单价  6-8 further
+//                        material columns  9 备注  10 further material column
+//   CustomerTable        1 客户名称
+//   ProductionLineTable  25 fields; see productionLineFields()
+//   QueryResultTable     1 日期  2 流水号  3 产品代号  4 生产量  5 客户  6 包装
+#include "platform/recordstore.h"
+#include <QString>
+#include <QVector>
+
+namespace kv::tables {
+
+// Names as the windows write them (resolved by kv::paths).
+inline const QString userTable() { return QStringLiteral("Lib\\用户设置.edb"); }
+inline const QString settingsRecord() { return QStringLiteral("lib\\设置"); }
+inline const QString categoryTable() { return QStringLiteral("Lib\\配方类别.edb"); }
+inline const QString formulaCatalog() { return QStringLiteral("lib\\配方类别库.edb"); }
+inline const QString formulaTemplateDatabase() { return QStringLiteral("lib\\化工小配方库"); }
+inline const QString maskedFormulaCopy() { return QStringLiteral("lib\\temp0000"); }
+inline const QString stockTable() { return QStringLiteral("lib\\库存库"); }
+inline const QString customerTable() { return QStringLiteral("lib\\客户库"); }
+inline const QString productionLineTable() { return QStringLiteral("lib\\生产单库"); }
+inline const QString queryResultTable() { return QStringLiteral("lib\\查询库"); }
+// "lib\" + code: a formula's own file.
+inline QString formulaFile(const QString &code) { return QStringLiteral("lib\\") + code; }
+
+QVector<FieldDef> userFields();
+QVector<FieldDef> settingsFields();
+QVector<FieldDef> categoryFields();
+QVector<FieldDef> catalogFields();
+QVector<FieldDef> formulaFields();
+QVector<FieldDef> stockFields();
+QVector<FieldDef> customerFields();
+QVector<FieldDef> productionLineFields();
+QVector<FieldDef> queryResultFields();
+
+// The eight report templates shipped in lib.
+QStringList reportTemplateNames();
+
+} // namespace kv::tables

@@ -1,0 +1,105 @@
+#pragma once
+// Record databases. A database is an SQLite file ".edb" holding its structure
+// and its short fields, with a companion ".edt" (also SQLite, attached) holding
+// the long-text (memo) fields. Records keep append order and are numbered from
+// 1; deleting shifts the numbers after it.
+//
+// Every value is read and written as text and converted by the field's type.
+// All users of one file in this process share one RecordTable, so a write
+// through one data source is seen by every other at once.
+#include <QObject>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+namespace kv {
+
+enum class FieldType { Byte, Short, Integer, Long, Single, Double, Logical, DateTime, Text, Memo };
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Text;
+    int width = 0; // bytes, for Text; ignored otherwise
+};
+
+class RecordTable : public QObject {
+    Q_OBJECT
+public:
+    // Opens (or shares the already open) table of an absolute ".edb" path.
+    // Returns null when the file is missing or is not a record database; such
+    // a file is never modified.
+    static std::shared_ptr<RecordTable> open(const QString &edbPath, QString *error = nullptr);
+    // Creates a new empty database with the given structure. Fails (false)
+    // when either file already exists.
+    static bool create(const QString &edbPath, const QVector<FieldDef> &fields, QString *error = nullptr);
+    // Reads a database's structure without opening it for sharing.
+    static QVector<FieldDef> structureOf(const QString &edbPath, bool *ok = nullptr);
+
+    ~RecordTable() override;
+
+    QString path() const;
+    const QVector<FieldDef> &fields() const;
+    int fieldCount() const;
+    int fieldIndex(const QString &name) const; // 1-based; 0 when absent
+    int recordCount() const;
+
+    // 1-based; outside the table reads "" and writes do nothing (false).
+    QString cell(int record, int field) const;
+    bool setCell(int record, int field, const QString &text);
+
+    void appendRecords(int count);             // blank records at the end
+    void removeRecords(int from, int count);   // later records move up
+    void eraseAll();
+
+    // Explicit transactions; writes outside one commit at once. Nested begin
+    // calls are counted; only the outermost commit writes.
+    bool begin();
+    bool commit();
+    void rollback();
+
+    // Reloads structure and records from disk (after the files were replaced).
+    bool reload();
+
+    // Creates an empty database like this one at another path.
+    bool createLike(const QString &edbPath, QString *error = nullptr) const;
+
+Q_SIGNALS:
+    void cellChanged(int record, int field);
+    void recordsChanged(); // append, remove, erase, reload
+
+private:
+    RecordTable();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// RAII transaction: commits when committed explicitly, rolls back otherwise.
+class Transaction {
+public:
+    explicit Transaction(RecordTable *table) : t(table) { if (t) t->begin(); }
+    ~Transaction() { if (t && !done) t->rollback(); }
+    bool commit() { done = true; return t ? t->commit() : true; }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+private:
+    RecordTable *t;
+    bool done = false;
+};
+
+// The platform's stand-alone database operations (open, close, close all,
+// create like the open one, erase all), for the few handlers that use a
+// database without a provider.
+namespace db {
+bool open(const QString &name);
+void close();
+void closeAll();
+bool createLikeOpen(const QString &name);
+void eraseAll();
+RecordTable *current();
+} // namespace db
+
+// Copies a file over another. When the target is an open record database, the
+// open table is reloaded afterwards so every user sees the copied records.
+bool copyFileOver(const QString &from, const QString &to);
+
+} // namespace kv

@@ -1,0 +1,171 @@
+#pragma once
+// The units that window layouts place: thin Qt widgets that raise the events
+// the handlers bind to, plus the binding of boxes to data sources. Each unit
+// keeps its layout name as objectName; what a person reads on it is its text
+// or its accessible name.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextBrowser>
+
+namespace kv {
+
+class DataSource;
+
+// Places a unit: objectName, parent, geometry (left, top, width, height).
+void place(QWidget *unit, const QString &name, QWidget *parent, int left, int top, int width, int height);
+
+// A button drawn from an SVG picture (":/art/<picture>.svg") with hover and
+// pressed states drawn over it. The label is its accessible name and tooltip.
+class PictureButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    PictureButton(const QString &picture, const QString &label, QWidget *parent = nullptr);
+    void setPicture(const QString &picture);
+    QString picture() const { return m_picture; }
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+private:
+    QString m_picture;
+    bool m_hover = false;
+};
+
+// A panel; optionally painted with a picture. Its paint raises redraw().
+class Canvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit Canvas(QWidget *parent = nullptr, const QString &picture = {});
+    void setPicture(const QString &picture);
+Q_SIGNALS:
+    void redraw(const QRect &rect);
+protected:
+    void paintEvent(QPaintEvent *) override;
+private:
+    QString m_picture;
+};
+
+// Single-line edit box. maxBytes counts a non-ASCII character as two bytes.
+class EditBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit EditBox(QWidget *parent = nullptr);
+    void setMaxBytes(int bytes);             // 0: no limit
+    void setNumericOnly(bool on);            // digits, "-" and "." only
+    void setPasswordMode(bool on);           // mask character "*"
+Q_SIGNALS:
+    void keyDown(int key, int modifiers);    // before the box handles the key
+    void gotFocus();
+protected:
+    void keyPressEvent(QKeyEvent *) override;
+    void focusInEvent(QFocusEvent *) override;
+private:
+    int m_maxBytes = 0;
+};
+
+class TextBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TextBox(QWidget *parent = nullptr);
+Q_SIGNALS:
+    void gotFocus();
+    void lostFocus();
+protected:
+    void focusInEvent(QFocusEvent *) override;
+    void focusOutEvent(QFocusEvent *) override;
+};
+
+// Editable drop-down combo box. itemChosen fires when the user picks an item
+// from the list (not when code changes the text).
+class ComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget *parent = nullptr);
+    void setMaxBytes(int bytes);
+    void showPopup() override;               // raises aboutToDropDown first
+Q_SIGNALS:
+    void aboutToDropDown();
+    void itemChosen(int index);
+    void gotFocus();
+protected:
+    void focusInEvent(QFocusEvent *) override;
+};
+
+class ListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit ListBox(QWidget *parent = nullptr);
+Q_SIGNALS:
+    void itemChosen(int index);              // the user selected an item
+};
+
+class DateBox : public QDateTimeEdit {
+    Q_OBJECT
+public:
+    explicit DateBox(QWidget *parent = nullptr); // starts at now
+Q_SIGNALS:
+    void dateChosen(const QDateTime &when);      // the user changed the date
+};
+
+// A grid over a data source. Cursor and selection are 1-based.
+class Grid : public QTableView {
+    Q_OBJECT
+public:
+    explicit Grid(QWidget *parent = nullptr);
+    void setSource(DataSource *source);
+    DataSource *source() const { return m_source; }
+    int cursorRow() const;
+    int cursorColumn() const;
+    void setCursor(int row, int column);
+    int selectionFirstRow() const;
+    int selectionFirstColumn() const;
+    void setDefaultBackground(const QColor &colour);
+    // Applies the source's sheet format (column widths, row heights, spans).
+    void applyFormat();
+Q_SIGNALS:
+    void gotFocus();
+    void cellEdited(int row, int column);    // the user changed a cell
+    void cursorMoved(int row, int column);   // the current cell changed
+    void leftButtonDown(int row, int column);
+protected:
+    void focusInEvent(QFocusEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+private:
+    DataSource *m_source = nullptr;
+};
+
+class HtmlView : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit HtmlView(QWidget *parent = nullptr);
+    // A "file:///" address with either separator.
+    void setAddress(const QString &address);
+    QString address() const { return m_address; }
+private:
+    QString m_address;
+};
+
+// Binding of boxes to a data source's column, by column name.
+namespace bind {
+// Shows the current record's value; writes typed text back when the current
+// record is about to change (not while the source is read-only).
+void edit(QLineEdit *box, DataSource *source, const QString &column);
+void text(QPlainTextEdit *box, DataSource *source, const QString &column);
+// Lists the column of every row (each value once when `unique`); selects the
+// current record's item when the current record changes. Nothing is selected
+// when the list is first filled.
+void combo(QComboBox *box, DataSource *source, const QString &column, bool unique = false);
+void list(QListWidget *box, DataSource *source, const QString &column);
+} // namespace bind
+
+} // namespace kv

@@ -1,0 +1,109 @@
+#pragma once
+// Base of every window of the program: a fixed-size window without a system
+// frame, painted with a background and a title strip, dragged by its surface,
+// optionally closed by Esc and by a picture-button close box.
+//
+// Event rules the handlers rely on:
+// - activated() runs every time the window becomes the active window; an
+//   activation that happens while an activated or deactivated handler of any
+//   window runs raises no event.
+// - gotFocus() runs on each activation (after activated()) and whenever code
+//   gives the window the focus.
+// - created() runs once, before the first shown(); shown() on every show.
+#include <QWidget>
+#include <QString>
+
+namespace kv {
+
+class PictureButton;
+
+class Window : public QWidget {
+    Q_OBJECT
+public:
+    struct Style {
+        QString title;               // drawn in the title strip; empty: no strip
+        QString background = QStringLiteral(":/art/background_blue.svg");
+        bool escCloses = false;
+        bool inTaskbar = true;
+        bool framed = false;         // a normal system frame (the two dialogs)
+        bool closeBox = true;        // a close box at the top right
+        bool closeBoxHides = false;  // hides and activates the opener instead of closing
+    };
+    Window(const QString &objectName, const QSize &size, const Style &style, QWidget *owner = nullptr);
+    ~Window() override;
+
+    PictureButton *closeBox() const { return m_closeBox; }
+    const Style &style() const { return m_style; }
+
+    // Shows the window modally and returns when it has closed or hidden.
+    // The window is deleted on close unless it hides itself.
+    void loadModal();
+    // Shows without blocking. Use openWindow<T>() to keep one instance.
+    void loadModeless();
+    // Hides and activates the window that opened it (or the main window).
+    void hideAndReturn();
+    // Sets the window that activation returns to.
+    void setOpener(QWidget *opener) { m_opener = opener; }
+    QWidget *opener() const { return m_opener; }
+
+    // Raises gotFocus() as when code gives the window the focus.
+    void giveFocus();
+
+    static bool activationHandlerRunning();
+
+Q_SIGNALS:
+    void created();
+    void shown();
+    void activated();
+    void deactivated();
+    void gotFocus();
+    void closed();
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    Style m_style;
+    PictureButton *m_closeBox = nullptr;
+    QWidget *m_opener = nullptr;
+    QPoint m_dragOffset;
+    bool m_dragging = false;
+    bool m_createdRaised = false;
+    class QEventLoop *m_modalLoop = nullptr;
+};
+
+// Finds the loaded (top-level, not deleted) window of a type.
+template <class W> W *loadedWindow()
+{
+    extern QWidgetList kvTopLevelWindows();
+    for (QWidget *w : kvTopLevelWindows())
+        if (auto *t = qobject_cast<W *>(w))
+            return t;
+    return nullptr;
+}
+
+// Makes the window visible and loads it without blocking: a loaded window is
+// shown and restored (when minimised) or activated, never created twice.
+template <class W, class... Args> W *openWindow(Args &&...args)
+{
+    if (W *w = loadedWindow<W>()) {
+        w->show();
+        if (w->isMinimized())
+            w->showNormal();
+        w->raise();
+        w->activateWindow();
+        return w;
+    }
+    W *w = new W(std::forward<Args>(args)...);
+    w->loadModeless();
+    return w;
+}
+
+} // namespace kv
