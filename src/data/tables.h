@@ -14,7 +14,9 @@
 //   StockTable           1 原料名称  2 规格  3 库存数量  4 原料编号  5 单价  6-8 further
 //                        material columns  9 备注  10 further material column
 //   CustomerTable        1 客户名称
-//   ProductionLineTable  25 fields; see productionLineFields()
+//   ProductionLineTable  25 fields; see productionLineFields(). Field 6 (单位) holds
+//                        the weight unit of the quantity in field 5, so a line reads
+//                        whole without the settings of the day it was saved.
 //   QueryResultTable     1 日期  2 流水号  3 产品代号  4 生产量  5 客户  6 包装
 #include "platform/recordstore.h"
 #include <QString>

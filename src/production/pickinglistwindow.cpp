@@ -1,0 +1,121 @@
+#include "production/pickinglistwindow.h"
+#include "app/session.h"
+#include "data/tables.h"
+#include "platform/datasource.h"
+#include "platform/messagebox.h"
+#include "platform/paths.h"
+#include "platform/screen.h"
+#include "platform/units.h"
+#include "production/sheetpreview.h"
+#include <QPushButton>
+
+namespace kv {
+
+namespace {
+
+const QString pickingTemplate() { return QStringLiteral("lib\\领料单模板.grd"); }
+
+Window::Style pickingStyle()
+{
+    Window::Style style;
+    style.title = QStringLiteral("领料单输出");
+    style.closeBoxHides = true;
+    return style;
+}
+
+DataSource *source(Provider *provider, const char *name, QObject *parent)
+{
+    auto *s = new DataSource(provider, parent);
+    s->setObjectName(QString::fromUtf8(name));
+    return s;
+}
+
+DatabaseProvider *database(const char *name, const QString &file, QObject *parent = nullptr)
+{
+    auto *p = new DatabaseProvider(file, parent);
+    p->setObjectName(QString::fromUtf8(name));
+    return p;
+}
+
+} // namespace
+
+PickingListWindow::PickingListWindow(DataSource *mainMaterials, QWidget *owner)
+    : Window(QStringLiteral("PickingListWindow"), QSize(800, 570), pickingStyle(), owner),
+      m_mainMaterials(mainMaterials)
+{
+    setWindowTitle(QStringLiteral("领料单输出"));
+    move(50, 50);
+
+    m_通用提供者1 = new GenericProvider;
+    m_通用提供者1->setObjectName(QStringLiteral("通用提供者1"));
+    m_数据源1 = source(m_通用提供者1, "数据源1", this);
+    m_数据库提供者1 = database("数据库提供者1", QString());
+    m_数据源4 = source(m_数据库提供者1, "数据源4", this);
+    m_数据库提供者2 = database("数据库提供者2", tables::stockTable());
+    m_数据源2 = source(m_数据库提供者2, "数据源2", this);
+    // Opened with the window like the other windows' settings providers;
+    // nothing reads it here.
+    m_数据库提供者3 = database("数据库提供者3", tables::settingsRecord(), this);
+
+    m_画板1 = new Canvas;
+    place(m_画板1, QStringLiteral("画板1"), this, 22, 86, 757, 466);
+    m_表格1 = new Grid;
+    place(m_表格1, QStringLiteral("表格1"), m_画板1, 1, 1, 753, 464);
+    m_表格1->setSource(m_数据源1);
+    m_表格1->setDefaultBackground(QColor(238, 245, 253));
+    m_按钮1 = new QPushButton(QStringLiteral("理论库存减少"));
+    place(m_按钮1, QStringLiteral("按钮1"), this, 553, 47, 144, 20);
+    m_按钮3 = new QPushButton(QStringLiteral("打印领料单"));
+    place(m_按钮3, QStringLiteral("按钮3"), this, 697, 47, 80, 20);
+    closeBox()->setObjectName(QStringLiteral("图形按钮1"));
+    closeBox()->setGeometry(775, 4, 21, 21);
+
+    connect(this, &Window::shown, this, [this] {
+        fitToScreen(this);
+        fillPickingList();
+    });
+    connect(this, &Window::activated, this, &PickingListWindow::fillPickingList);
+    connect(m_按钮3, &QPushButton::clicked, this, &PickingListWindow::printPickingList);
+    connect(m_按钮1, &QPushButton::clicked, this, &PickingListWindow::deductStock);
+}
+
+void PickingListWindow::fillPickingList()
+{
+    if (!m_数据源1->loadTemplate(pickingTemplate())) {
+        msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
+        return;
+    }
+    const CalculationHandoff &handoff = session().handoff;
+    m_数据库提供者1->setFileName(paths::isSafeFileStem(handoff.formulaCode) ? tables::formulaFile(handoff.formulaCode)
+                                                                        : QString());
+    production::fillPickingSheet(*m_数据源1, handoff, session().login.weightUnit, *m_数据源4, m_mainMaterials.data(),
+                                 QDate::currentDate());
+    m_表格1->applyFormat();
+}
+
+void PickingListWindow::printPickingList()
+{
+    PrintSettings &print = m_数据源1->printSettings();
+    print.orientation = 0;
+    print.topMargin = print.bottomMargin = print.leftMargin = print.rightMargin = 80;
+    print.rowsPerPage = m_数据源1->rows(); // the whole list on one page
+    print.zoom = -1;                       // fit to the paper width
+    m_表格1->setDefaultBackground(Qt::white);
+    production::previewSheet(*m_数据源1, this);
+}
+
+void PickingListWindow::deductStock()
+{
+    if (!production::deductStock(*m_数据源1, m_数据源4->rows(), m_数据库提供者2->table())) {
+        msg::info(QStringLiteral("理论库存没有减少：库存库写入出错，库存未改变！"), QStringLiteral("错误"));
+        return;
+    }
+    msg::info(QStringLiteral("理论库存已减少！"));
+}
+
+void PickingListWindow::hidePickingList()
+{
+    hideAndReturn();
+}
+
+} // namespace kv

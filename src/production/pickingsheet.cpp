@@ -1,0 +1,59 @@
+#include "production/pickingsheet.h"
+#include "platform/convert.h"
+#include "platform/datasource.h"
+#include "platform/recordstore.h"
+#include "production/sheetgrowth.h"
+
+namespace kv::production {
+
+PickingLayout fillPickingSheet(DataSource &sheet, const CalculationHandoff &handoff, const QString &weightUnit,
+                               const DataSource &formula, const DataSource *mainMaterials, const QDate &today)
+{
+    const int n = formula.rows();
+    const PickingLayout layout(n);
+    growBefore(sheet, pickingcells::footerRow, layout.extraRows());
+    auto put = [&](int row, int column, const QString &text) { sheet.setCell(layout.row(row), column, text); };
+
+    put(3, 8, dateText(handoff.supplyDate.date()));
+    put(3, 2, handoff.customerName);
+    put(25, 8, dateText(today));
+    put(25, 6, singleText(handoff.productionQuantity) + weightUnit);
+    put(3, 6, handoff.formulaCode);
+    put(23, 1, QStringLiteral("制备工艺：") + handoff.processText);
+    put(23, 5, QStringLiteral("技术指标：") + handoff.specificationText);
+    put(4, 6, handoff.formulaName);
+
+    const double q = handoff.productionQuantity;
+    for (int k = 1; k <= n; ++k) {
+        const int row = pickingcells::firstLineRow - 1 + k;
+        sheet.setCell(row, pickingcells::nameColumn, formula.cell(k, 1));
+        sheet.setCell(row, pickingcells::codeColumn, mainMaterials ? mainMaterials->cell(k, 5) : QString());
+        const double share = textToNumber(formula.cell(k, 3));
+        sheet.setCell(row, pickingcells::amountColumn, numberText(share * q / 100));
+    }
+    return layout;
+}
+
+bool deductStock(const DataSource &sheet, int lineCount, RecordTable *stock)
+{
+    if (!stock)
+        return true;
+    Transaction tx(stock);
+    for (int k = 1; k <= lineCount; ++k) {
+        const int row = pickingcells::firstLineRow - 1 + k;
+        const QString name = sheet.cell(row, pickingcells::nameColumn);
+        const QString amount = sheet.cell(row, pickingcells::amountColumn);
+        const int m = stock->recordCount();
+        for (int r = 1; r <= m; ++r) {
+            if (stock->cell(r, 1) != name)
+                continue;
+            const double left = textToNumber(stock->cell(r, 3)) - textToNumber(amount);
+            if (!stock->setCell(r, 3, numberText(left)))
+                return false;
+            break;
+        }
+    }
+    return tx.commit();
+}
+
+} // namespace kv::production

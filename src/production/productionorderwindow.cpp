@@ -1,0 +1,181 @@
+#include "production/productionorderwindow.h"
+#include "app/session.h"
+#include "data/tables.h"
+#include "platform/datasource.h"
+#include "platform/messagebox.h"
+#include "platform/paths.h"
+#include "platform/screen.h"
+#include "platform/units.h"
+#include "production/orderstore.h"
+#include "production/serialnumber.h"
+#include "production/sheetpreview.h"
+#include <QLabel>
+#include <QPushButton>
+
+namespace kv {
+
+namespace {
+
+const QString orderTemplate() { return QStringLiteral("lib\\生产单模板.grd"); }
+const QColor screenBackground() { return QColor(238, 245, 253); }
+
+Window::Style orderStyle()
+{
+    Window::Style style;
+    style.title = QStringLiteral("生产单");
+    style.closeBoxHides = true;
+    return style;
+}
+
+DataSource *source(Provider *provider, const char *name, QObject *parent)
+{
+    auto *s = new DataSource(provider, parent);
+    s->setObjectName(QString::fromUtf8(name));
+    return s;
+}
+
+DatabaseProvider *database(const char *name, const QString &file)
+{
+    auto *p = new DatabaseProvider(file);
+    p->setObjectName(QString::fromUtf8(name));
+    return p;
+}
+
+void templateMissing()
+{
+    msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
+}
+
+} // namespace
+
+ProductionOrderWindow::ProductionOrderWindow(QWidget *owner)
+    : Window(QStringLiteral("ProductionOrderWindow"), QSize(800, 570), orderStyle(), owner)
+{
+    setWindowTitle(QStringLiteral("生产单"));
+
+    m_通用提供者1 = new GenericProvider;
+    m_通用提供者1->setObjectName(QStringLiteral("通用提供者1"));
+    m_数据源1 = source(m_通用提供者1, "数据源1", this);
+    m_数据库提供者1 = database("数据库提供者1", QString());
+    m_数据源2 = source(m_数据库提供者1, "数据源2", this);
+    m_数据库提供者2 = database("数据库提供者2", tables::productionLineTable());
+    m_数据源3 = source(m_数据库提供者2, "数据源3", this);
+    m_数据库提供者3 = database("数据库提供者3", tables::settingsRecord());
+    m_数据源4 = source(m_数据库提供者3, "数据源4", this);
+    m_数据库提供者4 = database("数据库提供者4", tables::customerTable());
+    m_数据源5 = source(m_数据库提供者4, "数据源5", this);
+
+    m_标签1 = new QLabel(QStringLiteral("当前生产流水号:"));
+    place(m_标签1, QStringLiteral("标签1"), this, 26, 45, 88, 24);
+    m_编辑框1 = new EditBox;
+    place(m_编辑框1, QStringLiteral("编辑框1"), this, 119, 47, 181, 20);
+    m_编辑框1->setReadOnly(true);
+    m_编辑框1->setStyleSheet(QStringLiteral("background-color: rgb(236, 236, 236);"));
+    m_按钮1 = new QPushButton(QStringLiteral("确认生产并保存单据资料"));
+    place(m_按钮1, QStringLiteral("按钮1"), this, 444, 47, 240, 20);
+    m_按钮3 = new QPushButton(QStringLiteral("打印生产单"));
+    place(m_按钮3, QStringLiteral("按钮3"), this, 692, 47, 80, 20);
+    closeBox()->setObjectName(QStringLiteral("图形按钮1"));
+    closeBox()->setGeometry(774, 5, 21, 21);
+
+    m_画板1 = new Canvas;
+    place(m_画板1, QStringLiteral("画板1"), this, 27, 86, 746, 465);
+    m_表格2 = new Grid;
+    place(m_表格2, QStringLiteral("表格2"), m_画板1, 0, 0, 200, 160);
+    m_表格2->setSource(m_数据源3);
+    m_表格2->hide();
+    m_表格1 = new Grid;
+    place(m_表格1, QStringLiteral("表格1"), m_画板1, 0, 0, 743, 464);
+    m_表格1->setSource(m_数据源1);
+    m_表格1->setDefaultBackground(screenBackground());
+
+    connect(this, &Window::activated, this, [this] {
+        fitToScreen(this);
+        fillProductionOrder();
+    });
+    connect(m_按钮1, &QPushButton::clicked, this, &ProductionOrderWindow::confirmProductionOrder);
+    connect(m_按钮3, &QPushButton::clicked, this, &ProductionOrderWindow::printProductionOrder);
+    connect(m_编辑框1, &EditBox::gotFocus, this, &ProductionOrderWindow::showSerialNumber);
+    screen::centre(this);
+}
+
+void ProductionOrderWindow::fillProductionOrder()
+{
+    // The rebuild throws away whatever the user typed: each activation shows
+    // the hand-off and the counter as they are now.
+    m_templateLoaded = m_数据源1->loadTemplate(orderTemplate());
+    if (!m_templateLoaded) {
+        templateMissing();
+        return;
+    }
+    m_表格1->setCursor(1, 3);
+
+    m_counter = m_数据源4->cell(1, 3);
+    m_serial = production::serialNumber(m_数据源4->cell(1, 1), QDate::currentDate(), m_counter);
+    m_编辑框1->setText(m_serial);
+
+    const CalculationHandoff &handoff = session().handoff;
+    // A code that is no plain file name opens nothing rather than a file
+    // outside the data folder.
+    m_数据库提供者1->setFileName(paths::isSafeFileStem(handoff.formulaCode) ? tables::formulaFile(handoff.formulaCode)
+                                                                        : QString());
+    m_layout = production::fillOrderSheet(*m_数据源1, handoff, session().login, m_serial, *m_数据源2);
+    m_表格1->applyFormat();
+}
+
+void ProductionOrderWindow::printSheet()
+{
+    m_表格1->setDefaultBackground(Qt::white);
+    production::previewSheet(*m_数据源1, this);
+}
+
+void ProductionOrderWindow::printProductionOrder()
+{
+    printSheet();
+}
+
+void ProductionOrderWindow::confirmProductionOrder()
+{
+    // The grid holds no order of this activation: saving it would store an
+    // old or empty sheet under a new number.
+    if (!m_templateLoaded) {
+        templateMissing();
+        return;
+    }
+    if (!saveProductionLines())
+        return;
+    hideProductionOrder();
+}
+
+bool ProductionOrderWindow::saveProductionLines()
+{
+    Session &s = session();
+    const int n = m_数据源2->rows();
+    const QVector<production::FieldTexts> records =
+        production::orderRecords(*m_数据源1, m_layout, n, m_serial, s.handoff.productionQuantity,
+                                 s.login.weightUnit, QDate::currentDate());
+    QString error;
+    if (!production::saveOrder(m_数据库提供者2->table(), m_数据库提供者3->table(), records,
+                               production::nextCounter(m_counter), &error)) {
+        qWarning("production order %s not saved: %s", qPrintable(m_serial), qPrintable(error));
+        msg::info(QStringLiteral("生产单没有保存，单据资料和流水号都未改变！"), QStringLiteral("错误"));
+        return false;
+    }
+    s.handoff.customerName = production::orderCustomer(*m_数据源1);
+    // Everything is stored before the preview opens, so a rebuild when it
+    // closes cannot change what was saved.
+    printSheet();
+    return true;
+}
+
+void ProductionOrderWindow::hideProductionOrder()
+{
+    hideAndReturn();
+}
+
+void ProductionOrderWindow::showSerialNumber()
+{
+    m_编辑框1->setText(m_serial);
+}
+
+} // namespace kv

@@ -1,0 +1,52 @@
+#include "production/sheetgrowth.h"
+#include "platform/convert.h"
+#include "platform/datasource.h"
+
+namespace kv::production {
+
+namespace {
+
+// The number in column 1 of `row` when the rows above number the lines 1, 2, ...
+bool lineNumberAt(const DataSource &sheet, int row, int *number)
+{
+    const QString text = sheet.cell(row, 1).trimmed();
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 2 || sheet.cell(row - 1, 1).trimmed() != QString::number(n - 1))
+        return false;
+    *number = n;
+    return true;
+}
+
+} // namespace
+
+void growBefore(DataSource &sheet, int row, int count)
+{
+    if (count <= 0 || !sheet.insertRows(row, count))
+        return;
+    const int model = row - 1;
+    SheetFormat &format = sheet.format();
+    QVector<CellSpan> modelSpans;
+    for (const CellSpan &span : format.spans)
+        if (span.row == model && span.rows == 1)
+            modelSpans.append(span);
+    int number = 0;
+    const bool numbered = model >= 2 && lineNumberAt(sheet, model, &number);
+    for (int r = row; r < row + count; ++r) {
+        if (format.rowHeights.contains(model))
+            format.rowHeights[r] = format.rowHeights.value(model);
+        for (int c = 1; c <= sheet.columns(); ++c) {
+            const CellFormat cell = format.cell(model, c);
+            if (!(cell == CellFormat{}))
+                format.cellRef(r, c) = cell;
+        }
+        for (CellSpan span : modelSpans) {
+            span.row = r;
+            format.spans.append(span);
+        }
+        if (numbered)
+            sheet.setCell(r, 1, QString::number(++number));
+    }
+}
+
+} // namespace kv::production
