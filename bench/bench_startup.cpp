@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     }
     std::sort(ms.begin(), ms.end());
     std::printf("QApplication set-up:              %8.2f ms\n", appReady / 1e6);
-    std::printf("data check to login window shown: %8.2f ms first, %8.2f ms median, %8.2f ms max (20 runs)\n",
+    std::printf("data check to login window shown: %8.2f ms min, %8.2f ms median, %8.2f ms max (20 runs)\n",
                 ms.front(), ms[ms.size() / 2], ms.back());
     return 0;
 }
