@@ -1,0 +1,122 @@
+#pragma once
+// Helpers for the production-document tests: formulas and settings written
+// straight into the data folder, the labels a production calculation leaves
+// in the main window, and a recorder that stands in for the print preview.
+#include "app/mainwindow.h"
+#include "app/session.h"
+#include "data/tables.h"
+#include "platform/datasource.h"
+#include "platform/paths.h"
+#include "platform/recordstore.h"
+#include "platform/units.h"
+#include "production/sheetpreview.h"
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace kvtest {
+
+struct Material {
+    QString name;
+    QString share;
+    QString code;
+};
+
+inline std::shared_ptr<kv::RecordTable> openTable(const QString &name)
+{
+    return kv::RecordTable::open(kv::paths::resolveDatabase(name));
+}
+
+// A formula file "lib\<code>" with one row per material.
+inline void writeFormula(const QString &code, const QVector<Material> &materials)
+{
+    const QString path = kv::paths::resolveDatabase(kv::tables::formulaFile(code));
+    if (!QFile::exists(path))
+        kv::RecordTable::create(path, kv::tables::formulaFields());
+    auto t = kv::RecordTable::open(path);
+    t->removeRecords(1, t->recordCount());
+    for (const Material &m : materials) {
+        t->appendRecords(1);
+        const int r = t->recordCount();
+        t->setCell(r, 1, m.name);
+        t->setCell(r, 2, QStringLiteral("1"));
+        t->setCell(r, 3, m.share);
+        t->setCell(r, 5, m.code);
+    }
+}
+
+// n materials "原料1".. with equal shares.
+inline QVector<Material> materials(int n)
+{
+    QVector<Material> list;
+    for (int i = 1; i <= n; ++i)
+        list.append({QStringLiteral("原料%1").arg(i), QString::number(100.0 / n, 'g', 6), QStringLiteral("M-%1").arg(i)});
+    return list;
+}
+
+inline void setCounter(const QString &prefix, const QString &counter)
+{
+    auto t = openTable(kv::tables::settingsRecord());
+    t->setCell(1, 1, prefix);
+    t->setCell(1, 3, counter);
+}
+
+inline QString storedCounter()
+{
+    return openTable(kv::tables::settingsRecord())->cell(1, 3);
+}
+
+inline void login(int decimalPlaces = 2)
+{
+    kv::session().login = {QStringLiteral("kg"), decimalPlaces, QStringLiteral("张三")};
+}
+
+// What a production calculation of `code` for `quantity` leaves in the main
+// window's result labels and formula boxes.
+inline void calculated(kv::MainWindow &w, const QString &code, const QString &quantity = QStringLiteral("100"))
+{
+    kv::MainUnits &u = w.units();
+    u.标签13->setText(code);
+    u.标签18->setText(quantity + kv::session().login.weightUnit);
+    u.编辑框8->setText(QStringLiteral("内墙乳胶漆"));
+    u.编辑框4->setPlainText(QStringLiteral("粘度 800～1500 mPa·s"));
+    u.编辑框3->setPlainText(QStringLiteral("低速搅拌后高速分散"));
+}
+
+// Records each preview instead of opening it.
+class PreviewRecorder {
+public:
+    PreviewRecorder()
+    {
+        kv::production::setPreviewResponder([this](const kv::DataSource &sheet) {
+            ++count;
+            lastRows = sheet.rows();
+        });
+    }
+    ~PreviewRecorder() { kv::production::setPreviewResponder({}); }
+    int count = 0;
+    int lastRows = 0;
+};
+
+inline void deleteLoadedWindows()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<kv::Window *>(w))
+            delete w;
+}
+
+// The text of a PDF, or a null string when pdftotext is not installed.
+inline QString pdfText(const QString &pdf)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return {};
+    QProcess p;
+    p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace kvtest

@@ -1,0 +1,301 @@
+// Picking lists: the cells filled from the hand-off, the formula and the main
+// window's grid, the amounts, the code column while locked and unlocked,
+// long formulas, printing on one page, and the stock deduction.
+#include "app/mainwindow.h"
+#include "app/session.h"
+#include "data/tables.h"
+#include "platform/convert.h"
+#include "platform/datasource.h"
+#include "platform/recordstore.h"
+#include "platform/sheetprinter.h"
+#include "platform/units.h"
+#include "production/mainhandlers.h"
+#include "production/pickinglistwindow.h"
+#include "productionsupport.h"
+#include "testsupport.h"
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kv;
+using kvtest::Material;
+
+namespace {
+
+PickingListWindow *openPicking(MainWindow &main)
+{
+    openPickingList(&main);
+    auto *picking = loadedWindow<PickingListWindow>();
+    if (picking)
+        (void)QTest::qWaitFor([picking] { return !picking->pickingSheet()->cell(25, 8).isEmpty(); });
+    return picking;
+}
+
+void click(QWidget *window, const char *button)
+{
+    QTest::mouseClick(window->findChild<QAbstractButton *>(QString::fromUtf8(button)), Qt::LeftButton);
+}
+
+// Stock records (name, quantity) replacing the stock table's records.
+void writeStock(const QList<QPair<QString, QString>> &records)
+{
+    auto t = kvtest::openTable(tables::stockTable());
+    t->removeRecords(1, t->recordCount());
+    for (const auto &[name, quantity] : records) {
+        t->appendRecords(1);
+        t->setCell(t->recordCount(), 1, name);
+        t->setCell(t->recordCount(), 3, quantity);
+    }
+}
+
+QStringList stockQuantities()
+{
+    auto t = kvtest::openTable(tables::stockTable());
+    QStringList list;
+    for (int r = 1; r <= t->recordCount(); ++r)
+        list.append(t->cell(r, 3));
+    return list;
+}
+
+} // namespace
+
+class TestPickingList : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { resetSession(); }
+    void cleanup() { kvtest::deleteLoadedWindows(); }
+
+    void headerCells()
+    {
+        kvtest::DataFolder folder(true);
+        kvtest::MessageRecorder boxes;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(2));
+        MainWindow main;
+        main.show();
+        main.units().日期框1->setDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 30)));
+        chooseCustomer(&main, 2);
+        kvtest::calculated(main, QStringLiteral("F1"), QStringLiteral("2345.6789"));
+        PickingListWindow *picking = openPicking(main);
+        const DataSource *sheet = picking->pickingSheet();
+        const struct { int row, column; QString text; } cells[] = {
+            {3, 2, QStringLiteral("绿源家居用品厂")},
+            {3, 6, QStringLiteral("F1")},
+            {3, 8, QStringLiteral("2026年3月5日")},
+            {4, 6, QStringLiteral("内墙乳胶漆")},
+            {23, 1, QStringLiteral("制备工艺：低速搅拌后高速分散")},
+            {23, 5, QStringLiteral("技术指标：粘度 800～1500 mPa·s")},
+            {25, 6, QStringLiteral("2345.68kg")},
+            {25, 8, dateText(QDate::currentDate())},
+            {6, 1, QStringLiteral("原料1")},
+            {7, 1, QStringLiteral("原料2")},
+        };
+        for (const auto &c : cells)
+            QCOMPARE(sheet->cell(c.row, c.column), c.text);
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<QString>("share");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("12.5% of 100") << "12.5" << "100" << "12.5";
+        QTest::newRow("not rounded to the places") << "33.333" << "100" << "33.333";
+        QTest::newRow("single-precision quantity") << "12.5" << "2345.6789" << "293.2098693848";
+        QTest::newRow("quantity 0") << "12.5" << "0" << "0";
+    }
+    void amounts()
+    {
+        QFETCH(QString, share);
+        QFETCH(QString, quantity);
+        QFETCH(QString, amount);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::login(2);
+        kvtest::writeFormula(QStringLiteral("F1"), {{QStringLiteral("钛白粉"), share, QStringLiteral("TB-101")}});
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F1"), quantity);
+        PickingListWindow *picking = openPicking(main);
+        QCOMPARE(picking->pickingSheet()->cell(6, 1), QStringLiteral("钛白粉"));
+        QCOMPARE(picking->pickingSheet()->cell(6, 5), amount);
+    }
+
+    // The code column is read from the main window's grid: the masked copy
+    // while the library is locked, the real formula after "原料".
+    void codeColumnFollowsMainGrid_data()
+    {
+        QTest::addColumn<bool>("unlocked");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("locked: masked copy") << false << QStringList{"********", "********", "********"};
+        QTest::newRow("real formula shown") << true << QStringList{"M-1", "M-2", "M-3"};
+    }
+    void codeColumnFollowsMainGrid()
+    {
+        QFETCH(bool, unlocked);
+        QFETCH(QStringList, codes);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(3));
+        {
+            // The masked copy as the formula choice builds it.
+            auto masked = kvtest::openTable(tables::maskedFormulaCopy());
+            for (int i = 1; i <= 3; ++i) {
+                masked->appendRecords(1);
+                masked->setCell(i, 1, QStringLiteral("原料%1").arg(i));
+                masked->setCell(i, 5, QStringLiteral("********"));
+            }
+        }
+        MainWindow main;
+        main.show();
+        main.units().数据源3->databaseProvider()->setFileName(unlocked ? tables::formulaFile(QStringLiteral("F1"))
+                                                                      : tables::maskedFormulaCopy());
+        kvtest::calculated(main, QStringLiteral("F1"));
+        PickingListWindow *picking = openPicking(main);
+        for (int k = 1; k <= 3; ++k)
+            QCOMPARE(picking->pickingSheet()->cell(5 + k, 2), codes[k - 1]);
+    }
+
+    void deduction_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QStringList>("after");
+        // The formula lists 钛白粉 12.5 and 滑石粉 87.5 for 100 kg.
+        QTest::newRow("one press")
+            << QStringList{"钛白粉", "滑石粉"} << QStringList{"100", "200"} << 1 << QStringList{"87.5", "112.5"};
+        QTest::newRow("two presses subtract twice")
+            << QStringList{"钛白粉", "滑石粉"} << QStringList{"100", "200"} << 2 << QStringList{"75", "25"};
+        QTest::newRow("two records of one name: the first only")
+            << QStringList{"钛白粉", "钛白粉"} << QStringList{"100", "100"} << 1 << QStringList{"87.5", "100"};
+        QTest::newRow("may go negative")
+            << QStringList{"钛白粉", "滑石粉"} << QStringList{"10", "0"} << 1 << QStringList{"-2.5", "-87.5"};
+        QTest::newRow("names without stock are skipped")
+            << QStringList{"重质碳酸钙", ""} << QStringList{"5", "7"} << 1 << QStringList{"5", "7"};
+    }
+    void deduction()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, before);
+        QFETCH(int, presses);
+        QFETCH(QStringList, after);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F1"), {{QStringLiteral("钛白粉"), QStringLiteral("12.5"), {}},
+                                                    {QStringLiteral("滑石粉"), QStringLiteral("87.5"), {}}});
+        QList<QPair<QString, QString>> stock;
+        for (int i = 0; i < names.size(); ++i)
+            stock.append({names[i], before[i]});
+        writeStock(stock);
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F1"));
+        PickingListWindow *picking = openPicking(main);
+        for (int i = 0; i < presses; ++i)
+            click(picking, "按钮1");
+        QCOMPARE(stockQuantities(), after);
+        QCOMPARE(boxes.texts(), QStringList(presses, QStringLiteral("理论库存已减少！")));
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("信息："));
+        // The main window's stock source shares the table and sees the change.
+        QCOMPARE(main.units().数据源6->cell(1, 3), after[0]);
+    }
+
+    // 20 materials: the list grows before the footer, which moves down three
+    // rows; the deduction covers every line.
+    void longFormulaGrowsBeforeFooter()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F20"), kvtest::materials(20));
+        QList<QPair<QString, QString>> stock;
+        for (int i = 1; i <= 20; ++i)
+            stock.append({QStringLiteral("原料%1").arg(i), QStringLiteral("100")});
+        writeStock(stock);
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F20"), QStringLiteral("200"));
+        openPickingList(&main);
+        auto *picking = loadedWindow<PickingListWindow>();
+        const DataSource *sheet = picking->pickingSheet();
+        QTRY_COMPARE(sheet->cell(28, 8), dateText(QDate::currentDate()));
+        for (int k = 1; k <= 20; ++k) {
+            QCOMPARE(sheet->cell(5 + k, 1), QStringLiteral("原料%1").arg(k));
+            QCOMPARE(sheet->cell(5 + k, 5), QStringLiteral("10"));
+        }
+        QVERIFY(sheet->cell(26, 1).startsWith(QStringLiteral("制备工艺：")));
+        QVERIFY(sheet->cell(26, 5).startsWith(QStringLiteral("技术指标：")));
+        QCOMPARE(sheet->cell(28, 6), QStringLiteral("200kg"));
+        click(picking, "按钮1");
+        QCOMPARE(stockQuantities(), QStringList(20, QStringLiteral("90")));
+    }
+
+    void missingTemplateIsReported()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::login();
+        QVERIFY(QFile::remove(folder.lib() + QStringLiteral("/领料单模板.grd")));
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F1"));
+        openPickingList(&main);
+        QTRY_VERIFY(!boxes.shown.isEmpty());
+        QCOMPARE(boxes.lastText(), QStringLiteral("找不到表格模板!"));
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+        QCOMPARE(loadedWindow<PickingListWindow>()->pickingSheet()->rows(), 0);
+    }
+
+    void printsOnePortraitPage_data()
+    {
+        QTest::addColumn<int>("materials");
+        QTest::newRow("5 materials") << 5;
+        QTest::newRow("20 materials") << 20;
+    }
+    void printsOnePortraitPage()
+    {
+        QFETCH(int, materials);
+        kvtest::DataFolder folder(true);
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        QVector<Material> list = kvtest::materials(materials);
+        list[0].name = QStringLiteral("丙烯酸乳液");
+        kvtest::writeFormula(QStringLiteral("PF-900"), list);
+        MainWindow main;
+        main.show();
+        chooseCustomer(&main, 0);
+        kvtest::calculated(main, QStringLiteral("PF-900"), QStringLiteral("500"));
+        PickingListWindow *picking = openPicking(main);
+        click(picking, "按钮3");
+        QCOMPARE(previews.count, 1);
+        const DataSource *sheet = picking->pickingSheet();
+        const PrintSettings &print = sheet->printSettings();
+        QCOMPARE(print.orientation, 0);
+        QCOMPARE(print.leftMargin, 80);
+        QCOMPARE(print.topMargin, 80);
+        QCOMPARE(print.rightMargin, 80);
+        QCOMPARE(print.bottomMargin, 80);
+        QCOMPARE(print.rowsPerPage, sheet->rows());
+        QCOMPARE(print.zoom, -1);
+
+        const QString pdf = folder.path() + QStringLiteral("/picking.pdf");
+        QCOMPARE(printToPdf(*sheet, pdf), 1);
+        const QString text = kvtest::pdfText(pdf);
+        if (text.isNull())
+            QSKIP("pdftotext is not installed");
+        const QStringList expected = {QStringLiteral("华东建材有限公司"), QStringLiteral("PF-900"), QStringLiteral("内墙乳胶漆"),
+                                      QStringLiteral("500kg"), QStringLiteral("丙烯酸乳液"),
+                                      QStringLiteral("原料%1").arg(materials), dateText(QDate::currentDate())};
+        for (const QString &t : expected)
+            QVERIFY2(text.contains(t), qPrintable(t));
+    }
+};
+
+QTEST_MAIN(TestPickingList)
+#include "tst_pickinglist.moc"

@@ -1,0 +1,474 @@
+// Production orders: the hand-off from a calculation, the serial number, the
+// sheet and its cells, saving the lines with the counter as one change, the
+// close box, long formulas and the printed sheet.
+#include "app/mainwindow.h"
+#include "app/session.h"
+#include "data/tables.h"
+#include "platform/convert.h"
+#include "platform/datasource.h"
+#include "platform/recordstore.h"
+#include "platform/sheetprinter.h"
+#include "platform/units.h"
+#include "production/mainhandlers.h"
+#include "production/ordersheet.h"
+#include "production/orderstore.h"
+#include "production/pickinglistwindow.h"
+#include "production/productionorderwindow.h"
+#include "production/serialnumber.h"
+#include "productionsupport.h"
+#include "testsupport.h"
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kv;
+using kvtest::Material;
+
+namespace {
+
+const QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+
+ProductionOrderWindow *openOrder(MainWindow &main)
+{
+    openProductionOrder(&main);
+    auto *order = loadedWindow<ProductionOrderWindow>();
+    if (order)
+        (void)QTest::qWaitFor([order] { return !order->serialNumber().isEmpty(); });
+    return order;
+}
+
+void click(QWidget *window, const char *button)
+{
+    QTest::mouseClick(window->findChild<QAbstractButton *>(QString::fromUtf8(button)), Qt::LeftButton);
+}
+
+int savedLines()
+{
+    auto t = kvtest::openTable(tables::productionLineTable());
+    return t ? t->recordCount() : -1;
+}
+
+QString savedField(int record, int field)
+{
+    return kvtest::openTable(tables::productionLineTable())->cell(record, field);
+}
+
+} // namespace
+
+class TestProductionOrder : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        resetSession();
+        production::interruptSavesAfterForTests(-1);
+    }
+    void cleanup()
+    {
+        kvtest::deleteLoadedWindows();
+        production::interruptSavesAfterForTests(-1);
+    }
+
+    void refusedWithoutCalculation_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("newChoice");
+        QTest::newRow("生产单, nothing calculated") << QStringLiteral("按钮14") << false;
+        QTest::newRow("领料单, nothing calculated") << QStringLiteral("按钮12") << false;
+        QTest::newRow("生产单, category chosen after a calculation") << QStringLiteral("按钮14") << true;
+        QTest::newRow("领料单, category chosen after a calculation") << QStringLiteral("按钮12") << true;
+    }
+    void refusedWithoutCalculation()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, newChoice);
+        kvtest::DataFolder folder(true);
+        kvtest::MessageRecorder boxes;
+        kvtest::login();
+        MainWindow main;
+        main.show();
+        if (newChoice) {
+            kvtest::calculated(main, QStringLiteral("PF-001"));
+            // Choosing a category resets the formula view, "无" included.
+            Q_EMIT main.units().类别组合框->itemChosen(0);
+            QCOMPARE(main.units().标签13->text(), QStringLiteral("无"));
+        }
+        QTest::mouseClick(main.findChild<QPushButton *>(button), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("还未进行计算！")});
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+        QVERIFY(!loadedWindow<ProductionOrderWindow>());
+        QVERIFY(!loadedWindow<PickingListWindow>());
+    }
+
+    void serialNumberAndCounter_data()
+    {
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("000009") << QStringLiteral("000009") << QStringLiteral("000010");
+        QTest::newRow("largest six digits") << QStringLiteral("999999") << QStringLiteral("1000000");
+        QTest::newRow("no number") << QStringLiteral("abc") << QStringLiteral("000001");
+    }
+    void serialNumberAndCounter()
+    {
+        QFETCH(QString, counter);
+        QFETCH(QString, stored);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(2));
+        kvtest::setCounter(QStringLiteral("SCD-"), counter);
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F1"));
+        ProductionOrderWindow *order = openOrder(main);
+        const QString serial = QStringLiteral("SCD-") + today() + counter;
+        QCOMPARE(order->serialNumber(), serial);
+        QCOMPARE(order->findChild<EditBox *>(QStringLiteral("编辑框1"))->text(), serial);
+        QCOMPARE(order->orderSheet()->cell(2, 2), QStringLiteral("流水号：") + serial);
+
+        click(order, "按钮1");
+        QCOMPARE(kvtest::storedCounter(), stored);
+        QCOMPARE(savedField(1, 2), serial);
+        QCOMPARE(savedField(2, 2), serial);
+        QCOMPARE(previews.count, 1);
+        QVERIFY(!order->isVisible());
+        QVERIFY(boxes.shown.isEmpty());
+
+        // The next order carries the next number.
+        openOrder(main);
+        QCOMPARE(order->serialNumber(), QStringLiteral("SCD-") + today() + stored);
+    }
+
+    void dateCellsWithoutLeadingZeros()
+    {
+        kvtest::DataFolder folder;
+        const QDate march5(2026, 3, 5);
+        QCOMPARE(production::serialNumber(QStringLiteral("SCD-"), march5, QStringLiteral("000001")),
+                 QStringLiteral("SCD-20260305000001"));
+
+        CalculationHandoff handoff;
+        handoff.orderDateText = spacedDateText(march5);
+        handoff.supplyDate = QDateTime(march5, QTime(0, 0));
+        DataSource sheet(new GenericProvider);
+        QVERIFY(sheet.loadTemplate(QStringLiteral("lib\\生产单模板.grd")));
+        DataSource noFormula(new DatabaseProvider);
+        production::fillOrderSheet(sheet, handoff, {QStringLiteral("kg"), 2, QString()}, QStringLiteral("SCD-20260305000001"), noFormula);
+        QCOMPARE(sheet.cell(32, 3), QStringLiteral("2026 年 3 月 5 日 "));
+        QCOMPARE(sheet.cell(4, 7), QStringLiteral("2026年3月5日"));
+    }
+
+    void amountsAndQuantity_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("share");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("quantityText");
+        QTest::newRow("100 × 33.333%, two places") << "100" << "33.333" << 2 << "33.33" << "100";
+        QTest::newRow("100 × 33.333%, no places") << "100" << "33.333" << 0 << "33" << "100";
+        // 2345.6789 in single precision is 2345.67895..., a tenth of it 234.568.
+        QTest::newRow("2345.6789 × 10%") << "2345.6789" << "10" << 2 << "234.57" << "2345.68";
+        QTest::newRow("halves away from zero") << "100" << "2.675" << 2 << "2.68" << "100";
+    }
+    void amountsAndQuantity()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, share);
+        QFETCH(int, places);
+        QFETCH(QString, amount);
+        QFETCH(QString, quantityText);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login(places);
+        kvtest::writeFormula(QStringLiteral("F1"), {{QStringLiteral("钛白粉"), share, QStringLiteral("TB-101")}});
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F1"), quantity);
+        ProductionOrderWindow *order = openOrder(main);
+        DataSource *sheet = order->orderSheet();
+        QCOMPARE(sheet->cell(7, 2), QStringLiteral("钛白粉"));
+        QCOMPARE(sheet->cell(7, 4), amount);
+        QCOMPARE(sheet->cell(5, 6), quantityText + QStringLiteral("kg"));
+        QCOMPARE(sheet->cell(24, 4), quantityText + QStringLiteral("kg"));
+        click(order, "按钮1");
+        QCOMPARE(savedField(1, 5), quantityText);
+        QCOMPARE(savedField(1, 7), amount);
+    }
+
+    // Every field of a saved line, as the query and the statistics read it.
+    void savedOrderReadBack_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("expected");
+        const QString serial = QStringLiteral("SCD-") + today() + QStringLiteral("000001");
+        QTest::newRow("1 date") << 1 << dateText(QDate::currentDate());
+        QTest::newRow("2 serial") << 2 << serial;
+        QTest::newRow("3 customer") << 3 << QStringLiteral("华东建材有限公司");
+        QTest::newRow("4 code") << 4 << QStringLiteral("F1");
+        QTest::newRow("5 quantity") << 5 << QStringLiteral("250");
+        QTest::newRow("6 weight unit") << 6 << QStringLiteral("kg");
+        QTest::newRow("7 amount") << 7 << QStringLiteral("100");
+        QTest::newRow("8 untouched") << 8 << QString();
+        QTest::newRow("9 material") << 9 << QStringLiteral("钛白粉");
+        QTest::newRow("11 header (2,7)") << 11 << QStringLiteral("DD-2026-17");
+        QTest::newRow("12 customer") << 12 << QStringLiteral("华东建材有限公司");
+        QTest::newRow("13 packaging") << 13 << QStringLiteral("25   公斤/桶");
+        QTest::newRow("16 header (3,7)") << 16 << QStringLiteral("王经理");
+        QTest::newRow("17 specification") << 17 << QStringLiteral("粘度 800～1500 mPa·s");
+        QTest::newRow("18 process") << 18 << QStringLiteral("低速搅拌后高速分散");
+        QTest::newRow("19 supply date") << 19 << QStringLiteral("2026年4月30日");
+        QTest::newRow("21 operator") << 21 << QStringLiteral("张三");
+        QTest::newRow("22 footer (31,5)") << 22 << QStringLiteral("李四");
+        QTest::newRow("25 formula name") << 25 << QStringLiteral("内墙乳胶漆");
+    }
+    void savedOrderReadBack()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, expected);
+        kvtest::DataFolder folder(true);
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F1"), {{QStringLiteral("钛白粉"), QStringLiteral("40"), {}},
+                                                    {QStringLiteral("去离子水"), QStringLiteral("60"), {}}});
+        MainWindow main;
+        main.show();
+        main.units().日期框1->setDateTime(QDateTime(QDate(2026, 4, 30), QTime(9, 0)));
+        chooseCustomer(&main, 0);
+        kvtest::calculated(main, QStringLiteral("F1"), QStringLiteral("250"));
+        ProductionOrderWindow *order = openOrder(main);
+        DataSource *sheet = order->orderSheet();
+        auto type = [sheet](int row, int column, const QString &text) {
+            QVERIFY(sheet->setData(sheet->index(row - 1, column - 1), text, Qt::EditRole));
+        };
+        type(2, 7, QStringLiteral("DD-2026-17"));
+        type(3, 7, QStringLiteral("王经理"));
+        type(5, 8, QStringLiteral("25"));
+        type(31, 5, QStringLiteral("李四"));
+        click(order, "按钮1");
+        QCOMPARE(savedLines(), 2);
+        QCOMPARE(savedField(1, field), expected);
+        if (field == 7 || field == 9)
+            QCOMPARE(savedField(2, field), field == 7 ? QStringLiteral("150") : QStringLiteral("去离子水"));
+        else
+            QCOMPARE(savedField(2, field), expected);
+    }
+
+    void customerTypedIntoOrder()
+    {
+        kvtest::DataFolder folder(true);
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(3));
+        MainWindow main;
+        main.show();
+        chooseCustomer(&main, 1);
+        kvtest::calculated(main, QStringLiteral("F1"));
+        ProductionOrderWindow *order = openOrder(main);
+        DataSource *sheet = order->orderSheet();
+        QCOMPARE(sheet->cell(3, 3), QStringLiteral("金鹏装饰工程公司"));
+        sheet->setData(sheet->index(2, 2), QStringLiteral("新客户"), Qt::EditRole);
+        click(order, "按钮1");
+        QCOMPARE(savedField(1, 3), QStringLiteral("新客户"));
+        QCOMPARE(savedField(3, 12), QStringLiteral("新客户"));
+        QCOMPARE(session().handoff.customerName, QStringLiteral("新客户"));
+
+        QTest::mouseClick(main.units().按钮12, Qt::LeftButton);
+        auto *picking = loadedWindow<PickingListWindow>();
+        QVERIFY(picking);
+        QTRY_COMPARE(picking->pickingSheet()->cell(3, 2), QStringLiteral("新客户"));
+    }
+
+    void handTypedCellsLostOnReturn()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(2));
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F1"));
+        ProductionOrderWindow *order = openOrder(main);
+        QTRY_VERIFY(order->isActiveWindow());
+        DataSource *sheet = order->orderSheet();
+        const struct { int row, column; } typed[] = {{2, 7}, {3, 7}, {5, 8}, {31, 5}, {7, 4}};
+        for (const auto &c : typed)
+            sheet->setData(sheet->index(c.row - 1, c.column - 1), QStringLiteral("手填"), Qt::EditRole);
+        main.activateWindow();
+        QTRY_VERIFY(main.isActiveWindow());
+        order->activateWindow();
+        QTRY_VERIFY(order->isActiveWindow());
+        for (const auto &c : typed)
+            QVERIFY(sheet->cell(c.row, c.column) != QStringLiteral("手填"));
+        QCOMPARE(sheet->cell(7, 4), QStringLiteral("50"));
+    }
+
+    void closeBoxSavesNothing()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(2));
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F1"));
+        ProductionOrderWindow *order = openOrder(main);
+        const QString serial = order->serialNumber();
+        click(order, "图形按钮1");
+        QVERIFY(!order->isVisible());
+        QCOMPARE(savedLines(), 0);
+        QCOMPARE(kvtest::storedCounter(), QStringLiteral("000001"));
+        QCOMPARE(previews.count, 0);
+        QCOMPARE(openOrder(main), order);
+        QVERIFY(order->isVisible());
+        QCOMPARE(order->serialNumber(), serial);
+    }
+
+    // Lines and counter are one change: a save that fails part-way leaves
+    // neither lines nor an advanced counter, and the window stays open.
+    void interruptedSaveLeavesNothing_data()
+    {
+        QTest::addColumn<int>("interruptAfter");
+        QTest::addColumn<bool>("settingsRecordGone");
+        QTest::newRow("after two of three lines") << 2 << false;
+        QTest::newRow("before the first line") << 0 << false;
+        QTest::newRow("counter cannot be written") << -1 << true;
+    }
+    void interruptedSaveLeavesNothing()
+    {
+        QFETCH(int, interruptAfter);
+        QFETCH(bool, settingsRecordGone);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(3));
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F1"));
+        ProductionOrderWindow *order = openOrder(main);
+        if (settingsRecordGone)
+            kvtest::openTable(tables::settingsRecord())->removeRecords(1, 1);
+        production::interruptSavesAfterForTests(interruptAfter);
+        click(order, "按钮1");
+        QCOMPARE(savedLines(), 0);
+        if (!settingsRecordGone)
+            QCOMPARE(kvtest::storedCounter(), QStringLiteral("000001"));
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("生产单没有保存，单据资料和流水号都未改变！")});
+        QCOMPARE(previews.count, 0);
+        QVERIFY(order->isVisible());
+
+        // Once the fault is gone the same order saves whole.
+        production::interruptSavesAfterForTests(-1);
+        if (settingsRecordGone)
+            return;
+        click(order, "按钮1");
+        QCOMPARE(savedLines(), 3);
+        QCOMPARE(kvtest::storedCounter(), QStringLiteral("000002"));
+    }
+
+    // 20 materials: the sheet grows by three rows before the total, every line
+    // is saved and the footer fields are read where the footer moved to.
+    void longFormulaSavedWhole()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F20"), kvtest::materials(20));
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F20"), QStringLiteral("200"));
+        ProductionOrderWindow *order = openOrder(main);
+        DataSource *sheet = order->orderSheet();
+        QCOMPARE(order->orderLayout().extraRows(), 3);
+        for (int k = 1; k <= 20; ++k) {
+            QCOMPARE(sheet->cell(6 + k, 2), QStringLiteral("原料%1").arg(k));
+            QCOMPARE(sheet->cell(6 + k, 4), QStringLiteral("10"));
+        }
+        QCOMPARE(sheet->cell(27, 4), QStringLiteral("200kg"));
+        QCOMPARE(sheet->cell(30, 4), QStringLiteral("粘度 800～1500 mPa·s"));
+        QCOMPARE(sheet->cell(31, 4), QStringLiteral("低速搅拌后高速分散"));
+        QCOMPARE(sheet->cell(34, 3), QStringLiteral("张三"));
+        QCOMPARE(sheet->cell(35, 3), spacedDateText(QDate::currentDate()));
+        sheet->setData(sheet->index(34 - 1, 5 - 1), QStringLiteral("李四"), Qt::EditRole);
+
+        click(order, "按钮1");
+        QCOMPARE(savedLines(), 20);
+        QCOMPARE(previews.lastRows, sheet->rows());
+        for (int i = 1; i <= 20; ++i) {
+            QCOMPARE(savedField(i, 9), QStringLiteral("原料%1").arg(i));
+            QCOMPARE(savedField(i, 7), QStringLiteral("10"));
+            QCOMPARE(savedField(i, 17), QStringLiteral("粘度 800～1500 mPa·s"));
+            QCOMPARE(savedField(i, 18), QStringLiteral("低速搅拌后高速分散"));
+            QCOMPARE(savedField(i, 21), QStringLiteral("张三"));
+            QCOMPARE(savedField(i, 22), QStringLiteral("李四"));
+        }
+    }
+
+    void missingTemplateRefusesConfirm()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(2));
+        QVERIFY(QFile::remove(folder.lib() + QStringLiteral("/生产单模板.grd")));
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F1"));
+        openProductionOrder(&main);
+        auto *order = loadedWindow<ProductionOrderWindow>();
+        QTRY_COMPARE(boxes.texts(), QStringList{QStringLiteral("找不到表格模板!")});
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+        click(order, "按钮1");
+        QCOMPARE(boxes.texts().size(), 2);
+        QCOMPARE(boxes.lastText(), QStringLiteral("找不到表格模板!"));
+        QCOMPARE(savedLines(), 0);
+        QCOMPARE(kvtest::storedCounter(), QStringLiteral("000001"));
+        QCOMPARE(previews.count, 0);
+    }
+
+    void printedOrder_data()
+    {
+        QTest::addColumn<int>("materials");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("3 materials") << 3 << 1;
+        QTest::newRow("20 materials") << 20 << 1;
+    }
+    void printedOrder()
+    {
+        QFETCH(int, materials);
+        QFETCH(int, pages);
+        kvtest::DataFolder folder(true);
+        kvtest::MessageRecorder boxes;
+        kvtest::login();
+        QVector<Material> list = kvtest::materials(materials);
+        list[0].name = QStringLiteral("丙烯酸乳液");
+        kvtest::writeFormula(QStringLiteral("PF-900"), list);
+        MainWindow main;
+        main.show();
+        chooseCustomer(&main, 0);
+        kvtest::calculated(main, QStringLiteral("PF-900"), QStringLiteral("500"));
+        ProductionOrderWindow *order = openOrder(main);
+        const QString pdf = folder.path() + QStringLiteral("/order.pdf");
+        QCOMPARE(printToPdf(*order->orderSheet(), pdf), pages);
+        const QString text = kvtest::pdfText(pdf);
+        if (text.isNull())
+            QSKIP("pdftotext is not installed");
+        const QStringList expected = {order->serialNumber(), QStringLiteral("华东建材有限公司"), QStringLiteral("PF-900"),
+                                      QStringLiteral("内墙乳胶漆"), QStringLiteral("500kg"), QStringLiteral("丙烯酸乳液"),
+                                      QStringLiteral("原料%1").arg(materials), QStringLiteral("张三"),
+                                      QStringLiteral("低速搅拌后高速分散")};
+        for (const QString &t : expected)
+            QVERIFY2(text.contains(t), qPrintable(t));
+    }
+};
+
+QTEST_MAIN(TestProductionOrder)
+#include "tst_productionorder.moc"
