@@ -236,16 +236,70 @@ void ComboBox::focusInEvent(QFocusEvent *event)
 
 // ---------------------------------------------------------------- list box
 
+namespace {
+
+bool isUserInput(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs the base handling of an input event with the unit's input counter
+// raised, so that changes it makes count as the user's.
+template <class Unit, class Base> bool handleAsUserInput(Unit *unit, int &counter, Base base)
+{
+    QPointer<Unit> alive(unit);
+    ++counter;
+    const bool handled = base();
+    if (alive)
+        --counter;
+    return handled;
+}
+
+// Raises a user-choice signal with the counter cleared, so that rows or
+// dates its handler changes by code do not raise it again.
+template <class Unit, class Emit> void emitAsChoice(Unit *unit, int &counter, Emit emitChoice)
+{
+    QPointer<Unit> alive(unit);
+    const int saved = counter;
+    counter = 0;
+    emitChoice();
+    if (alive)
+        counter = saved;
+}
+
+} // namespace
+
 ListBox::ListBox(QWidget *parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    // A row change is the user's when it happens while the list holds the
-    // focus (a click gives the focus first; keys need it). Code that fills or
-    // selects rows blocks the list's signals or runs while it has no focus.
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && hasFocus())
-            Q_EMIT itemChosen(row);
+        if (row >= 0 && m_userInput > 0)
+            emitAsChoice(this, m_userInput, [&] { Q_EMIT itemChosen(row); });
     });
+}
+
+bool ListBox::event(QEvent *event)
+{
+    if (!isUserInput(event))
+        return QListWidget::event(event);
+    return handleAsUserInput(this, m_userInput, [&] { return QListWidget::event(event); });
+}
+
+bool ListBox::viewportEvent(QEvent *event)
+{
+    if (!isUserInput(event))
+        return QListWidget::viewportEvent(event);
+    return handleAsUserInput(this, m_userInput, [&] { return QListWidget::viewportEvent(event); });
 }
 
 // ---------------------------------------------------------------- date box
@@ -254,12 +308,23 @@ DateBox::DateBox(QWidget *parent) : QDateTimeEdit(QDateTime::currentDateTime(), 
 {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    // A date-only format drops the time; the box still starts at this moment.
+    setTimeSpec(Qt::LocalTime);
+    setDateTime(QDateTime::currentDateTime());
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &when) {
+        // A day picked in the calendar popup arrives while the popup shows.
         QCalendarWidget *calendar = calendarWidget();
-        const bool popupOpen = calendar && calendar->window()->isVisible();
-        if (hasFocus() || popupOpen)
-            Q_EMIT dateChosen(when);
+        const bool fromPopup = calendar && calendar->window()->isVisible();
+        if (m_userInput > 0 || fromPopup)
+            emitAsChoice(this, m_userInput, [&] { Q_EMIT dateChosen(when); });
     });
+}
+
+bool DateBox::event(QEvent *event)
+{
+    if (!isUserInput(event))
+        return QDateTimeEdit::event(event);
+    return handleAsUserInput(this, m_userInput, [&] { return QDateTimeEdit::event(event); });
 }
 
 // ---------------------------------------------------------------- html view
