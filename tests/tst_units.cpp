@@ -54,6 +54,7 @@ private Q_SLOTS:
     void editBoxRefusesInput_data();
     void editBoxRefusesInput();
     void userChoicesOnly();
+    void passwordBoxMasksWithStars();
     void comboDropDownAsksFirst();
     void htmlViewTakesEitherSeparator();
 };
@@ -286,6 +287,8 @@ void TestUnits::userChoicesOnly()
     date->setGeometry(130, 0, 140, 22);
     auto *grid = new Grid(&window);
     grid->setGeometry(130, 40, 260, 200);
+    auto *combo = new ComboBox(&window);
+    combo->setGeometry(0, 130, 120, 22);
     QObject owner;
     grid->setSource(makeSource({"a", "b"}, &owner));
     window.show();
@@ -294,6 +297,7 @@ void TestUnits::userChoicesOnly()
     QSignalSpy listChosen(list, &ListBox::itemChosen);
     QSignalSpy dateChosen(date, &DateBox::dateChosen);
     QSignalSpy gridFocus(grid, &Grid::gotFocus);
+    QSignalSpy comboFocus(combo, &ComboBox::gotFocus);
 
     list->addItems({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")});
     list->setCurrentRow(0);
@@ -322,6 +326,19 @@ void TestUnits::userChoicesOnly()
     QTRY_COMPARE(grid->source()->cell(1, 1), QStringLiteral("x"));
     QTRY_VERIFY(grid->hasFocus());
     QCOMPARE(gridFocus.count(), 1); // its own editor handing back the focus
+
+    combo->setFocus();
+    QCOMPARE(comboFocus.count(), 1);
+}
+
+void TestUnits::passwordBoxMasksWithStars()
+{
+    EditBox box;
+    box.setPasswordMode(true);
+    box.setText(QStringLiteral("secret"));
+    QCOMPARE(box.displayText(), QStringLiteral("******"));
+    box.setPasswordMode(false);
+    QCOMPARE(box.displayText(), QStringLiteral("secret"));
 }
 
 void TestUnits::comboDropDownAsksFirst()

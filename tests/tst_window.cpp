@@ -160,22 +160,28 @@ void TestWindow::noActivationEventsInsideActivationHandler()
 void TestWindow::escapeCloses_data()
 {
     QTest::addColumn<bool>("escCloses");
-    QTest::newRow("closes") << true;
-    QTest::newRow("stays") << false;
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("closes from an edit box") << true << QStringLiteral("edit");
+    QTest::newRow("closes from a combo box") << true << QStringLiteral("combo");
+    QTest::newRow("closes from a grid") << true << QStringLiteral("grid");
+    QTest::newRow("stays") << false << QStringLiteral("edit");
 }
 
 void TestWindow::escapeCloses()
 {
     QFETCH(bool, escCloses);
+    QFETCH(QString, unit);
     Window::Style style;
     style.escCloses = escCloses;
     QPointer<PlainWindow> w = new PlainWindow(style);
-    auto *edit = new EditBox(w);
-    place(edit, QStringLiteral("编辑框1"), w, 10, 40, 100, 20);
+    QWidget *focused = unit == QLatin1String("combo") ? static_cast<QWidget *>(new ComboBox(w))
+                       : unit == QLatin1String("grid") ? static_cast<QWidget *>(new Grid(w))
+                                                       : new EditBox(w);
+    place(focused, QStringLiteral("unit"), w, 10, 40, 100, 60);
     QVERIFY(activate(w));
-    edit->setFocus();
+    focused->setFocus();
     QSignalSpy closed(w.data(), &Window::closed);
-    QTest::keyClick(edit, Qt::Key_Escape); // the box leaves Esc to its window
+    QTest::keyClick(focused, Qt::Key_Escape); // units leave Esc to their window
     QCOMPARE(closed.count(), escCloses ? 1 : 0);
     flushDeletes();
     QCOMPARE(w.isNull(), escCloses);

@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
@@ -98,16 +99,22 @@ void PictureButton::paintEvent(QPaintEvent *)
         p.setPen(palette().buttonText().color());
         p.drawText(rect(), Qt::AlignCenter, text());
     }
-    // States are drawn over the picture, so one picture serves all three.
-    if (isDown() || isChecked())
-        p.fillRect(rect(), QColor(0, 20, 60, 60));
-    else if (m_hover && isEnabled())
-        p.fillRect(rect(), QColor(255, 255, 255, 60));
+    // States are drawn over the picture, so one picture serves all three;
+    // the overlay follows the rounded face the pictures share.
+    const qreal radius = qMin(width(), height()) * 0.18;
+    QPainterPath faceShape;
+    faceShape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    if (isDown() || isChecked()) {
+        p.fillPath(faceShape, QColor(0, 25, 70, 55));
+    } else if (m_hover && isEnabled()) {
+        p.fillPath(faceShape, QColor(255, 255, 255, 45));
+        p.strokePath(faceShape, QPen(QColor(0x2b, 0x7f, 0xe0), 1.2));
+    }
     if (!isEnabled())
-        p.fillRect(rect(), QColor(230, 230, 230, 140));
+        p.fillPath(faceShape, QColor(230, 230, 230, 140));
     if (hasFocus()) {
         p.setPen(QPen(QColor(0x1f, 0x55, 0x9e), 1, Qt::DotLine));
-        p.drawRect(rect().adjusted(1, 1, -2, -2));
+        p.drawPath(faceShape);
     }
 }
 
