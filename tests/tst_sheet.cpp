@@ -138,13 +138,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("not json") << QByteArray("rows=3");
-        QTest::newRow("truncated") << QByteArray(R"({"format":"korvanel-grid","version":1,"rows":)");
-        QTest::newRow("other format") << QByteArray(R"({"format":"x","version":1,"rows":1,"columns":1})");
-        QTest::newRow("newer version") << QByteArray(R"({"format":"korvanel-grid","version":2,"rows":1,"columns":1})");
-        QTest::newRow("negative rows") << QByteArray(R"({"format":"korvanel-grid","version":1,"rows":-1,"columns":1})");
-        QTest::newRow("huge") << QByteArray(R"({"format":"korvanel-grid","version":1,"rows":99999999,"columns":99999})");
+        QTest::newRow("truncated") << QByteArray(R"({"type":"korvanel-grid","version":1,"rows":)");
+        QTest::newRow("other format") << QByteArray(R"({"type":"x","version":1,"rows":1,"columns":1})");
+        QTest::newRow("newer version") << QByteArray(R"({"type":"korvanel-grid","version":2,"rows":1,"columns":1})");
+        QTest::newRow("negative rows") << QByteArray(R"({"type":"korvanel-grid","version":1,"rows":-1,"columns":1})");
+        QTest::newRow("huge") << QByteArray(R"({"type":"korvanel-grid","version":1,"rows":99999999,"columns":99999})");
         QTest::newRow("too many cells")
-            << QByteArray(R"({"format":"korvanel-grid","version":1,"rows":1,"columns":1,"cells":[["a","b"]]})");
+            << QByteArray(R"({"type":"korvanel-grid","version":1,"rows":1,"columns":1,"cells":[["a","b"]]})");
     }
 
     void unreadableTemplates()

@@ -10,9 +10,9 @@
 #include <algorithm>
 
 // File layout (JSON, UTF-8):
-//   { "format": "korvanel-grid", "version": 1, "rows": R, "columns": C,
+//   { "type": "korvanel-grid", "version": 1, "rows": R, "columns": C,
 //     "columnNames": [...], "cells": [[row 1 texts], ...],
-//     "sheet": { "defaultRowHeight", "defaultColumnWidth", "defaultFontSize",
+//     "format": { "defaultRowHeight", "defaultColumnWidth", "defaultFontSize",
 //                "background", "rowHeights": [[row, h]], "columnWidths": [[col, w]],
 //                "spans": [[row, col, rows, cols]],
 //                "cells": [{ "row", "column", "background", "fontSize", "bold",
@@ -24,7 +24,7 @@ namespace kv {
 
 namespace {
 
-const auto kFormatTag = QStringLiteral("korvanel-grid");
+const auto kTypeTag = QStringLiteral("korvanel-grid");
 constexpr int kVersion = 1;
 // Bounds that keep a damaged file from asking for absurd allocations.
 constexpr int kMaxRows = 1000000;
@@ -227,7 +227,7 @@ bool readGridTemplate(const QString &absPath, GridTemplate *out, QString *error)
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
         return fail(error, QStringLiteral("%1 is no grid template: %2").arg(absPath, parseError.errorString()));
     const QJsonObject root = doc.object();
-    if (root.value(QLatin1String("format")).toString() != kFormatTag)
+    if (root.value(QLatin1String("type")).toString() != kTypeTag)
         return fail(error, QStringLiteral("%1 is no grid template").arg(absPath));
     const int version = root.value(QLatin1String("version")).toInt();
     if (version < 1 || version > kVersion)
@@ -257,7 +257,7 @@ bool readGridTemplate(const QString &absPath, GridTemplate *out, QString *error)
     }
     for (const QJsonValue &v : root.value(QLatin1String("columnNames")).toArray())
         t.columnNames.append(v.toString());
-    t.format = readSheet(root.value(QLatin1String("sheet")).toObject());
+    t.format = readSheet(root.value(QLatin1String("format")).toObject());
     t.print = readPrint(root.value(QLatin1String("print")).toObject());
     *out = t;
     return true;
@@ -278,13 +278,13 @@ bool writeGridTemplate(const QString &absPath, const GridTemplate &sheet, QStrin
         cellRows.append(texts);
     }
     const QJsonObject root{
-        {QStringLiteral("format"), kFormatTag},
+        {QStringLiteral("type"), kTypeTag},
         {QStringLiteral("version"), kVersion},
         {QStringLiteral("rows"), rows},
         {QStringLiteral("columns"), columns},
         {QStringLiteral("columnNames"), QJsonArray::fromStringList(sheet.columnNames)},
         {QStringLiteral("cells"), cellRows},
-        {QStringLiteral("sheet"), sheetObject(sheet.format)},
+        {QStringLiteral("format"), sheetObject(sheet.format)},
         {QStringLiteral("print"), printObject(sheet.print)},
     };
 
