@@ -417,7 +417,7 @@ bool writeShippedTemplates(const QString &libFolder, QString *error)
         const auto build = builders.value(file);
         if (!build) {
             if (error)
-                *error = QStringLiteral("no template named %1").arg(file);
+                *error = QStringLiteral("没有名为 %1 的表格模板。").arg(file);
             return false;
         }
         if (!writeGridTemplate(dir.filePath(file), build(), error))

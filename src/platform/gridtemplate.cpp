@@ -221,34 +221,34 @@ bool readGridTemplate(const QString &absPath, GridTemplate *out, QString *error)
 {
     QFile file(absPath);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("cannot open %1: %2").arg(absPath, file.errorString()));
+        return fail(error, QStringLiteral("无法打开表格模板 %1：%2").arg(absPath, file.errorString()));
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
-        return fail(error, QStringLiteral("%1 is no grid template: %2").arg(absPath, parseError.errorString()));
+        return fail(error, QStringLiteral("%1 不是表格模板：%2").arg(absPath, parseError.errorString()));
     const QJsonObject root = doc.object();
     if (root.value(QLatin1String("type")).toString() != kTypeTag)
-        return fail(error, QStringLiteral("%1 is no grid template").arg(absPath));
+        return fail(error, QStringLiteral("%1 不是表格模板").arg(absPath));
     const int version = root.value(QLatin1String("version")).toInt();
     if (version < 1 || version > kVersion)
-        return fail(error, QStringLiteral("%1: unsupported grid template version %2").arg(absPath).arg(version));
+        return fail(error, QStringLiteral("%1：不支持的表格模板版本 %2").arg(absPath).arg(version));
 
     GridTemplate t;
     t.rows = root.value(QLatin1String("rows")).toInt(-1);
     t.columns = root.value(QLatin1String("columns")).toInt(-1);
     if (t.rows < 0 || t.rows > kMaxRows || t.columns < 0 || t.columns > kMaxColumns)
-        return fail(error, QStringLiteral("%1: bad row or column count").arg(absPath));
+        return fail(error, QStringLiteral("%1：行数或列数无效").arg(absPath));
 
     const QJsonArray cellRows = root.value(QLatin1String("cells")).toArray();
     if (cellRows.size() > t.rows)
-        return fail(error, QStringLiteral("%1: more cell rows than rows").arg(absPath));
+        return fail(error, QStringLiteral("%1：单元格的行多于表格的行数").arg(absPath));
     t.cells.resize(t.rows);
     for (int r = 0; r < t.rows; ++r) {
         QStringList &row = t.cells[r];
         if (r < cellRows.size()) {
             const QJsonArray texts = cellRows[r].toArray();
             if (texts.size() > t.columns)
-                return fail(error, QStringLiteral("%1: row %2 has more cells than columns").arg(absPath).arg(r + 1));
+                return fail(error, QStringLiteral("%1：第 %2 行的单元格多于列数").arg(absPath).arg(r + 1));
             for (const QJsonValue &v : texts)
                 row.append(v.toString());
         }
@@ -291,10 +291,10 @@ bool writeGridTemplate(const QString &absPath, const GridTemplate &sheet, QStrin
     // QSaveFile: a failed write never leaves a half-written template behind.
     QSaveFile file(absPath);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("cannot write %1: %2").arg(absPath, file.errorString()));
+        return fail(error, QStringLiteral("无法写入表格模板 %1：%2").arg(absPath, file.errorString()));
     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
     if (!file.commit())
-        return fail(error, QStringLiteral("cannot write %1: %2").arg(absPath, file.errorString()));
+        return fail(error, QStringLiteral("无法写入表格模板 %1：%2").arg(absPath, file.errorString()));
     return true;
 }
 
