@@ -1,10 +1,68 @@
 #include "app/startup.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
+#include "app/session.h"
+#include "data/tables.h"
+#include "platform/messagebox.h"
+#include "platform/paths.h"
+#include "platform/recordstore.h"
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
 
 namespace kv {
+
+QString dataFolderProblem()
+{
+    const QString lib = paths::resolve(QStringLiteral("lib"));
+    const QString hint = QStringLiteral("请用 korvanel-mkdata 在程序文件夹中创建数据文件夹（见 README）。");
+    if (!QFileInfo(lib).isDir())
+        return QStringLiteral("找不到数据文件夹：") + QDir::toNativeSeparators(lib) + QStringLiteral("\n") + hint;
+    const QString users = paths::resolveDatabase(tables::userTable());
+    if (!RecordTable::open(users))
+        return QStringLiteral("无法打开用户表：") + QDir::toNativeSeparators(users) + QStringLiteral("\n") + hint;
+    return {};
+}
+
+int startProgram()
+{
+    auto *login = new LoginWindow;
+    login->loadModal();
+    if (!session().loggedIn)
+        return 1;
+    auto *main = new MainWindow;
+    main->loadModal();
+    return 0;
+}
+
 int runProgram(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return 1;
+    QApplication::setApplicationName(QStringLiteral("Korvanel"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    for (const char *family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            QFont font(QString::fromLatin1(family));
+            font.setPixelSize(12);
+            QApplication::setFont(font);
+            break;
+        }
+    }
+    // Every data path (lib, backup, help) is relative to the program folder.
+    const QString folder = QCoreApplication::applicationDirPath();
+    QDir::setCurrent(folder);
+    paths::setProgramFolder(folder);
+
+    const QString problem = dataFolderProblem();
+    if (!problem.isEmpty()) {
+        msg::info(problem, QStringLiteral("错误"));
+        return 1;
+    }
+    const int code = startProgram();
+    db::closeAll();
+    return code;
 }
+
 } // namespace kv

@@ -1,0 +1,12 @@
+#pragma once
+#include "platform/window.h"
+
+namespace kv {
+
+class SettingsWindow : public Window {
+    Q_OBJECT
+public:
+    explicit SettingsWindow(QWidget *owner = nullptr);
+};
+
+} // namespace kv

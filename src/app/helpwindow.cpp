@@ -1,0 +1,42 @@
+#include "app/helpwindow.h"
+#include "platform/paths.h"
+#include "platform/units.h"
+#include <QDir>
+
+namespace kv {
+
+namespace {
+Window::Style helpStyle()
+{
+    Window::Style style;
+    style.title = QStringLiteral("帮助");
+    style.escCloses = true;
+    style.inTaskbar = false;
+    return style;
+}
+} // namespace
+
+QString helpPageAddress()
+{
+    QString folder = QDir::toNativeSeparators(paths::programFolder());
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        folder.chop(1);
+    return QStringLiteral("file:///") + folder + QStringLiteral("\\help\\系统说明.htm");
+}
+
+HelpWindow::HelpWindow(QWidget *owner)
+    : Window(QStringLiteral("HelpWindow"), QSize(580, 382), helpStyle(), owner)
+{
+    setWindowTitle(QStringLiteral("帮助"));
+    m_browser = new HtmlView;
+    place(m_browser, QStringLiteral("超文本浏览框1"), this, 10, 37, 560, 336);
+    closeBox()->setObjectName(QStringLiteral("图形按钮1"));
+    connect(this, &Window::shown, this, &HelpWindow::showHelpPage);
+}
+
+void HelpWindow::showHelpPage()
+{
+    m_browser->setAddress(helpPageAddress());
+}
+
+} // namespace kv

@@ -1,0 +1,24 @@
+#pragma once
+// The login check, kept apart from the login window so it can be tested on
+// the tables alone.
+#include "app/session.h"
+
+namespace kv {
+
+class DataSource;
+
+inline const QString administratorName() { return QStringLiteral("管理员"); }
+
+// The first record (from 1, in record order) whose name equals `name` and
+// whose password verifies against `password`; 0 when none does. Texts are
+// compared exactly: case-sensitive, untrimmed.
+int findLoginRecord(const DataSource &users, const QString &name, const QString &password);
+
+// The rights of a user by name and rights-flag text.
+RightsLevel rightsFor(const QString &name, const QString &rightsFlag);
+
+// Records a successful login: operator and (when it changed) today's date in
+// the settings record, the rights and the login settings in the session.
+void applyLogin(DataSource &settings, const QString &name, const QString &rightsFlag, const QDate &today);
+
+} // namespace kv

@@ -1,0 +1,71 @@
+#include "app/loginwindow.h"
+#include "app/login.h"
+#include "data/tables.h"
+#include "platform/datasource.h"
+#include "platform/messagebox.h"
+#include "platform/units.h"
+#include <QDate>
+#include <QLabel>
+
+namespace kv {
+
+namespace {
+Window::Style loginStyle()
+{
+    Window::Style style;
+    style.title = QStringLiteral("Korvanel 配方生产管理");
+    style.background = QStringLiteral(":/art/background_login.svg");
+    style.escCloses = true;
+    style.closeBox = false;
+    return style;
+}
+} // namespace
+
+LoginWindow::LoginWindow(QWidget *owner)
+    : Window(QStringLiteral("LoginWindow"), QSize(360, 240), loginStyle(), owner)
+{
+    setWindowTitle(QStringLiteral("Korvanel"));
+    m_users = new DataSource(new DatabaseProvider(tables::userTable()), this);
+    m_users->setObjectName(QStringLiteral("数据源1"));
+    m_settings = new DataSource(new DatabaseProvider(tables::settingsRecord()), this);
+    m_settings->setObjectName(QStringLiteral("数据源2"));
+
+    auto *userCaption = new QLabel(QStringLiteral("用户名"));
+    place(userCaption, QStringLiteral("标签用户名"), this, 92, 136, 56, 20);
+    auto *passwordCaption = new QLabel(QStringLiteral("密码"));
+    place(passwordCaption, QStringLiteral("标签密码"), this, 92, 165, 56, 20);
+    userCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    passwordCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    m_user = new ComboBox;
+    place(m_user, QStringLiteral("组合框1"), this, 152, 136, 120, 20);
+    bind::combo(m_user, m_users, QStringLiteral("用户名"));
+    m_user->setCurrentIndex(-1);
+    m_user->setEditText(QString());
+
+    m_password = new EditBox;
+    place(m_password, QStringLiteral("编辑框2"), this, 152, 166, 120, 18);
+    m_password->setPasswordMode(true);
+    m_password->setMaxLength(8);
+    m_password->setText(QStringLiteral("********"));
+    connect(m_password, &EditBox::keyDown, this, [this](int key, int modifiers) { loginOnEnter(key, modifiers); });
+}
+
+bool LoginWindow::loginOnEnter(int key, int modifiers)
+{
+    Q_UNUSED(modifiers)
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    const QString name = m_user->currentText();
+    const int record = findLoginRecord(*m_users, name, m_password->text());
+    if (record == 0) {
+        msg::info(QStringLiteral("用户名错或密码不正确"));
+        return false;
+    }
+    applyLogin(*m_settings, name, m_users->cell(record, 3), QDate::currentDate());
+    m_succeeded = true;
+    close();
+    return true;
+}
+
+} // namespace kv
