@@ -245,10 +245,12 @@ private Q_SLOTS:
         main.show();
         kvtest::calculated(main, QStringLiteral("F1"));
         openPickingList(&main);
-        QTRY_VERIFY(!boxes.shown.isEmpty());
-        QCOMPARE(boxes.lastText(), QStringLiteral("找不到表格模板!"));
+        auto *picking = loadedWindow<PickingListWindow>();
+        QTRY_VERIFY(picking->isActiveWindow());
+        // Shown and activated both fill; the message comes once.
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("找不到表格模板!")});
         QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
-        QCOMPARE(loadedWindow<PickingListWindow>()->pickingSheet()->rows(), 0);
+        QCOMPARE(picking->pickingSheet()->rows(), 0);
     }
 
     void printsOnePortraitPage_data()

@@ -137,8 +137,8 @@ private Q_SLOTS:
         QVERIFY(boxes.shown.isEmpty());
 
         // The next order carries the next number.
-        openOrder(main);
-        QCOMPARE(order->serialNumber(), QStringLiteral("SCD-") + today() + stored);
+        openProductionOrder(&main);
+        QTRY_COMPARE(order->serialNumber(), QStringLiteral("SCD-") + today() + stored);
     }
 
     void dateCellsWithoutLeadingZeros()

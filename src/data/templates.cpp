@@ -212,7 +212,7 @@ GridTemplate productionOrder()
 GridTemplate pickingList()
 {
     Form f(25, 8);
-    f.widths({340, 260, 180, 180, 240, 240, 220, 280}); // 194 mm: A4 within 8 mm margins
+    f.widths({300, 260, 180, 180, 240, 240, 220, 320}); // 194 mm: A4 within 8 mm margins
     f.title(1, 1, 8, "领  料  单", 130);
 
     f.box(3, 1, 4, 8);

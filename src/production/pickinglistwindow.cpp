@@ -7,6 +7,7 @@
 #include "platform/screen.h"
 #include "platform/units.h"
 #include "production/sheetpreview.h"
+#include <QHeaderView>
 #include <QPushButton>
 
 namespace kv {
@@ -14,6 +15,23 @@ namespace kv {
 namespace {
 
 const QString pickingTemplate() { return QStringLiteral("lib\\领料单模板.grd"); }
+const QColor screenBackground() { return QColor(238, 245, 253); }
+constexpr double displayScale = 0.9;
+
+// Shows the sheet smaller than its printed size, so the whole width fits.
+void scaleGrid(Grid *grid, double factor)
+{
+    QHeaderView *columns = grid->horizontalHeader();
+    for (int c = 0; c < columns->count(); ++c)
+        grid->setColumnWidth(c, qRound(grid->columnWidth(c) * factor));
+    QHeaderView *rows = grid->verticalHeader();
+    for (int r = 0; r < rows->count(); ++r)
+        grid->setRowHeight(r, qMax(1, qRound(grid->rowHeight(r) * factor)));
+    QFont font = grid->font();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+    grid->setFont(font);
+}
 
 Window::Style pickingStyle()
 {
@@ -62,7 +80,7 @@ PickingListWindow::PickingListWindow(DataSource *mainMaterials, QWidget *owner)
     m_表格1 = new Grid;
     place(m_表格1, QStringLiteral("表格1"), m_画板1, 1, 1, 753, 464);
     m_表格1->setSource(m_数据源1);
-    m_表格1->setDefaultBackground(QColor(238, 245, 253));
+    m_表格1->setDefaultBackground(screenBackground());
     m_按钮1 = new QPushButton(QStringLiteral("理论库存减少"));
     place(m_按钮1, QStringLiteral("按钮1"), this, 553, 47, 144, 20);
     m_按钮3 = new QPushButton(QStringLiteral("打印领料单"));
@@ -82,15 +100,23 @@ PickingListWindow::PickingListWindow(DataSource *mainMaterials, QWidget *owner)
 void PickingListWindow::fillPickingList()
 {
     if (!m_数据源1->loadTemplate(pickingTemplate())) {
-        msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
+        // Showing and activating both fill: one message per showing is enough.
+        if (!m_missingReported) {
+            m_missingReported = true;
+            msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
+        }
         return;
     }
+    m_missingReported = false;
     const CalculationHandoff &handoff = session().handoff;
     m_数据库提供者1->setFileName(paths::isSafeFileStem(handoff.formulaCode) ? tables::formulaFile(handoff.formulaCode)
                                                                         : QString());
     production::fillPickingSheet(*m_数据源1, handoff, session().login.weightUnit, *m_数据源4, m_mainMaterials.data(),
                                  QDate::currentDate());
     m_表格1->applyFormat();
+    scaleGrid(m_表格1, displayScale);
+    m_表格1->clearSelection(); // the cursor stays, without a highlighted title
+    m_表格1->setDefaultBackground(m_printed ? QColor(Qt::white) : screenBackground());
 }
 
 void PickingListWindow::printPickingList()
@@ -100,6 +126,7 @@ void PickingListWindow::printPickingList()
     print.topMargin = print.bottomMargin = print.leftMargin = print.rightMargin = 80;
     print.rowsPerPage = m_数据源1->rows(); // the whole list on one page
     print.zoom = -1;                       // fit to the paper width
+    m_printed = true;
     m_表格1->setDefaultBackground(Qt::white);
     production::previewSheet(*m_数据源1, this);
 }
@@ -116,6 +143,12 @@ void PickingListWindow::deductStock()
 void PickingListWindow::hidePickingList()
 {
     hideAndReturn();
+}
+
+void PickingListWindow::hideEvent(QHideEvent *event)
+{
+    Window::hideEvent(event);
+    m_missingReported = false;
 }
 
 } // namespace kv

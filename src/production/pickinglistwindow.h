@@ -31,6 +31,9 @@ public:
 
     DataSource *pickingSheet() const { return m_数据源1; }
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     Canvas *m_画板1;
     Grid *m_表格1;
@@ -39,6 +42,8 @@ private:
     DatabaseProvider *m_数据库提供者1, *m_数据库提供者2, *m_数据库提供者3;
     DataSource *m_数据源1, *m_数据源2, *m_数据源4;
     QPointer<DataSource> m_mainMaterials;
+    bool m_printed = false;         // the grid turns white with the first print
+    bool m_missingReported = false; // the missing template, once per showing
 };
 
 } // namespace kv

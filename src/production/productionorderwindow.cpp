@@ -121,10 +121,13 @@ void ProductionOrderWindow::fillProductionOrder()
                                                                         : QString());
     m_layout = production::fillOrderSheet(*m_数据源1, handoff, session().login, m_serial, *m_数据源2);
     m_表格1->applyFormat();
+    // Applying the sheet's format puts the template's white back.
+    m_表格1->setDefaultBackground(m_printed ? QColor(Qt::white) : screenBackground());
 }
 
 void ProductionOrderWindow::printSheet()
 {
+    m_printed = true;
     m_表格1->setDefaultBackground(Qt::white);
     production::previewSheet(*m_数据源1, this);
 }

@@ -49,6 +49,7 @@ private:
     DataSource *m_数据源1, *m_数据源2, *m_数据源3, *m_数据源4, *m_数据源5;
 
     bool m_templateLoaded = false;
+    bool m_printed = false; // the grid turns white with the first print
     QString m_serial;
     QString m_counter; // as read at the last rebuild
     production::OrderLayout m_layout;
