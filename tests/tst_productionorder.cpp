@@ -62,12 +62,12 @@ private Q_SLOTS:
     void init()
     {
         resetSession();
-        production::interruptSavesAfterForTests(-1);
+        production::simulateSaveFaultForTests(-1);
     }
     void cleanup()
     {
         kvtest::deleteLoadedWindows();
-        production::interruptSavesAfterForTests(-1);
+        production::simulateSaveFaultForTests(-1);
     }
 
     void refusedWithoutCalculation_data()
@@ -354,7 +354,7 @@ private Q_SLOTS:
         ProductionOrderWindow *order = openOrder(main);
         if (settingsRecordGone)
             kvtest::openTable(tables::settingsRecord())->removeRecords(1, 1);
-        production::interruptSavesAfterForTests(interruptAfter);
+        production::simulateSaveFaultForTests(interruptAfter);
         click(order, "按钮1");
         QCOMPARE(savedLines(), 0);
         if (!settingsRecordGone)
@@ -364,12 +364,42 @@ private Q_SLOTS:
         QVERIFY(order->isVisible());
 
         // Once the fault is gone the same order saves whole.
-        production::interruptSavesAfterForTests(-1);
+        production::simulateSaveFaultForTests(-1);
         if (settingsRecordGone)
             return;
         click(order, "按钮1");
         QCOMPARE(savedLines(), 3);
         QCOMPARE(kvtest::storedCounter(), QStringLiteral("000002"));
+    }
+
+    // The program stopping between the lines' commit and the counter's: the
+    // order is whole, and the next order still gets a number of its own.
+    void stopBetweenCommitsGivesNoNumberTwice()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(3));
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F1"));
+        ProductionOrderWindow *order = openOrder(main);
+        const QString first = order->serialNumber();
+        production::simulateSaveFaultForTests(-1, true);
+        click(order, "按钮1");
+        production::simulateSaveFaultForTests(-1);
+        QCOMPARE(savedLines(), 3);
+        QCOMPARE(kvtest::storedCounter(), QStringLiteral("000001"));
+
+        order->fillProductionOrder();
+        QCOMPARE(order->serialNumber(), QStringLiteral("SCD-") + today() + QStringLiteral("000002"));
+        QCOMPARE(kvtest::storedCounter(), QStringLiteral("000002"));
+        click(order, "按钮1");
+        QCOMPARE(savedLines(), 6);
+        QCOMPARE(savedField(3, 2), first);
+        QCOMPARE(savedField(4, 2), order->serialNumber());
+        QCOMPARE(kvtest::storedCounter(), QStringLiteral("000003"));
     }
 
     // 20 materials: the sheet grows by three rows before the total, every line
