@@ -33,14 +33,6 @@ void scaleGrid(Grid *grid, double factor)
     grid->setFont(font);
 }
 
-Window::Style pickingStyle()
-{
-    Window::Style style;
-    style.title = QStringLiteral("领料单输出");
-    style.closeBoxHides = true;
-    return style;
-}
-
 DataSource *source(Provider *provider, const char *name, QObject *parent)
 {
     auto *s = new DataSource(provider, parent);
@@ -58,7 +50,8 @@ DatabaseProvider *database(const char *name, const QString &file, QObject *paren
 } // namespace
 
 PickingListWindow::PickingListWindow(DataSource *mainMaterials, QWidget *owner)
-    : Window(QStringLiteral("PickingListWindow"), QSize(800, 570), pickingStyle(), owner),
+    : Window(QStringLiteral("PickingListWindow"), QSize(800, 570),
+             titledStyle(QStringLiteral("领料单输出"), false, true), owner),
       m_mainMaterials(mainMaterials)
 {
     setWindowTitle(QStringLiteral("领料单输出"));

@@ -19,14 +19,6 @@ namespace {
 const QString orderTemplate() { return QStringLiteral("lib\\生产单模板.grd"); }
 const QColor screenBackground() { return QColor(238, 245, 253); }
 
-Window::Style orderStyle()
-{
-    Window::Style style;
-    style.title = QStringLiteral("生产单");
-    style.closeBoxHides = true;
-    return style;
-}
-
 DataSource *source(Provider *provider, const char *name, QObject *parent)
 {
     auto *s = new DataSource(provider, parent);
@@ -49,7 +41,7 @@ void templateMissing()
 } // namespace
 
 ProductionOrderWindow::ProductionOrderWindow(QWidget *owner)
-    : Window(QStringLiteral("ProductionOrderWindow"), QSize(800, 570), orderStyle(), owner)
+    : Window(QStringLiteral("ProductionOrderWindow"), QSize(800, 570), titledStyle(QStringLiteral("生产单"), false, true), owner)
 {
     setWindowTitle(QStringLiteral("生产单"));
 
