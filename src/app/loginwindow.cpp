@@ -5,7 +5,6 @@
 #include "platform/messagebox.h"
 #include "platform/units.h"
 #include <QDate>
-#include <QLabel>
 
 namespace kv {
 
@@ -30,13 +29,7 @@ LoginWindow::LoginWindow(QWidget *owner)
     m_settings = new DataSource(new DatabaseProvider(tables::settingsRecord()), this);
     m_settings->setObjectName(QStringLiteral("数据源2"));
 
-    auto *userCaption = new QLabel(QStringLiteral("用户名"));
-    place(userCaption, QStringLiteral("标签用户名"), this, 92, 136, 56, 20);
-    auto *passwordCaption = new QLabel(QStringLiteral("密码"));
-    place(passwordCaption, QStringLiteral("标签密码"), this, 92, 165, 56, 20);
-    userCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    passwordCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
+    // The background picture carries the captions of the two boxes.
     m_user = new ComboBox;
     place(m_user, QStringLiteral("组合框1"), this, 152, 136, 120, 20);
     bind::combo(m_user, m_users, QStringLiteral("用户名"));

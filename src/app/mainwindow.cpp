@@ -94,7 +94,7 @@ void MainWindow::buildLayout()
     u.图形按钮2 = unit(new PictureButton(QStringLiteral("close_box"), QStringLiteral("退出")), "图形按钮2", this, 774, 4, 21, 21);
 
     u.画板1 = unit(new Canvas, "画板1", this, 4, 44, 792, 522);
-    u.画板2 = unit(new Canvas(nullptr, QStringLiteral(":/art/status_strip.svg")), "画板2", this, 4, 549, 792, 17);
+    u.画板2 = unit(new Canvas, "画板2", this, 4, 549, 792, 17);
     QWidget *p = u.画板1;
 
     u.标签1 = label("标签1", "类别", p, 15, 13);
@@ -229,7 +229,7 @@ void MainWindow::buildLayout()
     u.按钮1 = button("按钮1", "打印报表", g4, 97, 117, 80, 20);
 
     // The stock panel lies over the main panel, hidden until "全部".
-    u.画板6 = unit(new Canvas(nullptr, QStringLiteral(":/art/stock_panel.svg")), "画板6", this, 510, 296, 156, 272);
+    u.画板6 = unit(new Canvas(nullptr, QStringLiteral(":/art/panel_stock.svg")), "画板6", this, 510, 296, 156, 272);
     u.标签23 = label("标签23", "库存原料名称表", u.画板6, 8, 5);
     u.列表框1 = unit(new ListBox, "列表框1", u.画板6, 5, 24, 141, 239);
     bind::list(u.列表框1, u.数据源6, QStringLiteral("原料名称"));

@@ -135,7 +135,10 @@ void DataSource::deleteRows(int from, int count)
 {
     if (from < 1 || from > rows() || count <= 0)
         return;
+    count = qMin(count, rows() - from + 1);
     m_provider->removeRows(from, count);
+    if (genericProvider())
+        m_format.shiftRows(from, -count);
 }
 
 int DataSource::currentRecord() const

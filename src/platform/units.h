@@ -106,6 +106,11 @@ public:
     explicit ListBox(QWidget *parent = nullptr);
 Q_SIGNALS:
     void itemChosen(int index);              // the user selected an item
+protected:
+    bool event(QEvent *) override;
+    bool viewportEvent(QEvent *) override;
+private:
+    int m_userInput = 0;                     // > 0 while a mouse or key event is handled
 };
 
 class DateBox : public QDateTimeEdit {
@@ -114,6 +119,10 @@ public:
     explicit DateBox(QWidget *parent = nullptr); // starts at now
 Q_SIGNALS:
     void dateChosen(const QDateTime &when);      // the user changed the date
+protected:
+    bool event(QEvent *) override;
+private:
+    int m_userInput = 0;                         // > 0 while a mouse or key event is handled
 };
 
 // A grid over a data source. Cursor and selection are 1-based.

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QString>
 
+class QEventLoop;
+
 namespace kv {
 
 class PictureButton;

@@ -1,0 +1,170 @@
+#include "platform/datasource.h"
+#include "platform/units.h"
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSignalBlocker>
+
+namespace kv {
+
+namespace {
+
+int tenthsToPixels(int tenthsOfMm, int dpi)
+{
+    return qMax(1, qRound(tenthsOfMm / 254.0 * dpi));
+}
+
+} // namespace
+
+Grid::Grid(QWidget *parent) : QTableView(parent)
+{
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    // The grid's own editor handing the focus back is not a new focus.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now == this && !(old && isAncestorOf(old)))
+            Q_EMIT gotFocus();
+    });
+}
+
+void Grid::setSource(DataSource *source)
+{
+    if (m_source == source)
+        return;
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    setModel(source);
+    if (!source)
+        return;
+
+    connect(source, &QObject::destroyed, this, [this] { m_source = nullptr; });
+    connect(source, &DataSource::userEdited, this, [this](int row, int column) {
+        // Only the edit made in this grid's editor, not in another grid of
+        // the same source.
+        if (state() == QAbstractItemView::EditingState)
+            Q_EMIT cellEdited(row, column);
+    });
+    // A reset (redisplay, reopen, rows added or removed) would lose the
+    // cursor; handlers read it right after, so it is kept where it was.
+    auto keptCursor = std::make_shared<QPoint>();
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this, keptCursor] {
+        *keptCursor = QPoint(cursorColumn(), cursorRow());
+    });
+    connect(source, &QAbstractItemModel::modelReset, this, [this, keptCursor] {
+        applyFormat();
+        const int rows = m_source->rows(), columns = m_source->columns();
+        if (rows == 0 || columns == 0)
+            return;
+        const int r = qBound(1, keptCursor->y(), rows), c = qBound(1, keptCursor->x(), columns);
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(m_source->index(r - 1, c - 1));
+    });
+    applyFormat();
+    if (source->rows() > 0 && source->columns() > 0) {
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(source->index(0, 0));
+    }
+}
+
+int Grid::cursorRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+int Grid::cursorColumn() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() + 1 : 0;
+}
+
+void Grid::setCursor(int row, int column)
+{
+    if (!m_source || row < 1 || row > m_source->rows() || column < 1 || column > m_source->columns())
+        return;
+    setCurrentIndex(m_source->index(row - 1, column - 1));
+}
+
+int Grid::selectionFirstRow() const
+{
+    int first = 0;
+    if (selectionModel())
+        for (const QModelIndex &i : selectionModel()->selectedIndexes())
+            if (first == 0 || i.row() + 1 < first)
+                first = i.row() + 1;
+    return first ? first : cursorRow();
+}
+
+int Grid::selectionFirstColumn() const
+{
+    int first = 0;
+    if (selectionModel())
+        for (const QModelIndex &i : selectionModel()->selectedIndexes())
+            if (first == 0 || i.column() + 1 < first)
+                first = i.column() + 1;
+    return first ? first : cursorColumn();
+}
+
+void Grid::setDefaultBackground(const QColor &colour)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, colour);
+    setPalette(pal);
+}
+
+void Grid::applyFormat()
+{
+    if (!m_source)
+        return;
+    const SheetFormat &f = m_source->format();
+    const int dpiX = logicalDpiX(), dpiY = logicalDpiY();
+    setDefaultBackground(f.defaultBackground.isValid() ? f.defaultBackground : QColor(Qt::white));
+    if (f.defaultFontSize > 0) {
+        QFont font = this->font();
+        font.setPixelSize(tenthsToPixels(f.defaultFontSize, dpiY));
+        setFont(font);
+    }
+    horizontalHeader()->setDefaultSectionSize(tenthsToPixels(f.defaultColumnWidth, dpiX));
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(tenthsToPixels(f.defaultRowHeight, dpiY));
+    const int rows = m_source->rows(), columns = m_source->columns();
+    for (int c = 1; c <= columns; ++c)
+        setColumnWidth(c - 1, tenthsToPixels(f.columnWidth(c), dpiX));
+    for (auto it = f.rowHeights.cbegin(); it != f.rowHeights.cend(); ++it)
+        if (it.key() >= 1 && it.key() <= rows)
+            setRowHeight(it.key() - 1, tenthsToPixels(it.value(), dpiY));
+    clearSpans();
+    for (const CellSpan &s : f.spans)
+        if (s.row >= 1 && s.column >= 1 && s.row <= rows && s.column <= columns && (s.rows > 1 || s.columns > 1))
+            setSpan(s.row - 1, s.column - 1, qMin(s.rows, rows - s.row + 1), qMin(s.columns, columns - s.column + 1));
+}
+
+void Grid::focusInEvent(QFocusEvent *event)
+{
+    // gotFocus is raised from the application's focus change, which knows
+    // where the focus came from.
+    QTableView::focusInEvent(event);
+}
+
+void Grid::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex i = indexAt(event->position().toPoint());
+        QPointer<Grid> self(this);
+        Q_EMIT leftButtonDown(i.isValid() ? i.row() + 1 : 0, i.isValid() ? i.column() + 1 : 0);
+        if (!self)
+            return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void Grid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        Q_EMIT cursorMoved(current.row() + 1, current.column() + 1);
+}
+
+} // namespace kv

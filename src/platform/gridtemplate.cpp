@@ -1,0 +1,348 @@
+#include "platform/gridtemplate.h"
+#include "platform/datasource.h"
+#include "platform/paths.h"
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSignalBlocker>
+#include <algorithm>
+
+// File layout (JSON, UTF-8):
+//   { "type": "korvanel-grid", "version": 1, "rows": R, "columns": C,
+//     "columnNames": [...], "cells": [[row 1 texts], ...],
+//     "format": { "defaultRowHeight", "defaultColumnWidth", "defaultFontSize",
+//                "background", "rowHeights": [[row, h]], "columnWidths": [[col, w]],
+//                "spans": [[row, col, rows, cols]],
+//                "cells": [{ "row", "column", "background", "fontSize", "bold",
+//                            "alignment", "borders" }] },
+//     "print": { the 19 print settings by name } }
+// Rows of "cells" may be shorter than C (trailing empty texts are left out).
+
+namespace kv {
+
+namespace {
+
+const auto kTypeTag = QStringLiteral("korvanel-grid");
+constexpr int kVersion = 1;
+// Bounds that keep a damaged file from asking for absurd allocations.
+constexpr int kMaxRows = 1000000;
+constexpr int kMaxColumns = 4096;
+
+QString colorText(const QColor &c)
+{
+    return c.alpha() == 255 ? c.name(QColor::HexRgb) : c.name(QColor::HexArgb);
+}
+
+QJsonArray pairs(const QMap<int, int> &map)
+{
+    QJsonArray a;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        a.append(QJsonArray{it.key(), it.value()});
+    return a;
+}
+
+QMap<int, int> readPairs(const QJsonValue &v)
+{
+    QMap<int, int> map;
+    for (const QJsonValue &p : v.toArray()) {
+        const QJsonArray a = p.toArray();
+        if (a.size() == 2 && a[0].toInt() >= 1 && a[1].toInt() >= 0)
+            map.insert(a[0].toInt(), a[1].toInt());
+    }
+    return map;
+}
+
+QJsonObject printObject(const PrintSettings &p)
+{
+    return QJsonObject{
+        {QStringLiteral("paper"), p.paper},
+        {QStringLiteral("orientation"), p.orientation},
+        {QStringLiteral("leftMargin"), p.leftMargin},
+        {QStringLiteral("topMargin"), p.topMargin},
+        {QStringLiteral("rightMargin"), p.rightMargin},
+        {QStringLiteral("bottomMargin"), p.bottomMargin},
+        {QStringLiteral("pageNumberPosition"), p.pageNumberPosition},
+        {QStringLiteral("copies"), p.copies},
+        {QStringLiteral("firstPageNumber"), p.firstPageNumber},
+        {QStringLiteral("printToFile"), p.printToFile},
+        {QStringLiteral("fileName"), p.fileName},
+        {QStringLiteral("repeatLastRow"), p.repeatLastRow},
+        {QStringLiteral("addGridLines"), p.addGridLines},
+        {QStringLiteral("oddEvenPages"), p.oddEvenPages},
+        {QStringLiteral("rangeKind"), p.rangeKind},
+        {QStringLiteral("rangeFirst"), p.rangeFirst},
+        {QStringLiteral("rangeLast"), p.rangeLast},
+        {QStringLiteral("rowsPerPage"), p.rowsPerPage},
+        {QStringLiteral("zoom"), p.zoom},
+    };
+}
+
+// Settings absent from the file keep a fresh record's values.
+PrintSettings readPrint(const QJsonObject &o)
+{
+    PrintSettings p;
+    auto get = [&o](const char *name, int &field) {
+        const QJsonValue v = o.value(QLatin1String(name));
+        if (v.isDouble())
+            field = v.toInt();
+    };
+    get("paper", p.paper);
+    get("orientation", p.orientation);
+    get("leftMargin", p.leftMargin);
+    get("topMargin", p.topMargin);
+    get("rightMargin", p.rightMargin);
+    get("bottomMargin", p.bottomMargin);
+    get("pageNumberPosition", p.pageNumberPosition);
+    get("copies", p.copies);
+    get("firstPageNumber", p.firstPageNumber);
+    get("printToFile", p.printToFile);
+    p.fileName = o.value(QLatin1String("fileName")).toString();
+    get("repeatLastRow", p.repeatLastRow);
+    get("addGridLines", p.addGridLines);
+    get("oddEvenPages", p.oddEvenPages);
+    get("rangeKind", p.rangeKind);
+    get("rangeFirst", p.rangeFirst);
+    get("rangeLast", p.rangeLast);
+    get("rowsPerPage", p.rowsPerPage);
+    get("zoom", p.zoom);
+    return p;
+}
+
+QJsonObject sheetObject(const SheetFormat &f)
+{
+    QJsonArray spans;
+    for (const CellSpan &s : f.spans)
+        spans.append(QJsonArray{s.row, s.column, s.rows, s.columns});
+
+    // Sorted by position so that a saved file does not change between saves.
+    QList<quint64> keys = f.cells.keys();
+    std::sort(keys.begin(), keys.end());
+    QJsonArray cells;
+    for (quint64 key : keys) {
+        const CellFormat &c = f.cells.value(key);
+        if (c == CellFormat())
+            continue;
+        QJsonObject o{{QStringLiteral("row"), int(key >> 32)}, {QStringLiteral("column"), int(quint32(key))}};
+        if (c.background.isValid())
+            o.insert(QStringLiteral("background"), colorText(c.background));
+        if (c.fontSize)
+            o.insert(QStringLiteral("fontSize"), c.fontSize);
+        if (c.bold)
+            o.insert(QStringLiteral("bold"), true);
+        if (c.alignment)
+            o.insert(QStringLiteral("alignment"), c.alignment);
+        if (c.borders)
+            o.insert(QStringLiteral("borders"), c.borders);
+        cells.append(o);
+    }
+
+    return QJsonObject{
+        {QStringLiteral("defaultRowHeight"), f.defaultRowHeight},
+        {QStringLiteral("defaultColumnWidth"), f.defaultColumnWidth},
+        {QStringLiteral("defaultFontSize"), f.defaultFontSize},
+        {QStringLiteral("background"), f.defaultBackground.isValid() ? colorText(f.defaultBackground) : QString()},
+        {QStringLiteral("rowHeights"), pairs(f.rowHeights)},
+        {QStringLiteral("columnWidths"), pairs(f.columnWidths)},
+        {QStringLiteral("spans"), spans},
+        {QStringLiteral("cells"), cells},
+    };
+}
+
+SheetFormat readSheet(const QJsonObject &o)
+{
+    SheetFormat f;
+    f.defaultRowHeight = qMax(1, o.value(QLatin1String("defaultRowHeight")).toInt(f.defaultRowHeight));
+    f.defaultColumnWidth = qMax(1, o.value(QLatin1String("defaultColumnWidth")).toInt(f.defaultColumnWidth));
+    f.defaultFontSize = qMax(1, o.value(QLatin1String("defaultFontSize")).toInt(f.defaultFontSize));
+    if (o.contains(QLatin1String("background")))
+        f.defaultBackground = QColor::fromString(o.value(QLatin1String("background")).toString());
+    f.rowHeights = readPairs(o.value(QLatin1String("rowHeights")));
+    f.columnWidths = readPairs(o.value(QLatin1String("columnWidths")));
+    for (const QJsonValue &v : o.value(QLatin1String("spans")).toArray()) {
+        const QJsonArray a = v.toArray();
+        if (a.size() != 4)
+            continue;
+        const CellSpan s{a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()};
+        if (s.row >= 1 && s.column >= 1 && s.rows >= 1 && s.columns >= 1)
+            f.spans.append(s);
+    }
+    for (const QJsonValue &v : o.value(QLatin1String("cells")).toArray()) {
+        const QJsonObject c = v.toObject();
+        const int row = c.value(QLatin1String("row")).toInt();
+        const int column = c.value(QLatin1String("column")).toInt();
+        if (row < 1 || column < 1)
+            continue;
+        CellFormat &cf = f.cellRef(row, column);
+        if (c.contains(QLatin1String("background")))
+            cf.background = QColor::fromString(c.value(QLatin1String("background")).toString());
+        cf.fontSize = qMax(0, c.value(QLatin1String("fontSize")).toInt());
+        cf.bold = c.value(QLatin1String("bold")).toBool();
+        cf.alignment = c.value(QLatin1String("alignment")).toInt();
+        cf.borders = c.value(QLatin1String("borders")).toInt() & BorderAll;
+    }
+    return f;
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+QString GridTemplate::cell(int row, int column) const
+{
+    if (row < 1 || row > cells.size() || column < 1)
+        return {};
+    const QStringList &r = cells[row - 1];
+    return column <= r.size() ? r[column - 1] : QString();
+}
+
+void GridTemplate::setCell(int row, int column, const QString &text)
+{
+    if (row < 1 || column < 1)
+        return;
+    // Kept rectangular: every row holds `columns` texts.
+    rows = qMax(rows, row);
+    columns = qMax(columns, column);
+    if (cells.size() < rows)
+        cells.resize(rows);
+    for (QStringList &r : cells)
+        while (r.size() < columns)
+            r.append(QString());
+    cells[row - 1][column - 1] = text;
+}
+
+bool readGridTemplate(const QString &absPath, GridTemplate *out, QString *error)
+{
+    QFile file(absPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("无法打开表格模板 %1：%2").arg(absPath, file.errorString()));
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject())
+        return fail(error, QStringLiteral("%1 不是表格模板：%2").arg(absPath, parseError.errorString()));
+    const QJsonObject root = doc.object();
+    if (root.value(QLatin1String("type")).toString() != kTypeTag)
+        return fail(error, QStringLiteral("%1 不是表格模板").arg(absPath));
+    const int version = root.value(QLatin1String("version")).toInt();
+    if (version < 1 || version > kVersion)
+        return fail(error, QStringLiteral("%1：不支持的表格模板版本 %2").arg(absPath).arg(version));
+
+    GridTemplate t;
+    t.rows = root.value(QLatin1String("rows")).toInt(-1);
+    t.columns = root.value(QLatin1String("columns")).toInt(-1);
+    if (t.rows < 0 || t.rows > kMaxRows || t.columns < 0 || t.columns > kMaxColumns)
+        return fail(error, QStringLiteral("%1：行数或列数无效").arg(absPath));
+
+    const QJsonArray cellRows = root.value(QLatin1String("cells")).toArray();
+    if (cellRows.size() > t.rows)
+        return fail(error, QStringLiteral("%1：单元格的行多于表格的行数").arg(absPath));
+    t.cells.resize(t.rows);
+    for (int r = 0; r < t.rows; ++r) {
+        QStringList &row = t.cells[r];
+        if (r < cellRows.size()) {
+            const QJsonArray texts = cellRows[r].toArray();
+            if (texts.size() > t.columns)
+                return fail(error, QStringLiteral("%1：第 %2 行的单元格多于列数").arg(absPath).arg(r + 1));
+            for (const QJsonValue &v : texts)
+                row.append(v.toString());
+        }
+        while (row.size() < t.columns)
+            row.append(QString());
+    }
+    for (const QJsonValue &v : root.value(QLatin1String("columnNames")).toArray())
+        t.columnNames.append(v.toString());
+    t.format = readSheet(root.value(QLatin1String("format")).toObject());
+    t.print = readPrint(root.value(QLatin1String("print")).toObject());
+    *out = t;
+    return true;
+}
+
+bool writeGridTemplate(const QString &absPath, const GridTemplate &sheet, QString *error)
+{
+    const int rows = qMax(0, sheet.rows);
+    const int columns = qMax(0, sheet.columns);
+    QJsonArray cellRows;
+    for (int r = 1; r <= rows; ++r) {
+        int used = columns;
+        while (used > 0 && sheet.cell(r, used).isEmpty())
+            --used;
+        QJsonArray texts;
+        for (int c = 1; c <= used; ++c)
+            texts.append(sheet.cell(r, c));
+        cellRows.append(texts);
+    }
+    const QJsonObject root{
+        {QStringLiteral("type"), kTypeTag},
+        {QStringLiteral("version"), kVersion},
+        {QStringLiteral("rows"), rows},
+        {QStringLiteral("columns"), columns},
+        {QStringLiteral("columnNames"), QJsonArray::fromStringList(sheet.columnNames)},
+        {QStringLiteral("cells"), cellRows},
+        {QStringLiteral("format"), sheetObject(sheet.format)},
+        {QStringLiteral("print"), printObject(sheet.print)},
+    };
+
+    // QSaveFile: a failed write never leaves a half-written template behind.
+    QSaveFile file(absPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, QStringLiteral("无法写入表格模板 %1：%2").arg(absPath, file.errorString()));
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!file.commit())
+        return fail(error, QStringLiteral("无法写入表格模板 %1：%2").arg(absPath, file.errorString()));
+    return true;
+}
+
+GridTemplate captureSheet(const DataSource &source)
+{
+    GridTemplate t;
+    t.rows = source.rows();
+    t.columns = source.columns();
+    t.cells.resize(t.rows);
+    for (int r = 1; r <= t.rows; ++r)
+        for (int c = 1; c <= t.columns; ++c)
+            t.cells[r - 1].append(source.cell(r, c));
+    for (int c = 1; c <= t.columns; ++c)
+        t.columnNames.append(source.provider()->columnName(c));
+    while (!t.columnNames.isEmpty() && t.columnNames.constLast().isEmpty())
+        t.columnNames.removeLast();
+    t.format = source.format();
+    t.print = source.printSettings();
+    return t;
+}
+
+bool DataSource::loadTemplate(const QString &name)
+{
+    GenericProvider *generic = genericProvider();
+    if (!generic)
+        return false;
+    GridTemplate t;
+    if (!readGridTemplate(paths::resolve(name), &t))
+        return false;
+
+    // Filled quietly, then announced once: grids reset a single time and see
+    // the new formats together with the new texts.
+    {
+        const QSignalBlocker block(generic);
+        generic->clear();
+        generic->resize(t.rows, t.columns);
+        generic->setColumnNames(t.columnNames);
+        for (int r = 1; r <= t.rows; ++r)
+            for (int c = 1; c <= t.columns; ++c) {
+                const QString text = t.cell(r, c);
+                if (!text.isEmpty())
+                    generic->setCell(r, c, text);
+            }
+    }
+    m_format = t.format;
+    m_print = t.print;
+    Q_EMIT generic->rowsReset();
+    return true;
+}
+
+} // namespace kv

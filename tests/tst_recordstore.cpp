@@ -1,0 +1,531 @@
+#include "data/tables.h"
+#include "platform/paths.h"
+#include "platform/recordstore.h"
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace kv;
+
+Q_DECLARE_METATYPE(kv::FieldType)
+
+class TestRecordStore : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_serial = 0;
+
+    QString lib(const QString &file) const { return m_dir.filePath(QStringLiteral("lib/") + file); }
+    // A fresh database in lib with the given structure.
+    QString makeTable(const QVector<FieldDef> &fields, int records = 0)
+    {
+        const QString path = lib(QStringLiteral("t%1.edb").arg(++m_serial));
+        QString error;
+        if (!RecordTable::create(path, fields, &error))
+            qWarning() << error;
+        if (records > 0)
+            RecordTable::open(path)->appendRecords(records);
+        return path;
+    }
+    static QStringList column(RecordTable *t, int field)
+    {
+        QStringList out;
+        for (int r = 1; r <= t->recordCount(); ++r)
+            out << t->cell(r, field);
+        return out;
+    }
+    static QStringList dataFolderNames(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    static int rawRecordCount(const QString &path)
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM kv_records", -1, &s, nullptr);
+        const int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return n;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("lib")));
+        paths::setProgramFolder(m_dir.path());
+    }
+
+    void createAndShare()
+    {
+        const QString path = makeTable(tables::catalogFields());
+        QVERIFY(QFile::exists(path));
+        QVERIFY(QFile::exists(paths::companionOf(path)));
+        QVERIFY(!RecordTable::create(path, tables::catalogFields()));
+
+        bool ok = false;
+        QCOMPARE(RecordTable::structureOf(path, &ok).size(), tables::catalogFields().size());
+        QVERIFY(ok);
+
+        auto a = RecordTable::open(path);
+        auto b = RecordTable::open(path);
+        QVERIFY(a);
+        QCOMPARE(a.get(), b.get());
+        QCOMPARE(a->fieldCount(), 6);
+        QCOMPARE(a->recordCount(), 0);
+        QCOMPARE(a->fieldIndex(QStringLiteral("配方名")), 6);
+        QCOMPARE(a->fieldIndex(QStringLiteral("nothing")), 0);
+        QCOMPARE(a->fields()[2].type, FieldType::Memo);
+        QCOMPARE(a->fields()[0].width, 20);
+    }
+
+    void nameFormsReachOneFile_data()
+    {
+        QTest::addColumn<QString>("onDisk");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("user table") << "lib/用户设置.edb" << "Lib\\用户设置.edb" << "lib\\用户设置";
+        QTest::newRow("category table") << "lib/配方类别.edb" << "Lib\\配方类别.edb" << "lib\\配方类别";
+        QTest::newRow("catalog") << "lib/配方类别库.edb" << "lib\\配方类别库.edb" << "Lib\\配方类别库.edb";
+        QTest::newRow("settings") << "lib/设置.edb" << "lib\\设置" << "lib/设置.edb";
+        QTest::newRow("formula file") << "lib/F001.edb" << "lib\\F001" << "Lib\\F001.edb";
+    }
+
+    void nameFormsReachOneFile()
+    {
+        QFETCH(QString, onDisk);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        const QString path = m_dir.filePath(onDisk);
+        QVERIFY(RecordTable::create(path, tables::categoryFields()));
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        QCOMPARE(QFileInfo(paths::resolveDatabase(first)).canonicalFilePath(), canonical);
+        QCOMPARE(QFileInfo(paths::resolveDatabase(second)).canonicalFilePath(), canonical);
+
+        auto a = RecordTable::open(paths::resolveDatabase(first));
+        auto b = RecordTable::open(paths::resolveDatabase(second));
+        QVERIFY(a && b);
+        QCOMPARE(a.get(), b.get());
+        a->appendRecords(1);
+        a->setCell(1, 1, QStringLiteral("溶剂型"));
+        QCOMPARE(b->cell(1, 1), QStringLiteral("溶剂型"));
+    }
+
+    void fieldTexts_data()
+    {
+        QTest::addColumn<FieldType>("type");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("read");
+
+        const auto L = FieldType::Logical;
+        QTest::newRow("logical True") << L << 0 << "True" << "真";
+        QTest::newRow("logical 1") << L << 0 << "1" << "真";
+        QTest::newRow("logical 真") << L << 0 << "真" << "真";
+        QTest::newRow("logical zhen") << L << 0 << "ZHEN" << "真";
+        QTest::newRow("logical t") << L << 0 << "t" << "真";
+        QTest::newRow("logical empty") << L << 0 << "" << "假";
+        QTest::newRow("logical 假") << L << 0 << "假" << "假";
+        QTest::newRow("logical 0") << L << 0 << "0" << "假";
+        QTest::newRow("logical yes") << L << 0 << "yes" << "假";
+        QTest::newRow("logical padded") << L << 0 << " 1" << "假";
+
+        const auto D = FieldType::DateTime;
+        QTest::newRow("date") << D << 0 << "2024年3月5日" << "2024年3月5日";
+        QTest::newRow("date 8:30") << D << 0 << "2024年3月5日8时30分" << "2024年3月5日8时30分";
+        QTest::newRow("date seconds") << D << 0 << "2024年12月31日23时59分7秒" << "2024年12月31日23时59分7秒";
+        QTest::newRow("date hour") << D << 0 << "2024年3月5日8时" << "2024年3月5日8时";
+        QTest::newRow("date dashes") << D << 0 << "2024-3-5 8:30" << "2024年3月5日8时30分";
+        QTest::newRow("date slashes") << D << 0 << "2024/03/05" << "2024年3月5日";
+        QTest::newRow("date none") << D << 0 << "明天" << "";
+        QTest::newRow("date empty") << D << 0 << "" << "";
+
+        const auto S = FieldType::Single;
+        QTest::newRow("single") << S << 0 << "1.5" << "1.5";
+        QTest::newRow("single 0.1") << S << 0 << "0.1" << "0.1";
+        QTest::newRow("single six digits") << S << 0 << "33.33333333" << "33.3333";
+        QTest::newRow("single unit") << S << 0 << "  12kg" << "12";
+        QTest::newRow("single million") << S << 0 << "1000000" << "1e+006";
+        QTest::newRow("single text") << S << 0 << "abc" << "0";
+
+        const auto R = FieldType::Double;
+        QTest::newRow("double") << R << 0 << "0.1" << "0.1";
+        QTest::newRow("double 13 digits") << R << 0 << "3.14159265358979" << "3.14159265359";
+        QTest::newRow("double exponent") << R << 0 << "1e20" << "1e+020";
+
+        QTest::newRow("integer fraction") << FieldType::Integer << 0 << "12.7" << "12";
+        QTest::newRow("integer sign") << FieldType::Integer << 0 << " -5x" << "-5";
+        QTest::newRow("integer none") << FieldType::Integer << 0 << "x" << "0";
+        QTest::newRow("integer range") << FieldType::Integer << 0 << "99999999999" << "2147483647";
+        QTest::newRow("byte high") << FieldType::Byte << 0 << "300" << "255";
+        QTest::newRow("byte low") << FieldType::Byte << 0 << "-1" << "0";
+        QTest::newRow("short") << FieldType::Short << 0 << "40000" << "32767";
+        QTest::newRow("long") << FieldType::Long << 0 << "99999999999" << "99999999999";
+
+        const auto T = FieldType::Text;
+        QTest::newRow("text fits") << T << 10 << "abc" << "abc";
+        QTest::newRow("text cut") << T << 4 << "abcdef" << "abcd";
+        QTest::newRow("text no half character") << T << 5 << "配方类别" << "配方";
+        QTest::newRow("text mixed exact") << T << 5 << "a配方类" << "a配方";
+        QTest::newRow("text kept as is") << T << 20 << " 空格 " << " 空格 ";
+
+        const QString longText = QString(QStringLiteral("工艺说明\n")).repeated(3000);
+        QTest::newRow("memo long") << FieldType::Memo << 0 << longText << longText;
+        QTest::newRow("memo empty") << FieldType::Memo << 0 << "" << "";
+    }
+
+    void fieldTexts()
+    {
+        QFETCH(FieldType, type);
+        QFETCH(int, width);
+        QFETCH(QString, written);
+        QFETCH(QString, read);
+        const QString path = makeTable({{QStringLiteral("a"), type, width}, {QStringLiteral("b"), type, width}}, 2);
+        {
+            auto t = RecordTable::open(path);
+            QVERIFY(t->setCell(2, 1, written));
+            QCOMPARE(t->cell(2, 1), read);
+        }
+        // and from the file itself
+        auto t = RecordTable::open(path);
+        QCOMPARE(t->cell(2, 1), read);
+        // the text read back is stored unchanged when written again
+        QVERIFY(t->setCell(1, 2, read));
+        QCOMPARE(t->cell(1, 2), read);
+    }
+
+    void blankRecordsRead()
+    {
+        const QString path = makeTable({{QStringLiteral("i"), FieldType::Integer, 0},
+                                        {QStringLiteral("s"), FieldType::Single, 0},
+                                        {QStringLiteral("l"), FieldType::Logical, 0},
+                                        {QStringLiteral("d"), FieldType::DateTime, 0},
+                                        {QStringLiteral("t"), FieldType::Text, 10},
+                                        {QStringLiteral("m"), FieldType::Memo, 0}},
+                                       1);
+        auto t = RecordTable::open(path);
+        const QStringList expected{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("假"), {}, {}, {}};
+        for (int f = 1; f <= 6; ++f)
+            QCOMPARE(t->cell(1, f), expected[f - 1]);
+    }
+
+    void deletingRowTwoOfFive()
+    {
+        auto t = RecordTable::open(makeTable(tables::catalogFields(), 5));
+        for (int r = 1; r <= 5; ++r) {
+            t->setCell(r, 2, QStringLiteral("F%1").arg(r));
+            t->setCell(r, 3, QStringLiteral("指标%1").arg(r));
+        }
+        QSignalSpy reset(t.get(), &RecordTable::recordsChanged);
+        t->removeRecords(2, 1);
+        QCOMPARE(reset.count(), 1);
+        const QStringList codes{QStringLiteral("F1"), QStringLiteral("F3"), QStringLiteral("F4"), QStringLiteral("F5")};
+        QCOMPARE(column(t.get(), 2), codes);
+        QCOMPARE(t->cell(2, 3), QStringLiteral("指标3"));
+        // appending after a deletion keeps record order
+        t->appendRecords(1);
+        t->setCell(5, 2, QStringLiteral("F6"));
+        t->removeRecords(3, 100); // clipped to the last record
+        QCOMPARE(column(t.get(), 2), (QStringList{QStringLiteral("F1"), QStringLiteral("F3")}));
+
+        const QString path = t->path();
+        t.reset();
+        t = RecordTable::open(path);
+        QCOMPARE(column(t.get(), 2), (QStringList{QStringLiteral("F1"), QStringLiteral("F3")}));
+        QCOMPARE(t->cell(2, 3), QStringLiteral("指标3"));
+    }
+
+    void outsideCells_data()
+    {
+        QTest::addColumn<int>("record");
+        QTest::addColumn<int>("field");
+        QTest::newRow("row 0") << 0 << 1;
+        QTest::newRow("negative row") << -1 << 1;
+        QTest::newRow("beyond last row") << 4 << 1;
+        QTest::newRow("column 0") << 1 << 0;
+        QTest::newRow("beyond last column") << 1 << 4;
+    }
+
+    void outsideCells()
+    {
+        QFETCH(int, record);
+        QFETCH(int, field);
+        auto t = RecordTable::open(makeTable(tables::queryResultFields().mid(0, 3), 3));
+        for (int r = 1; r <= 3; ++r)
+            for (int f = 1; f <= 3; ++f)
+                t->setCell(r, f, QStringLiteral("%1,%2").arg(r).arg(f));
+        QSignalSpy changed(t.get(), &RecordTable::cellChanged);
+        QCOMPARE(t->cell(record, field), QString());
+        QVERIFY(!t->setCell(record, field, QStringLiteral("x")));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(t->recordCount(), 3);
+        for (int r = 1; r <= 3; ++r)
+            for (int f = 1; f <= 3; ++f)
+                QCOMPARE(t->cell(r, f), QStringLiteral("%1,%2").arg(r).arg(f));
+    }
+
+    void transactionRollback()
+    {
+        auto t = RecordTable::open(makeTable(tables::catalogFields(), 2));
+        t->setCell(1, 2, QStringLiteral("a"));
+        t->setCell(2, 2, QStringLiteral("b"));
+        t->setCell(2, 4, QStringLiteral("工艺"));
+        {
+            Transaction tx(t.get());
+            t->setCell(1, 2, QStringLiteral("x"));
+            t->appendRecords(2);
+            t->removeRecords(2, 1);
+            t->setCell(1, 4, QStringLiteral("新工艺"));
+            QCOMPARE(t->recordCount(), 3);
+            QCOMPARE(t->cell(1, 2), QStringLiteral("x"));
+        }
+        QCOMPARE(column(t.get(), 2), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(t->cell(2, 4), QStringLiteral("工艺"));
+        QCOMPARE(t->cell(1, 4), QString());
+        QCOMPARE(rawRecordCount(t->path()), 2);
+    }
+
+    void nestedTransactions()
+    {
+        auto t = RecordTable::open(makeTable(tables::categoryFields(), 2));
+        {
+            Transaction outer(t.get());
+            t->setCell(1, 1, QStringLiteral("A"));
+            {
+                Transaction inner(t.get());
+                t->setCell(2, 1, QStringLiteral("B"));
+                t->appendRecords(1);
+            } // rolled back: only the inner writes go
+            {
+                Transaction inner(t.get());
+                t->appendRecords(1);
+                QVERIFY(inner.commit());
+            }
+            QCOMPARE(rawRecordCount(t->path()), 2); // nothing on disk before the outermost commit
+            QVERIFY(outer.commit());
+        }
+        QCOMPARE(column(t.get(), 1), (QStringList{QStringLiteral("A"), QString(), QString()}));
+        QCOMPARE(rawRecordCount(t->path()), 3);
+        QVERIFY(!t->commit()); // nothing open
+    }
+
+    void foreignFilesUntouched_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("sqlite");
+        QTest::newRow("text file") << QByteArray("这不是数据库\r\n1,2,3\r\n") << false;
+        QTest::newRow("empty file") << QByteArray() << false;
+        QTest::newRow("other sqlite file") << QByteArray() << true;
+    }
+
+    void foreignFilesUntouched()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, sqlite);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("其他.edb"));
+        if (sqlite) {
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE kv_fields(a); INSERT INTO kv_fields VALUES(1);",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const QStringList namesBefore = dataFolderNames(folder.path());
+
+        QString error;
+        QVERIFY(!RecordTable::open(path, &error));
+        QVERIFY(!error.isEmpty());
+        bool ok = true;
+        QVERIFY(RecordTable::structureOf(path, &ok).isEmpty());
+        QVERIFY(!ok);
+        QVERIFY(!RecordTable::create(path, tables::categoryFields()));
+        QVERIFY(!copyFileOver(folder.filePath(QStringLiteral("nothing.edb")), path));
+
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(dataFolderNames(folder.path()), namesBefore);
+    }
+
+    void missingFileOpensNothing()
+    {
+        QVERIFY(!RecordTable::open(lib(QStringLiteral("不存在.edb"))));
+        QVERIFY(!QFile::exists(lib(QStringLiteral("不存在.edb"))));
+    }
+
+    void memoWithoutCompanion()
+    {
+        const QString path = makeTable(tables::catalogFields(), 2);
+        const QString edt = paths::companionOf(path);
+        {
+            auto t = RecordTable::open(path);
+            t->setCell(1, 3, QStringLiteral("旧指标"));
+        }
+        QVERIFY(QFile::remove(edt));
+        auto t = RecordTable::open(path);
+        QCOMPARE(t->cell(1, 3), QString());
+        QVERIFY(t->setCell(1, 3, QString()));
+        QVERIFY(!QFile::exists(edt)); // nothing to keep yet
+        QVERIFY(t->setCell(2, 3, QStringLiteral("新指标")));
+        QVERIFY(QFile::exists(edt));
+        QCOMPARE(t->cell(2, 3), QStringLiteral("新指标"));
+        t.reset();
+        QCOMPARE(RecordTable::open(path)->cell(2, 3), QStringLiteral("新指标"));
+    }
+
+    void foreignCompanionNotWritten()
+    {
+        const QString path = makeTable(tables::catalogFields(), 1);
+        const QString edt = paths::companionOf(path);
+        QVERIFY(QFile::remove(edt));
+        {
+            QFile f(edt);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not ours");
+        }
+        auto t = RecordTable::open(path);
+        QVERIFY(t);
+        QVERIFY(t->setCell(1, 2, QStringLiteral("F1")));
+        QVERIFY(!t->setCell(1, 3, QStringLiteral("指标")));
+        QCOMPARE(t->cell(1, 3), QString());
+        QFile f(edt);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("not ours"));
+    }
+
+    void copyFileOverReloads()
+    {
+        const QString target = makeTable(tables::catalogFields(), 1);
+        const QString source = makeTable(tables::catalogFields(), 3);
+        {
+            auto s = RecordTable::open(source);
+            for (int r = 1; r <= 3; ++r) {
+                s->setCell(r, 2, QStringLiteral("S%1").arg(r));
+                s->setCell(r, 4, QStringLiteral("工艺%1").arg(r));
+            }
+        }
+        auto t = RecordTable::open(target);
+        t->setCell(1, 2, QStringLiteral("old"));
+        QSignalSpy reset(t.get(), &RecordTable::recordsChanged);
+
+        QVERIFY(copyFileOver(source, target));
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(column(t.get(), 2), (QStringList{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3")}));
+        QCOMPARE(t->cell(2, 4), QString()); // the old companion has no memo for these records
+
+        QVERIFY(copyFileOver(paths::companionOf(source), paths::companionOf(target)));
+        QCOMPARE(reset.count(), 2);
+        QCOMPARE(t->cell(2, 4), QStringLiteral("工艺2"));
+        t->setCell(3, 2, QStringLiteral("written after copy"));
+        t.reset();
+        QCOMPARE(RecordTable::open(target)->cell(3, 2), QStringLiteral("written after copy"));
+        QCOMPARE(RecordTable::open(source)->cell(3, 2), QStringLiteral("S3"));
+        // no copy is left beside the target
+        QVERIFY(!QFile::exists(target + QStringLiteral(".kvcopy")));
+    }
+
+    void copyRefusedDuringTransaction()
+    {
+        const QString target = makeTable(tables::categoryFields(), 1);
+        const QString source = makeTable(tables::categoryFields(), 3);
+        auto t = RecordTable::open(target);
+        Transaction tx(t.get());
+        t->setCell(1, 1, QStringLiteral("pending"));
+        QVERIFY(!copyFileOver(source, target));
+        QVERIFY(tx.commit());
+        QCOMPARE(t->recordCount(), 1);
+        QCOMPARE(t->cell(1, 1), QStringLiteral("pending"));
+    }
+
+    void otherConnectionsSeenOnOpen()
+    {
+        const QString path = makeTable(tables::categoryFields(), 1);
+        auto t = RecordTable::open(path);
+        QCOMPARE(t->recordCount(), 1);
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        QCOMPARE(sqlite3_exec(db, "INSERT INTO kv_records(f1) VALUES('外部')", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        auto again = RecordTable::open(path);
+        QCOMPARE(again.get(), t.get());
+        QCOMPARE(t->recordCount(), 2);
+        QCOMPARE(t->cell(2, 1), QStringLiteral("外部"));
+    }
+
+    void createLikeAndEraseAll()
+    {
+        auto t = RecordTable::open(makeTable(tables::productionLineFields(), 3));
+        const QString copy = lib(QStringLiteral("同结构.edb"));
+        QVERIFY(t->createLike(copy));
+        QVERIFY(QFile::exists(paths::companionOf(copy)));
+        QVERIFY(!t->createLike(copy));
+        auto c = RecordTable::open(copy);
+        QCOMPARE(c->recordCount(), 0);
+        QCOMPARE(c->fieldCount(), 25);
+        for (int f = 0; f < 25; ++f) {
+            QCOMPARE(c->fields()[f].name, t->fields()[f].name);
+            QCOMPARE(c->fields()[f].type, t->fields()[f].type);
+        }
+        t->setCell(2, 17, QStringLiteral("指标"));
+        t->eraseAll();
+        QCOMPARE(t->recordCount(), 0);
+        t->appendRecords(1);
+        QCOMPARE(t->cell(1, 17), QString());
+    }
+
+    void platformDatabaseCommands()
+    {
+        QVERIFY(RecordTable::create(lib(QStringLiteral("查询库.edb")), tables::queryResultFields()));
+        QVERIFY(RecordTable::create(lib(QStringLiteral("化工小配方库.edb")), tables::formulaFields()));
+        QVERIFY(!db::open(QStringLiteral("lib\\没有这个库")));
+        QCOMPARE(db::current(), nullptr);
+
+        QVERIFY(db::open(QStringLiteral("lib\\查询库")));
+        auto query = RecordTable::open(paths::resolveDatabase(QStringLiteral("lib\\查询库")));
+        QCOMPARE(db::current(), query.get());
+        query->appendRecords(4);
+        QVERIFY(db::open(QStringLiteral("lib\\化工小配方库")));
+        QVERIFY(db::createLikeOpen(QStringLiteral("lib\\P-100")));
+        QCOMPARE(RecordTable::structureOf(lib(QStringLiteral("P-100.edb"))).size(), 10);
+        db::close();
+        QCOMPARE(db::current(), query.get());
+        db::eraseAll();
+        QCOMPARE(query->recordCount(), 0);
+        db::closeAll();
+        QCOMPARE(db::current(), nullptr);
+        QVERIFY(!db::createLikeOpen(QStringLiteral("lib\\P-101")));
+    }
+
+    void dataFolderHoldsOnlyRecordFiles()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("lib"));
+        const auto tables = {RecordTable::open(lib(QStringLiteral("t1.edb"))),
+                             RecordTable::open(lib(QStringLiteral("t2.edb")))};
+        for (const auto &t : tables)
+            if (t) {
+                Transaction tx(t.get());
+                t->appendRecords(1);
+                tx.commit();
+            }
+        for (const QString &name : dataFolderNames(folder))
+            QVERIFY2(name.endsWith(QLatin1String(".edb")) || name.endsWith(QLatin1String(".edt")), qPrintable(name));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordStore)
+#include "tst_recordstore.moc"

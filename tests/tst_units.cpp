@@ -1,0 +1,381 @@
+// Units and bound boxes over a generic data source.
+#include "platform/datasource.h"
+#include "platform/units.h"
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kv;
+
+namespace {
+
+// A source with a "名称" column holding the given values and a second column.
+DataSource *makeSource(const QStringList &names, QObject *parent)
+{
+    auto *provider = new GenericProvider;
+    provider->resize(int(names.size()), 2);
+    provider->setColumnNames({QStringLiteral("名称"), QStringLiteral("备注")});
+    for (int r = 1; r <= names.size(); ++r) {
+        provider->setCell(r, 1, names[r - 1]);
+        provider->setCell(r, 2, QStringLiteral("n%1").arg(r));
+    }
+    return new DataSource(provider, parent);
+}
+
+// Types text character by character, Chinese included, as key events.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+} // namespace
+
+class TestUnits : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void boundEditWritesTypedTextBack_data();
+    void boundEditWritesTypedTextBack();
+    void boundEditKeepsCodeWrites();
+    void boundComboListsColumn_data();
+    void boundComboListsColumn();
+    void boundListIndexIsRecordMinusOne();
+    void gridCursorIsOneBased();
+    void gridUserEdit_data();
+    void gridUserEdit();
+    void gridKeepsCursorOverRedisplay();
+    void editBoxRefusesInput_data();
+    void editBoxRefusesInput();
+    void userChoicesOnly();
+    void passwordBoxMasksWithStars();
+    void comboDropDownAsksFirst();
+    void htmlViewTakesEitherSeparator();
+};
+
+void TestUnits::boundEditWritesTypedTextBack_data()
+{
+    QTest::addColumn<bool>("readOnlyWhileTyping");
+    QTest::addColumn<bool>("readOnlyAtMove");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("editable") << false << false << QStringLiteral("甲xyz");
+    QTest::newRow("read-only") << true << true << QStringLiteral("甲");
+    QTest::newRow("made read-only after typing") << false << true << QStringLiteral("甲");
+}
+
+void TestUnits::boundEditWritesTypedTextBack()
+{
+    QFETCH(bool, readOnlyWhileTyping);
+    QFETCH(bool, readOnlyAtMove);
+    QFETCH(QString, expected);
+    QObject owner;
+    DataSource *source = makeSource({QStringLiteral("甲"), QStringLiteral("乙")}, &owner);
+    EditBox box;
+    bind::edit(&box, source, QStringLiteral("名称"));
+    QCOMPARE(box.text(), QStringLiteral("甲"));
+
+    source->setReadOnly(readOnlyWhileTyping);
+    QCOMPARE(box.isReadOnly(), readOnlyWhileTyping);
+    box.end(false);
+    QTest::keyClicks(&box, QStringLiteral("xyz"));
+    source->setReadOnly(readOnlyAtMove);
+    source->next();
+
+    QCOMPARE(source->cell(1, 1), expected);
+    QCOMPARE(box.text(), QStringLiteral("乙"));
+    QCOMPARE(source->cell(2, 1), QStringLiteral("乙"));
+}
+
+void TestUnits::boundEditKeepsCodeWrites()
+{
+    QObject owner;
+    DataSource *source = makeSource({QStringLiteral("a"), QStringLiteral("b")}, &owner);
+    TextBox box;
+    bind::text(&box, source, QStringLiteral("备注"));
+    QCOMPARE(box.toPlainText(), QStringLiteral("n1"));
+    // Code writes the shown record; the box follows and does not write its
+    // old text back when the record changes.
+    source->setCell(1, 2, QStringLiteral("by code"));
+    QCOMPARE(box.toPlainText(), QStringLiteral("by code"));
+    source->next();
+    QCOMPARE(source->cell(1, 2), QStringLiteral("by code"));
+    QCOMPARE(box.toPlainText(), QStringLiteral("n2"));
+}
+
+void TestUnits::boundComboListsColumn_data()
+{
+    QTest::addColumn<bool>("unique");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<int>("indexOfRecord4");
+    QTest::newRow("every row") << false << QStringList{"a", "b", "a", "c", "b"} << 3;
+    QTest::newRow("unique") << true << QStringList{"a", "b", "c"} << 2;
+}
+
+void TestUnits::boundComboListsColumn()
+{
+    QFETCH(bool, unique);
+    QFETCH(QStringList, items);
+    QFETCH(int, indexOfRecord4);
+    QObject owner;
+    DataSource *source = makeSource({"a", "b", "a", "c", "b"}, &owner);
+    ComboBox box;
+    box.setEditText(QStringLiteral("我的配方"));
+    QSignalSpy chosen(&box, &ComboBox::itemChosen);
+    bind::combo(&box, source, QStringLiteral("名称"), unique);
+
+    QStringList listed;
+    for (int i = 0; i < box.count(); ++i)
+        listed << box.itemText(i);
+    QCOMPARE(listed, items);
+    QCOMPARE(box.currentIndex(), -1);
+    QCOMPARE(box.currentText(), QStringLiteral("我的配方"));
+
+    source->goTo(4);
+    QCOMPARE(box.currentIndex(), indexOfRecord4);
+    QCOMPARE(box.currentText(), QStringLiteral("c"));
+
+    // A redisplay rebuilds the list and keeps what the box shows.
+    source->setCell(5, 1, QStringLiteral("d"));
+    source->redisplay();
+    QCOMPARE(box.itemText(box.count() - 1), QStringLiteral("d"));
+    QCOMPARE(box.currentText(), QStringLiteral("c"));
+    QCOMPARE(chosen.count(), 0);
+}
+
+void TestUnits::boundListIndexIsRecordMinusOne()
+{
+    QObject owner;
+    DataSource *source = makeSource({"x", "x", "y", "z"}, &owner);
+    ListBox box;
+    QSignalSpy chosen(&box, &ListBox::itemChosen);
+    bind::list(&box, source, QStringLiteral("名称"));
+    QCOMPARE(box.count(), 4);
+    QCOMPARE(box.currentRow(), -1);
+    source->goTo(3);
+    QCOMPARE(box.currentRow(), 2);
+    source->last();
+    QCOMPARE(box.currentRow(), 3);
+    QCOMPARE(chosen.count(), 0); // code moves are not the user's choice
+}
+
+void TestUnits::gridCursorIsOneBased()
+{
+    QObject owner;
+    DataSource *source = makeSource({"a", "b", "c"}, &owner);
+    Grid grid;
+    grid.setSource(source);
+    QCOMPARE(grid.cursorRow(), 1);
+    QCOMPARE(grid.cursorColumn(), 1);
+
+    QSignalSpy moved(&grid, &Grid::cursorMoved);
+    grid.setCursor(3, 2);
+    QCOMPARE(grid.cursorRow(), 3);
+    QCOMPARE(grid.cursorColumn(), 2);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(moved.at(0).at(0).toInt(), 3);
+    QCOMPARE(moved.at(0).at(1).toInt(), 2);
+
+    grid.setCursor(9, 1); // outside: the cursor stays
+    QCOMPARE(grid.cursorRow(), 3);
+
+    grid.selectionModel()->select(QItemSelection(source->index(1, 1), source->index(2, 1)),
+                                  QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(grid.selectionFirstRow(), 2);
+    QCOMPARE(grid.selectionFirstColumn(), 2);
+}
+
+void TestUnits::gridUserEdit_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("editable") << false;
+    QTest::newRow("read-only") << true;
+}
+
+void TestUnits::gridUserEdit()
+{
+    QFETCH(bool, readOnly);
+    QObject owner;
+    DataSource *source = makeSource({"a", "b"}, &owner);
+    source->setReadOnly(readOnly);
+    Grid grid;
+    grid.resize(300, 200);
+    grid.setSource(source);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy edited(&grid, &Grid::cellEdited);
+
+    grid.setCursor(2, 2);
+    if (readOnly)
+        QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
+    grid.edit(source->index(1, 1));
+    auto *editor = grid.findChild<QLineEdit *>();
+    QCOMPARE(editor != nullptr, !readOnly);
+    if (editor) {
+        editor->selectAll();
+        typeText(editor, QStringLiteral("新值"));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    // The delegate commits on Return through a queued call.
+    QTRY_COMPARE(source->cell(2, 2), readOnly ? QStringLiteral("n2") : QStringLiteral("新值"));
+    QCOMPARE(edited.count(), readOnly ? 0 : 1);
+    if (!readOnly) {
+        QCOMPARE(edited.at(0).at(0).toInt(), 2);
+        QCOMPARE(edited.at(0).at(1).toInt(), 2);
+    }
+    // Code writes are not the user's edits.
+    source->setCell(1, 1, QStringLiteral("code"));
+    QCOMPARE(edited.count(), readOnly ? 0 : 1);
+}
+
+void TestUnits::gridKeepsCursorOverRedisplay()
+{
+    QObject owner;
+    DataSource *source = makeSource({"a", "b", "c"}, &owner);
+    Grid grid;
+    grid.setSource(source);
+    grid.setCursor(3, 2);
+    source->redisplay();
+    QCOMPARE(grid.cursorRow(), 3);
+    QCOMPARE(grid.cursorColumn(), 2);
+    source->deleteRows(2, 2);
+    QCOMPARE(grid.cursorRow(), 1);
+}
+
+void TestUnits::editBoxRefusesInput_data()
+{
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<bool>("numeric");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("ascii to the limit") << 4 << false << QStringLiteral("abcdef") << QStringLiteral("abcd");
+    QTest::newRow("chinese counts two") << 5 << false << QStringLiteral("a配方b") << QStringLiteral("a配方");
+    QTest::newRow("numeric only") << 0 << true << QStringLiteral("1a2-3.b5") << QStringLiteral("12-3.5");
+    QTest::newRow("no limit") << 0 << false << QStringLiteral("配方abc") << QStringLiteral("配方abc");
+}
+
+void TestUnits::editBoxRefusesInput()
+{
+    QFETCH(int, maxBytes);
+    QFETCH(bool, numeric);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    EditBox box;
+    box.setMaxBytes(maxBytes);
+    box.setNumericOnly(numeric);
+    QSignalSpy keys(&box, &EditBox::keyDown);
+    typeText(&box, typed);
+    QCOMPARE(box.text(), kept);
+    QCOMPARE(keys.count(), typed.size()); // every key is reported, refused or not
+    box.setText(QStringLiteral("代码写入的长文本"));
+    QCOMPARE(box.text(), QStringLiteral("代码写入的长文本"));
+}
+
+void TestUnits::userChoicesOnly()
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *list = new ListBox(&window);
+    list->setGeometry(0, 0, 120, 120);
+    auto *date = new DateBox(&window);
+    date->setGeometry(130, 0, 140, 22);
+    auto *grid = new Grid(&window);
+    grid->setGeometry(130, 40, 260, 200);
+    auto *combo = new ComboBox(&window);
+    combo->setGeometry(0, 130, 120, 22);
+    QObject owner;
+    grid->setSource(makeSource({"a", "b"}, &owner));
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy listChosen(list, &ListBox::itemChosen);
+    QSignalSpy dateChosen(date, &DateBox::dateChosen);
+    QSignalSpy gridFocus(grid, &Grid::gotFocus);
+    QSignalSpy comboFocus(combo, &ComboBox::gotFocus);
+
+    list->addItems({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")});
+    list->setCurrentRow(0);
+    QCOMPARE(listChosen.count(), 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    QCOMPARE(listChosen.count(), 1);
+    QCOMPARE(listChosen.at(0).at(0).toInt(), 2);
+
+    QVERIFY(date->dateTime().secsTo(QDateTime::currentDateTime()) < 3600); // starts now
+    date->setDate(QDate(2020, 5, 6));
+    QCOMPARE(dateChosen.count(), 0);
+    QCOMPARE(date->text(), QStringLiteral("2020年5月6日"));
+    date->setFocus();
+    date->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(date, Qt::Key_Up);
+    QCOMPARE(dateChosen.count(), 1);
+    QCOMPARE(date->date(), QDate(2020, 5, 7));
+
+    grid->setFocus();
+    QCOMPARE(gridFocus.count(), 1);
+    grid->edit(grid->source()->index(0, 0));
+    auto *editor = grid->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_X);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(grid->source()->cell(1, 1), QStringLiteral("x"));
+    QTRY_VERIFY(grid->hasFocus());
+    QCOMPARE(gridFocus.count(), 1); // its own editor handing back the focus
+
+    combo->setFocus();
+    QCOMPARE(comboFocus.count(), 1);
+}
+
+void TestUnits::passwordBoxMasksWithStars()
+{
+    EditBox box;
+    box.setPasswordMode(true);
+    box.setText(QStringLiteral("secret"));
+    QCOMPARE(box.displayText(), QStringLiteral("******"));
+    box.setPasswordMode(false);
+    QCOMPARE(box.displayText(), QStringLiteral("secret"));
+}
+
+void TestUnits::comboDropDownAsksFirst()
+{
+    ComboBox box;
+    box.setEditText(QStringLiteral("typed"));
+    int itemsWhenAsked = -1;
+    connect(&box, &ComboBox::aboutToDropDown, this, [&] {
+        itemsWhenAsked = box.count();
+        box.addItems({QStringLiteral("A-1"), QStringLiteral("A-2")});
+    });
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.showPopup();
+    QCOMPARE(itemsWhenAsked, 0);
+    QVERIFY(box.view()->isVisible());
+    QCOMPARE(box.view()->model()->rowCount(), 2);
+    box.hidePopup();
+}
+
+void TestUnits::htmlViewTakesEitherSeparator()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("help")));
+    QFile page(dir.filePath(QStringLiteral("help/系统说明.htm")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><p>help page body</p></body></html>");
+    page.close();
+
+    HtmlView view;
+    const QString address = QStringLiteral("file:///") + dir.path() + QStringLiteral("\\help\\系统说明.htm");
+    view.setAddress(address);
+    QCOMPARE(view.address(), address);
+    QCOMPARE(view.source().toLocalFile(), page.fileName());
+    QVERIFY(view.toPlainText().contains(QStringLiteral("help page body")));
+}
+
+QTEST_MAIN(TestUnits)
+#include "tst_units.moc"

@@ -1,0 +1,280 @@
+// Windows: loading, activation events, Esc, close box, modal loads.
+#include "platform/units.h"
+#include "platform/window.h"
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace kv;
+
+class PlainWindow : public Window {
+    Q_OBJECT
+public:
+    explicit PlainWindow(const Style &style = {}, const QString &name = QStringLiteral("PlainWindow"))
+        : Window(name, QSize(300, 200), style)
+    {
+    }
+};
+
+class OtherWindow : public Window {
+    Q_OBJECT
+public:
+    OtherWindow() : Window(QStringLiteral("OtherWindow"), QSize(200, 150), Style{}) {}
+};
+
+namespace {
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool activate(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup();
+    void openWindowKeepsOneInstance();
+    void closedWindowIsNotLoaded();
+    void createdOnceBeforeShown();
+    void activationRaisesActivatedThenGotFocus();
+    void noActivationEventsInsideActivationHandler();
+    void escapeCloses_data();
+    void escapeCloses();
+    void closeBoxClosesOrHides_data();
+    void closeBoxClosesOrHides();
+    void hideAndReturnActivatesOpener();
+    void dragBySurfaceMovesWindow();
+    void modalLoadBlocksEarlierWindowsOnly();
+};
+
+void TestWindow::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<Window *>(w))
+            delete w;
+}
+
+void TestWindow::openWindowKeepsOneInstance()
+{
+    PlainWindow *first = openWindow<PlainWindow>();
+    QVERIFY(first->isVisible());
+    QCOMPARE(openWindow<PlainWindow>(), first);
+    QCOMPARE(loadedWindow<PlainWindow>(), first);
+    QCOMPARE(loadedWindow<OtherWindow>(), nullptr);
+
+    first->hideAndReturn();
+    QVERIFY(!first->isVisible());
+    QCOMPARE(loadedWindow<PlainWindow>(), first); // hidden windows stay loaded
+    QCOMPARE(openWindow<PlainWindow>(), first);
+    QVERIFY(first->isVisible());
+}
+
+void TestWindow::closedWindowIsNotLoaded()
+{
+    QPointer<PlainWindow> first = openWindow<PlainWindow>();
+    QSignalSpy closed(first.data(), &Window::closed);
+    first->close();
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(loadedWindow<PlainWindow>(), nullptr); // even before the deferred delete
+    flushDeletes();
+    QVERIFY(first.isNull());
+    PlainWindow *second = openWindow<PlainWindow>();
+    QVERIFY(second);
+}
+
+void TestWindow::createdOnceBeforeShown()
+{
+    auto *w = new PlainWindow;
+    QStringList events;
+    connect(w, &Window::created, this, [&] { events << QStringLiteral("created"); });
+    connect(w, &Window::shown, this, [&] { events << QStringLiteral("shown"); });
+    w->show();
+    w->hide();
+    w->show();
+    QCOMPARE(events, (QStringList{"created", "shown", "shown"}));
+}
+
+void TestWindow::activationRaisesActivatedThenGotFocus()
+{
+    auto *a = new PlainWindow;
+    auto *b = new OtherWindow;
+    QStringList events;
+    connect(a, &Window::activated, this, [&] { events << QStringLiteral("activated"); });
+    connect(a, &Window::deactivated, this, [&] { events << QStringLiteral("deactivated"); });
+    connect(a, &Window::gotFocus, this, [&] { events << QStringLiteral("gotFocus"); });
+    QVERIFY(activate(a));
+    QVERIFY(activate(b));
+    QVERIFY(activate(a));
+    QCOMPARE(events, (QStringList{"activated", "gotFocus", "deactivated", "activated", "gotFocus"}));
+    a->giveFocus();
+    QCOMPARE(events.last(), QStringLiteral("gotFocus"));
+    QCOMPARE(events.size(), 6);
+}
+
+void TestWindow::noActivationEventsInsideActivationHandler()
+{
+    auto *a = new PlainWindow;
+    auto *box = new OtherWindow; // stands in for a message box the handler shows
+    int aActivated = 0, boxActivated = 0, aDeactivated = 0;
+    bool guardSeen = false;
+    connect(box, &Window::activated, this, [&] { ++boxActivated; });
+    connect(a, &Window::deactivated, this, [&] { ++aDeactivated; });
+    connect(a, &Window::activated, this, [&] {
+        ++aActivated;
+        if (aActivated > 1)
+            return;
+        guardSeen = Window::activationHandlerRunning();
+        // The handler shows the box, the user answers it, and the window
+        // becomes active again, all before the handler returns.
+        QVERIFY(activate(box));
+        QVERIFY(activate(a));
+    });
+    QVERIFY(activate(a));
+    QTRY_VERIFY(!Window::activationHandlerRunning());
+    QVERIFY(guardSeen);
+    QCOMPARE(aActivated, 1);
+    QCOMPARE(aDeactivated, 0);
+    QCOMPARE(boxActivated, 0);
+
+    // Outside a handler every activation raises its event again.
+    QVERIFY(activate(box));
+    QCOMPARE(boxActivated, 1);
+    QCOMPARE(aDeactivated, 1);
+    QVERIFY(activate(a));
+    QCOMPARE(aActivated, 2);
+}
+
+void TestWindow::escapeCloses_data()
+{
+    QTest::addColumn<bool>("escCloses");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("closes from an edit box") << true << QStringLiteral("edit");
+    QTest::newRow("closes from a combo box") << true << QStringLiteral("combo");
+    QTest::newRow("closes from a grid") << true << QStringLiteral("grid");
+    QTest::newRow("stays") << false << QStringLiteral("edit");
+}
+
+void TestWindow::escapeCloses()
+{
+    QFETCH(bool, escCloses);
+    QFETCH(QString, unit);
+    Window::Style style;
+    style.escCloses = escCloses;
+    QPointer<PlainWindow> w = new PlainWindow(style);
+    QWidget *focused = unit == QLatin1String("combo") ? static_cast<QWidget *>(new ComboBox(w))
+                       : unit == QLatin1String("grid") ? static_cast<QWidget *>(new Grid(w))
+                                                       : new EditBox(w);
+    place(focused, QStringLiteral("unit"), w, 10, 40, 100, 60);
+    QVERIFY(activate(w));
+    focused->setFocus();
+    QSignalSpy closed(w.data(), &Window::closed);
+    QTest::keyClick(focused, Qt::Key_Escape); // units leave Esc to their window
+    QCOMPARE(closed.count(), escCloses ? 1 : 0);
+    flushDeletes();
+    QCOMPARE(w.isNull(), escCloses);
+}
+
+void TestWindow::closeBoxClosesOrHides_data()
+{
+    QTest::addColumn<bool>("hides");
+    QTest::newRow("closes") << false;
+    QTest::newRow("hides") << true;
+}
+
+void TestWindow::closeBoxClosesOrHides()
+{
+    QFETCH(bool, hides);
+    Window::Style style;
+    style.closeBoxHides = hides;
+    QPointer<PlainWindow> w = new PlainWindow(style);
+    w->show();
+    PictureButton *box = w->closeBox();
+    QVERIFY(box);
+    QCOMPARE(box->geometry(), QRect(300 - 26, 4, 21, 21));
+    QCOMPARE(box->picture(), QStringLiteral("close_box"));
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(!w || !w->isVisible());
+    flushDeletes();
+    QCOMPARE(w.isNull(), !hides);
+}
+
+void TestWindow::hideAndReturnActivatesOpener()
+{
+    auto *opener = new PlainWindow;
+    auto *child = new OtherWindow;
+    child->setOpener(opener);
+    QVERIFY(activate(opener));
+    QVERIFY(activate(child));
+    child->hideAndReturn();
+    QVERIFY(!child->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(opener));
+}
+
+void TestWindow::dragBySurfaceMovesWindow()
+{
+    auto *w = new PlainWindow;
+    w->move(100, 100);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QPoint start = w->pos();
+    const QPointF local(150, 100), global = w->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent move(QEvent::MouseMove, local + QPointF(40, 25), global + QPointF(40, 25), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, local + QPointF(40, 25), global + QPointF(40, 25),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    QCOMPARE(w->pos(), start + QPoint(40, 25));
+}
+
+void TestWindow::modalLoadBlocksEarlierWindowsOnly()
+{
+    auto *earlier = new PlainWindow;
+    auto *earlierButton = new QPushButton(QStringLiteral("earlier"), earlier);
+    QVERIFY(activate(earlier));
+    QSignalSpy earlierClicks(earlierButton, &QPushButton::clicked);
+
+    QPointer<OtherWindow> modal = new OtherWindow;
+    QPointer<PlainWindow> later;
+    QPushButton *laterButton = nullptr;
+    int laterClicks = 0;
+    bool returned = false;
+    QTimer::singleShot(0, this, [&] {
+        // Inside the modal load: the window shown before it takes no input,
+        // a window opened from it does.
+        QTest::mouseClick(earlierButton, Qt::LeftButton);
+        later = new PlainWindow(Window::Style{}, QStringLiteral("later"));
+        laterButton = new QPushButton(QStringLiteral("later"), later);
+        connect(laterButton, &QPushButton::clicked, this, [&] { ++laterClicks; });
+        later->show();
+        QTest::mouseClick(laterButton, Qt::LeftButton);
+        QVERIFY(!returned);
+        modal->hideAndReturn();
+    });
+    modal->loadModal();
+    returned = true;
+    QVERIFY(modal); // it hid itself: still loaded
+    QVERIFY(!modal->isVisible());
+    QCOMPARE(earlierClicks.count(), 0);
+    QCOMPARE(laterClicks, 1);
+    QTest::mouseClick(earlierButton, Qt::LeftButton);
+    QCOMPARE(earlierClicks.count(), 1);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
