@@ -112,13 +112,23 @@ public:
     void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     // Opens a combo box's list and picks an item as the user does.
-    static void pick(ComboBox *box, int index)
+    void pick(ComboBox *box, int index)
     {
         box->setFocus(Qt::MouseFocusReason);
         box->showPopup();
         QAbstractItemView *view = box->view();
         view->setCurrentIndex(box->model()->index(index, 0));
         QTest::keyClick(view, Qt::Key_Return);
+        settle();
+    }
+
+    // The offscreen platform reports the popup's activation late; the main
+    // window is made active again, as it is on a desktop once a list closes.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        window->activateWindow();
+        active = QTest::qWaitFor([this] { return QApplication::activeWindow() == window.get(); });
     }
 
     // The code list as it drops down, then the choice of `code`.
@@ -132,6 +142,7 @@ public:
         QAbstractItemView *view = codes->view();
         view->setCurrentIndex(codes->model()->index(index, 0));
         QTest::keyClick(view, Qt::Key_Return);
+        settle();
         QCOMPARE(codes->currentText(), code);
     }
 
@@ -153,6 +164,8 @@ public:
         QVERIFY(editor && editor != grid);
         QTest::keyClicks(editor, text.mid(1));
         QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits the edit from a queued call.
+        QTRY_VERIFY(QApplication::focusWidget() == grid);
     }
 
     std::unique_ptr<MainWindow> window;
@@ -216,9 +229,9 @@ private Q_SLOTS:
         const QString file = m.gridFile();
 
         kvtest::MessageRecorder boxes;
-        if (unit == QLatin1String("组合框1")) {
-            Main::pick(m.u().组合框1, 0);
-        } else if (unit == QLatin1String("列表框1")) {
+        if (unit == QStringLiteral("组合框1")) {
+            m.pick(m.u().组合框1, 0);
+        } else if (unit == QStringLiteral("列表框1")) {
             m.click(m.u().按钮8);
             ListBox *list = m.u().列表框1;
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
@@ -367,7 +380,7 @@ private Q_SLOTS:
         QCOMPARE(shown, codes);
         QCOMPARE(list->currentText(), QString());
         list->hidePopup();
-        if (category != QLatin1String("涂料"))
+        if (category != QStringLiteral("涂料"))
             return;
         m.choose(QStringLiteral("A"));
         QCOMPARE(m.u().数据源2->currentRecord(), 1);
@@ -574,7 +587,7 @@ private Q_SLOTS:
             ListBox *list = m.u().列表框1;
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
         } else {
-            Main::pick(m.u().组合框1, 1);
+            m.pick(m.u().组合框1, 1);
         }
         QCOMPARE(boxes.texts(), QStringList{});
         const QStringList row = rowsOf(*m.u().数据源3).value(2);
