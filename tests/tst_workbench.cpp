@@ -605,15 +605,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("parts");
         QTest::addColumn<QStringList>("roundedParts");
         QTest::addColumn<QStringList>("shares");
-        QTest::newRow("30/20/50") << QStringList{"30", "20", "50"} << QStringList{"30", "20", "50"} << QStringList{"30", "20", "50"};
-        QTest::newRow("1/2") << QStringList{"1", "2"} << QStringList{"1", "2"} << QStringList{"33.3333", "66.6667"};
-        QTest::newRow("1.234 with two places") << QStringList{"1.234", "1"} << QStringList{"1.23", "1"} << QStringList{"55.157", "44.843"};
+        QTest::addColumn<bool>("windowActive");
+        QTest::newRow("30/20/50") << QStringList{"30", "20", "50"} << QStringList{"30", "20", "50"} << QStringList{"30", "20", "50"} << true;
+        QTest::newRow("1/2") << QStringList{"1", "2"} << QStringList{"1", "2"} << QStringList{"33.3333", "66.6667"} << true;
+        QTest::newRow("1.234 with two places") << QStringList{"1.234", "1"} << QStringList{"1.23", "1"} << QStringList{"55.157", "44.843"} << true;
+        // No focus-in reaches a window in the background; the rounding
+        // still runs first.
+        QTest::newRow("1.234, window in the background") << QStringList{"1.234", "1"} << QStringList{"1.23", "1"} << QStringList{"55.157", "44.843"} << false;
     }
     void conversion()
     {
         QFETCH(QStringList, parts);
         QFETCH(QStringList, roundedParts);
         QFETCH(QStringList, shares);
+        QFETCH(bool, windowActive);
         kvtest::DataFolder folder;
         QStringList names;
         for (int i = 0; i < parts.size(); ++i)
@@ -621,6 +626,12 @@ private Q_SLOTS:
         addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), namedRows(names, 4, parts));
         Main m;
         m.choose(QStringLiteral("PF-1"));
+        QWidget other;
+        if (!windowActive) {
+            other.show();
+            other.activateWindow();
+            QTRY_VERIFY(QApplication::activeWindow() == &other);
+        }
         kvtest::MessageRecorder boxes;
         m.click(m.u().按钮6);
         QCOMPARE(boxes.texts(), QStringList{});
