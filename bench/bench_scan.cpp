@@ -1,12 +1,13 @@
 // Full scan of a production-line table through a data source, against one
 // SQL query over the same file.
 //
-//   bench_scan [records] [folder]
+//   bench_scan [folder] [records]      (either order; a number is the count)
 //
 // Builds lib/生产单库.edb in the folder (a temporary one when not given) with
 // `records` order lines (default 1,000,000: about 60,000 orders over ten
 // years), reads fields 1, 2, 4, 5, 7 and 9 of every record both ways and
-// prints records per second, their ratio and the peak memory.
+// prints records per second, their ratio and the peak memory. A folder that
+// already holds a table of that many records is scanned without rebuilding.
 #include "data/tables.h"
 #include "platform/datasource.h"
 #include "platform/paths.h"

@@ -127,8 +127,10 @@ private Q_SLOTS:
         customers->setCell(1, 1, QStringLiteral("华东化工"));
         DataSource *s = sourceOver(tables::categoryTable(), &owner);
         s->appendRows(2);
+        s->goTo(2);
         s->databaseProvider()->setFileName(tables::customerTable());
         QCOMPARE(column(*s, 1), QStringList{QStringLiteral("华东化工")});
+        QCOMPARE(s->currentRecord(), 1); // a reopened file shows from record 1
         // the previous file no longer reaches this source
         QSignalSpy reset(s, &QAbstractItemModel::modelReset);
         RecordTable::open(paths::resolveDatabase(tables::categoryTable()))->appendRecords(1);

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -26,9 +27,12 @@ class TestMainWindow : public QObject {
 
     static void closeLoaded()
     {
+        QList<QPointer<QWidget>> windows;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<Window *>(w))
-                delete w;
+                windows.append(w);
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data();
     }
 
 private Q_SLOTS:
@@ -151,7 +155,7 @@ private Q_SLOTS:
         w.show();
         auto *box = w.findChild<EditBox *>(QStringLiteral("编辑框5"));
         box->setText(QStringLiteral("别人"));
-        w.findChild<Canvas *>(QStringLiteral("画板1"))->repaint();
+        w.findChild<Canvas *>(QStringLiteral("画板1"))->grab();
         QCOMPARE(box->text(), QStringLiteral("张三"));
     }
 
@@ -187,6 +191,7 @@ private Q_SLOTS:
         kvtest::MessageRecorder boxes;
         bool sawMain = false;
         bool typed = false;
+        QString operatorShown;
         // The windows are modal: a timer plays the user inside their loops.
         QTimer user;
         connect(&user, &QTimer::timeout, this, [&] {
@@ -199,14 +204,15 @@ private Q_SLOTS:
                 QTest::keyClick(box, Qt::Key_Return);
             } else if (auto *main = loadedWindow<MainWindow>(); main && main->isVisible() && !sawMain) {
                 sawMain = true;
-                main->findChild<Canvas *>(QStringLiteral("画板1"))->repaint();
-                QCOMPARE(main->findChild<EditBox *>(QStringLiteral("编辑框5"))->text(), QStringLiteral("管理员"));
+                main->findChild<Canvas *>(QStringLiteral("画板1"))->grab();
+                operatorShown = main->findChild<EditBox *>(QStringLiteral("编辑框5"))->text();
                 QTest::mouseClick(main->findChild<PictureButton *>(QStringLiteral("图形按钮2")), Qt::LeftButton);
             }
         });
         user.start(20);
         QCOMPARE(startProgram(), 0);
         QVERIFY(sawMain);
+        QCOMPARE(operatorShown, QStringLiteral("管理员"));
         QCOMPARE(session().rightsLevel, 1);
         QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("真的要退出吗？正常退出会自动备份数据库。"), QStringLiteral("数据库已安全备份！")}));
         QVERIFY(QFile::exists(folder.path() + QStringLiteral("/backup/设置.edb")));

@@ -233,12 +233,57 @@ private Q_SLOTS:
         t->setCell(5, 2, QStringLiteral("F6"));
         t->removeRecords(3, 100); // clipped to the last record
         QCOMPARE(column(t.get(), 2), (QStringList{QStringLiteral("F1"), QStringLiteral("F3")}));
+        // a record appended now must not find the memo texts of removed ones
+        t->appendRecords(1);
+        QCOMPARE(t->cell(3, 3), QString());
+        t->removeRecords(3, 1);
 
         const QString path = t->path();
         t.reset();
         t = RecordTable::open(path);
         QCOMPARE(column(t.get(), 2), (QStringList{QStringLiteral("F1"), QStringLiteral("F3")}));
         QCOMPARE(t->cell(2, 3), QStringLiteral("指标3"));
+    }
+
+    // Rows are read in blocks; reads in any order and writes into a block
+    // already read must see the file as it is.
+    void readsAcrossBlocks()
+    {
+        const int n = 700;
+        const QString path = makeTable({{QStringLiteral("code"), FieldType::Text, 10},
+                                        {QStringLiteral("amount"), FieldType::Integer, 0},
+                                        {QStringLiteral("day"), FieldType::DateTime, 0}},
+                                       n);
+        auto t = RecordTable::open(path);
+        {
+            Transaction tx(t.get());
+            for (int r = 1; r <= n; ++r) {
+                t->setCell(r, 1, QStringLiteral("R%1").arg(r));
+                t->setCell(r, 2, QString::number(r * 10));
+            }
+            QVERIFY(tx.commit());
+        }
+        for (int r = n; r >= 1; --r) {
+            QCOMPARE(t->cell(r, 1), QStringLiteral("R%1").arg(r));
+            QCOMPARE(t->cell(r, 3), QString());
+        }
+        for (int r : {650, 10, 300, 257, 256, 1, 700, 513})
+            QCOMPARE(t->cell(r, 2), QString::number(r * 10));
+
+        QCOMPARE(t->cell(300, 1), QStringLiteral("R300")); // block of 300 now read
+        QVERIFY(t->setCell(300, 1, QStringLiteral("新")));
+        QVERIFY(t->setCell(301, 3, QStringLiteral("2024年3月5日")));
+        QCOMPARE(t->cell(300, 1), QStringLiteral("新"));
+        QCOMPARE(t->cell(301, 3), QStringLiteral("2024年3月5日"));
+
+        t->removeRecords(100, 300); // 100..399 go
+        QCOMPARE(t->recordCount(), n - 300);
+        QCOMPARE(t->cell(99, 1), QStringLiteral("R99"));
+        QCOMPARE(t->cell(100, 1), QStringLiteral("R400"));
+        QCOMPARE(t->cell(n - 300, 2), QString::number(n * 10));
+        t.reset();
+        t = RecordTable::open(path);
+        QCOMPARE(t->cell(100, 2), QStringLiteral("4000"));
     }
 
     void outsideCells_data()

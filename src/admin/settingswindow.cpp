@@ -2,19 +2,8 @@
 
 namespace kv {
 
-namespace {
-Window::Style windowStyle()
-{
-    Window::Style style;
-    style.title = QStringLiteral("系统设置");
-    style.closeBoxHides = false;
-    style.escCloses = false;
-    return style;
-}
-} // namespace
-
 SettingsWindow::SettingsWindow(QWidget *owner)
-    : Window(QStringLiteral("SettingsWindow"), QSize(580, 382), windowStyle(), owner)
+    : Window(QStringLiteral("SettingsWindow"), QSize(580, 382), titledStyle(QStringLiteral("系统设置"), false, false), owner)
 {
     setWindowTitle(QStringLiteral("系统设置"));
 }

@@ -8,9 +8,7 @@ namespace kv {
 namespace {
 Window::Style helpStyle()
 {
-    Window::Style style;
-    style.title = QStringLiteral("帮助");
-    style.escCloses = true;
+    Window::Style style = titledStyle(QStringLiteral("帮助"), true);
     style.inTaskbar = false;
     return style;
 }

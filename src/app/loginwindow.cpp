@@ -12,7 +12,7 @@ namespace {
 Window::Style loginStyle()
 {
     Window::Style style;
-    style.title = QStringLiteral("Korvanel 配方生产管理");
+    // The background picture draws the product title itself.
     style.background = QStringLiteral(":/art/background_login.svg");
     style.escCloses = true;
     style.closeBox = false;

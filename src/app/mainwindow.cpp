@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace kv {
@@ -58,6 +59,17 @@ DataSource *dbSource(const char *name, const QString &file, QObject *parent)
     auto *source = new DataSource(new DatabaseProvider(file), parent);
     source->setObjectName(QString::fromUtf8(name));
     return source;
+}
+
+QIcon listGlyph()
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QPen(QColor(0x1f, 0x4e, 0x8c), 2));
+    for (int y : {2, 6, 10})
+        painter.drawLine(1, y, 11, y);
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -158,7 +170,10 @@ void MainWindow::buildLayout()
     u.组合框1 = unit(new ComboBox, "组合框1", g1, 409, 41, 222, 20);
     bind::combo(u.组合框1, u.数据源6, QStringLiteral("原料名称"));
     u.组合框1->setEditText(QStringLiteral("在此输入库存原料编号"));
-    u.按钮8 = button("按钮8", "全部", g1, 629, 41, 18, 18);
+    // Too small for its two characters: the face shows a list glyph and the
+    // label is its accessible name and tooltip.
+    u.按钮8 = button("按钮8", "", g1, 629, 41, 18, 18);
+    u.按钮8->setIcon(listGlyph());
     u.按钮8->setAccessibleName(QStringLiteral("全部"));
     u.按钮8->setToolTip(QStringLiteral("全部"));
 

@@ -25,7 +25,7 @@ void DatabaseProvider::setFileName(const QString &name)
         connect(m_table.get(), &RecordTable::cellChanged, this, &Provider::cellChanged);
         connect(m_table.get(), &RecordTable::recordsChanged, this, &Provider::rowsReset);
     }
-    Q_EMIT rowsReset();
+    Q_EMIT reopened();
 }
 
 int DatabaseProvider::rowCount() const { return m_table ? m_table->recordCount() : 0; }

@@ -89,6 +89,7 @@ DataSource::DataSource(Provider *provider, QObject *parent)
     Q_ASSERT(provider);
     provider->setParent(this);
     connect(provider, &Provider::rowsReset, this, &DataSource::onProviderReset);
+    connect(provider, &Provider::reopened, this, &DataSource::onProviderReopened);
     connect(provider, &Provider::cellChanged, this, [this](int r, int c) {
         const QModelIndex i = index(r - 1, c - 1);
         Q_EMIT dataChanged(i, i);
@@ -176,6 +177,15 @@ void DataSource::onProviderReset()
         m_current = rows() > 0 ? qBound(1, m_current, rows()) : 0;
     endResetModel();
     Q_EMIT currentRecordChanged(currentRecord());
+}
+
+void DataSource::onProviderReopened()
+{
+    // The old file is gone: bound boxes do not write back into it.
+    beginResetModel();
+    m_current = rows() > 0 ? 1 : 0;
+    endResetModel();
+    Q_EMIT currentRecordChanged(m_current);
 }
 
 int DataSource::rowCount(const QModelIndex &parent) const

@@ -30,7 +30,8 @@ public:
     int columnIndex(const QString &name) const; // 1-based, 0 when absent
 Q_SIGNALS:
     void cellChanged(int row, int column);
-    void rowsReset(); // rows appended, removed, reopened
+    void rowsReset(); // rows appended or removed
+    void reopened();  // another file (or none) was opened: show it from record 1
 };
 
 // One record-database file named as the windows name it ("lib\设置"), or an
@@ -142,6 +143,7 @@ Q_SIGNALS:
 
 private:
     void onProviderReset();
+    void onProviderReopened();
     Provider *m_provider;
     int m_current = 0;
     bool m_readOnly = false;

@@ -108,4 +108,14 @@ template <class W, class... Args> W *openWindow(Args &&...args)
     return w;
 }
 
+// The style of an ordinary titled window.
+inline Window::Style titledStyle(const QString &title, bool escCloses = false, bool closeBoxHides = false)
+{
+    Window::Style style;
+    style.title = title;
+    style.escCloses = escCloses;
+    style.closeBoxHides = closeBoxHides;
+    return style;
+}
+
 } // namespace kv

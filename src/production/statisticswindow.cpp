@@ -2,19 +2,8 @@
 
 namespace kv {
 
-namespace {
-Window::Style windowStyle()
-{
-    Window::Style style;
-    style.title = QStringLiteral("统计");
-    style.closeBoxHides = true;
-    style.escCloses = false;
-    return style;
-}
-} // namespace
-
 StatisticsWindow::StatisticsWindow(QWidget *owner)
-    : Window(QStringLiteral("StatisticsWindow"), QSize(800, 570), windowStyle(), owner)
+    : Window(QStringLiteral("StatisticsWindow"), QSize(800, 570), titledStyle(QStringLiteral("统计"), false, true), owner)
 {
     setWindowTitle(QStringLiteral("统计"));
 }

@@ -2,19 +2,8 @@
 
 namespace kv {
 
-namespace {
-Window::Style windowStyle()
-{
-    Window::Style style;
-    style.title = QStringLiteral("数据备份与恢复");
-    style.closeBoxHides = true;
-    style.escCloses = true;
-    return style;
-}
-} // namespace
-
 BackupWindow::BackupWindow(QWidget *owner)
-    : Window(QStringLiteral("BackupWindow"), QSize(580, 382), windowStyle(), owner)
+    : Window(QStringLiteral("BackupWindow"), QSize(580, 382), titledStyle(QStringLiteral("数据备份与恢复"), true, true), owner)
 {
     setWindowTitle(QStringLiteral("数据备份与恢复"));
 }

@@ -1,0 +1,47 @@
+// Developer tool: renders the windows to PNG files for a visual check.
+//   QT_QPA_PLATFORM=offscreen korvanel-shots OUTDIR
+#include "app/helpwindow.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
+#include "app/session.h"
+#include "data/datafolder.h"
+#include "platform/paths.h"
+#include "platform/units.h"
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QTemporaryDir>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+    QTemporaryDir dir;
+    kv::datafolder::Options options;
+    options.adminPassword = QStringLiteral("shots");
+    options.sampleData = true;
+    if (!kv::datafolder::build(dir.path(), options))
+        return 1;
+    kv::paths::setProgramFolder(dir.path());
+    QDir::setCurrent(dir.path());
+    kv::session().rightsLevel = 1;
+    kv::session().login.weightUnit = QStringLiteral("kg");
+    kv::session().login.decimalPlaces = 2;
+
+    auto save = [&](QWidget *w, const char *name) {
+        w->show();
+        QApplication::processEvents();
+        w->grab().save(out + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+    };
+    kv::LoginWindow login;
+    save(&login, "login");
+    kv::MainWindow main;
+    save(&main, "main");
+    kv::HelpWindow help;
+    save(&help, "help");
+    return 0;
+}
