@@ -3,7 +3,6 @@
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
-#include <QApplication>
 #include <QCheckBox>
 
 namespace kv {
