@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/session.h"
 #include "data/datafolder.h"
+#include "formulas/workbench.h"
 #include "platform/paths.h"
 #include "platform/units.h"
 #include <QApplication>
@@ -41,6 +42,16 @@ int main(int argc, char *argv[])
     save(&login, "login");
     kv::MainWindow main;
     save(&main, "main");
+    // A formula chosen, unlocked, with a production calculation.
+    auto *bench = main.findChild<kv::FormulaWorkbench *>();
+    auto *codes = main.units().配方组合框;
+    bench->fillFormulaList();
+    codes->setCurrentIndex(codes->findText(QStringLiteral("PF-006")));
+    bench->selectFormula();
+    main.units().选择框1->setChecked(false);
+    bench->toggleFormulaLock();
+    main.units().按钮10->click();
+    save(&main, "main_formula");
     kv::HelpWindow help;
     save(&help, "help");
     return 0;

@@ -94,6 +94,10 @@ void MainWindow::buildLayout()
     u.数据源2 = dbSource("数据源2", tables::formulaCatalog(), this);
     u.数据源3 = dbSource("数据源3", QString(), this);
     u.数据源3->setReadOnly(true);
+    // Compact rows, so the material grid shows seven materials at a time.
+    u.数据源3->format().defaultRowHeight = 50;
+    u.数据源3->format().defaultFontSize = 32;
+    u.数据源3->format().defaultColumnWidth = 230;
     u.数据源4 = new DataSource(new GenericProvider, this);
     u.数据源4->setObjectName(QStringLiteral("数据源4"));
     u.数据源5 = dbSource("数据源5", tables::settingsRecord(), this);

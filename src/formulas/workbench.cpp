@@ -1,9 +1,70 @@
 #include "formulas/workbench.h"
 #include "app/mainwindow.h"
+#include "platform/datasource.h"
+#include "platform/messagebox.h"
+#include "platform/units.h"
+#include <QCheckBox>
 
 namespace kv {
+
 void attachFormulaWorkbench(MainWindow *window)
 {
-    Q_UNUSED(window)
+    new FormulaWorkbench(window);
 }
+
+FormulaWorkbench::FormulaWorkbench(MainWindow *window)
+    : QObject(window), m_window(window), u(window->units())
+{
+    setObjectName(QStringLiteral("formulaWorkbench"));
+    wireCatalogue();
+    wireGridEditing();
+    wireCalculations();
+}
+
+bool FormulaWorkbench::formulaLocked() const
+{
+    return u.选择框1->isChecked();
+}
+
+QString FormulaWorkbench::code() const
+{
+    return u.配方组合框->currentText();
+}
+
+QString FormulaWorkbench::category() const
+{
+    return u.类别组合框->currentText();
+}
+
+bool FormulaWorkbench::refusedByLock(const QString &message) const
+{
+    if (!formulaLocked())
+        return false;
+    msg::info(message);
+    return true;
+}
+
+void FormulaWorkbench::setGridFile(const QString &name)
+{
+    u.数据源3->databaseProvider()->setFileName(name);
+}
+
+// The calculations rely on the grid's got-focus handler running nested, the
+// moment they give the grid the focus, so that the cells are rounded before
+// they are summed. Qt delivers that focus-in synchronously only when the
+// window is active; when it is not (another window in front, or offscreen
+// tests), setFocus() merely records the focus widget and no focus-in comes.
+// The handler is then called here, so the rounding never depends on which
+// window is in front.
+void FormulaWorkbench::focusGrid()
+{
+    Grid *grid = u.表格1;
+    if (grid->hasFocus())
+        return;
+    const int before = m_gridFocusRuns;
+    grid->setFocus(Qt::OtherFocusReason);
+    if (m_gridFocusRuns == before)
+        onFormulaGridFocus();
+}
+
 } // namespace kv

@@ -1,7 +1,87 @@
 #pragma once
+// The formula workbench of the main window: the catalogue, the lock and the
+// masked copy (catalogue.cpp), grid editing and stock materials
+// (gridediting.cpp), and the three calculations (calculationhandlers.cpp).
+// One FormulaWorkbench lives as a child of the main window (objectName
+// "formulaWorkbench"); its handlers are wired to the window's units and
+// each runs to its end on the user-interface thread.
+#include <QObject>
+#include <QString>
+
 namespace kv {
+
 class MainWindow;
+struct MainUnits;
+
 // Wires the formula workbench handlers (catalogue, lock, grid editing,
-// calculations, reports) to the main window's units.
+// calculations) to the main window's units.
 void attachFormulaWorkbench(MainWindow *window);
+
+class FormulaWorkbench : public QObject {
+    Q_OBJECT
+public:
+    explicit FormulaWorkbench(MainWindow *window);
+
+    // The formula-library lock: the lock check box, read at every action.
+    bool formulaLocked() const;
+    // The code and the category as the two combo boxes show them now.
+    QString code() const;
+    QString category() const;
+
+    // Catalogue, selection, masked copy and lock.
+    enum class ResetForm { Selection, List };
+    void setDefaultCategory();
+    void ensureCategory();
+    void chooseCategory();
+    void fillFormulaList();
+    void selectFormula();
+    void openFormulaFile();
+    void showFormulaInfo();
+    void deleteFormula();
+    void openSaveFormulaAs();
+    void openAddFormula();
+    void toggleFormulaLock();
+    void resetFormulaView(ResetForm form);
+
+    // Grid editing and stock materials.
+    void onFormulaCellEdited(int row, int column);
+    void onFormulaGridFocus();
+    void addMaterialRow();
+    void deleteMaterialRow();
+    void insertMaterialRow();
+    void moveMaterialUp();
+    void moveMaterialDown();
+    void takeStockMaterial(int index, const QString &lockedMessage);
+    void showStockLevel();
+    void refreshStockChoices();
+    void showStockPanel();
+    void hideStockPanel();
+
+    // Calculations.
+    void convertPartsToShares();
+    void balanceShares();
+    void calculateProduction();
+
+    int lastEditRow() const { return m_lastEditRow; }
+    int lastEditColumn() const { return m_lastEditColumn; }
+
+private:
+    void wireCatalogue();
+    void wireGridEditing();
+    void wireCalculations();
+    // Shows the lock message and returns true while the library is locked.
+    bool refusedByLock(const QString &message) const;
+    // Gives the material grid the focus so that its got-focus handler has run
+    // (nested) by the time this returns, when the grid did not have it.
+    void focusGrid();
+    void setGridFile(const QString &name);
+    void moveCursorPastLastEdit();
+
+    MainWindow *m_window;
+    MainUnits &u;
+    int m_lastEditRow = 0;
+    int m_lastEditColumn = 0;
+    int m_gridFocusRuns = 0;
+};
+
 } // namespace kv

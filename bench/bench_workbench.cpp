@@ -1,0 +1,136 @@
+// The formula workbench on a formula of 60 materials: choosing it (the
+// masked copy rebuilt, the grid showing it and repainted) and "生产计算" on
+// it (the grid's rounding pass, the amounts written, the labels, the repaint),
+// each repeated to show the spread. Runs offscreen unless a platform is set.
+#include "app/mainwindow.h"
+#include "app/session.h"
+#include "data/datafolder.h"
+#include "data/tables.h"
+#include "formulas/workbench.h"
+#include "platform/convert.h"
+#include "platform/datasource.h"
+#include "platform/paths.h"
+#include "platform/recordstore.h"
+#include "platform/units.h"
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int materials = 60;
+constexpr int runs = 200;
+
+bool addFormula(const QString &code)
+{
+    if (!kv::RecordTable::create(kv::paths::formulaFilePath(code), kv::tables::formulaFields()))
+        return false;
+    kv::DataSource file(new kv::DatabaseProvider(kv::tables::formulaFile(code)));
+    kv::Transaction transaction(file.databaseProvider()->table());
+    file.appendRows(materials);
+    for (int r = 1; r <= materials; ++r) {
+        // 59 shares of 1.6 and one of 5.6: the formula sums to 100.
+        const double share = r == materials ? 5.6 : 1.6;
+        const QStringList row{QStringLiteral("原料%1").arg(r), kv::numberText(1.25 + r), kv::numberText(share),
+                              kv::numberText(share), QStringLiteral("M-%1").arg(r, 3, 10, QLatin1Char('0')),
+                              QStringLiteral("规格"), QStringLiteral("产地"), QStringLiteral("供应商"),
+                              QStringLiteral("类型"), QString()};
+        for (int c = 1; c <= row.size(); ++c)
+            file.setCell(r, c, row[c - 1]);
+    }
+    transaction.commit();
+    kv::DataSource catalog(new kv::DatabaseProvider(kv::tables::formulaCatalog()));
+    catalog.appendRows(1);
+    const QStringList record{QStringLiteral("我的配方"), code, QStringLiteral("指标"), QStringLiteral("工艺"),
+                             QString(), QStringLiteral("六十种原料")};
+    for (int c = 1; c <= record.size(); ++c)
+        catalog.setCell(catalog.rows(), c, record[c - 1]);
+    return true;
+}
+
+void report(const char *what, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-44s %7.2f ms min, %7.2f ms median, %7.2f ms max (%d runs)\n", what, ms.front(),
+                ms[ms.size() / 2], ms.back(), int(ms.size()));
+}
+
+std::vector<double> timed(const std::function<void()> &step)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        step();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    kv::datafolder::Options options;
+    options.adminPassword = QStringLiteral("bench");
+    options.sampleData = true;
+    QString error;
+    if (!kv::datafolder::build(dir.path(), options, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    kv::paths::setProgramFolder(dir.path());
+    QDir::setCurrent(dir.path());
+    const QString code = QStringLiteral("BENCH-60");
+    if (!addFormula(code)) {
+        std::fprintf(stderr, "cannot create the formula\n");
+        return 1;
+    }
+
+    kv::session().rightsLevel = 2;
+    kv::session().login.decimalPlaces = 2;
+    kv::session().login.weightUnit = QStringLiteral("kg");
+    kv::MainWindow window;
+    window.show();
+    QCoreApplication::processEvents();
+    kv::MainUnits &u = window.units();
+    auto *bench = window.findChild<kv::FormulaWorkbench *>(QStringLiteral("formulaWorkbench"));
+    bench->fillFormulaList();
+    const int index = u.配方组合框->findText(code);
+    if (index < 0) {
+        std::fprintf(stderr, "formula not listed\n");
+        return 1;
+    }
+
+    const auto choose = [&] {
+        u.配方组合框->setCurrentIndex(index);
+        bench->selectFormula();
+        u.表格1->repaint();
+    };
+    const auto calculate = [&] {
+        u.按钮10->setFocus();
+        bench->calculateProduction();
+        u.表格1->repaint();
+    };
+    choose();
+    calculate();
+    if (u.数据源3->rows() != materials || u.标签19->text() != QStringLiteral("60  条")) {
+        std::fprintf(stderr, "unexpected result: %d rows, %s\n", u.数据源3->rows(), qPrintable(u.标签19->text()));
+        return 1;
+    }
+
+    report("choose a formula of 60 materials:", timed(choose));
+    report("\"生产计算\" on it:", timed(calculate));
+    return 0;
+}

@@ -1,0 +1,22 @@
+#include "formulas/addformulawindow.h"
+
+namespace kv {
+
+namespace {
+Window::Style addFormulaStyle()
+{
+    Window::Style style;
+    style.title = QStringLiteral("添加配方");
+    style.escCloses = true;
+    style.closeBox = false; // "返回" closes it
+    return style;
+}
+} // namespace
+
+AddFormulaWindow::AddFormulaWindow(QWidget *owner)
+    : Window(QStringLiteral("AddFormulaWindow"), QSize(580, 382), addFormulaStyle(), owner)
+{
+    setWindowTitle(QStringLiteral("添加配方"));
+}
+
+} // namespace kv

@@ -1,0 +1,110 @@
+#include "formulas/calculations.h"
+#include "formulas/formularows.h"
+#include "platform/convert.h"
+#include "platform/datasource.h"
+#include "platform/recordstore.h"
+#include <cmath>
+
+namespace kv::formulas {
+
+namespace {
+constexpr double tolerance = 0.0000001;
+
+double value(const DataSource &rows, int row, int column)
+{
+    return textToNumber(rows.cell(row, column));
+}
+} // namespace
+
+QString zeroPartsMessage()
+{
+    return QStringLiteral("要换算比重，请将原料表中填入相应的份量值，可以忽略单位的限制！");
+}
+
+QString shareSumMessage()
+{
+    return QStringLiteral("配方的配比明显有误！请再核对比重的值。如果重量的份数是正确的，也可以用换算比重来自动调整比重。");
+}
+
+QString noFormulaMessage()
+{
+    return QStringLiteral("还没有选择配方");
+}
+
+bool isNamedRow(const DataSource &rows, int row)
+{
+    return !rows.cell(row, MaterialName).isEmpty();
+}
+
+float columnSum(const DataSource &rows, int column, bool namedOnly)
+{
+    float sum = 0;
+    const int count = rows.rows();
+    for (int r = 1; r <= count; ++r)
+        if (!namedOnly || isNamedRow(rows, r))
+            sum = float(double(sum) + value(rows, r, column));
+    return sum;
+}
+
+ConvertResult convertPartsToShares(DataSource &rows)
+{
+    const float sum = columnSum(rows, Amount, false);
+    const int count = rows.rows();
+    if (count == 0)
+        return ConvertResult::NoRows;
+    if (std::fabs(double(sum)) <= tolerance)
+        return ConvertResult::ZeroParts;
+    Transaction transaction(tableOf(rows));
+    for (int r = 1; r <= count; ++r) {
+        const float share = float(value(rows, r, Amount) / double(sum) * 100.0);
+        rows.setCell(r, Share, singleText(share));
+    }
+    transaction.commit();
+    return ConvertResult::Converted;
+}
+
+void balanceShares(DataSource &rows, int places)
+{
+    const float sum = columnSum(rows, Share, true);
+    // The quotients have no finite value then; the shares stay as they are.
+    if (sum == 0.0f)
+        return;
+    Transaction transaction(tableOf(rows));
+    const int count = rows.rows();
+    for (int r = 1; r <= count; ++r) {
+        if (!isNamedRow(rows, r))
+            continue;
+        const double x = value(rows, r, Share) / double(sum) * 100.0;
+        rows.setCell(r, Share, numberText(roundToPlaces(x, places)));
+    }
+    transaction.commit();
+}
+
+bool shareSumAccepted(float sum)
+{
+    return double(sum) - 100.1 < -tolerance && double(sum) - 99.9 > tolerance;
+}
+
+ProductionTotals calculateAmounts(DataSource &rows, float quantity, float loss)
+{
+    ProductionTotals totals;
+    const double q = quantity;
+    const double l = loss;
+    Transaction transaction(tableOf(rows));
+    const int count = rows.rows();
+    for (int r = 1; r <= count; ++r) {
+        if (!isNamedRow(rows, r))
+            continue;
+        const double share = value(rows, r, Share);
+        const float amount = float(q * share / 100.0 + q * l * share / 10000.0);
+        rows.setCell(r, Amount, singleText(amount));
+        const double price = value(rows, r, UnitPrice);
+        totals.cost = float(double(totals.cost) + price * double(amount));
+        totals.weight = float(double(totals.weight) + double(amount));
+        ++totals.count;
+    }
+    transaction.commit();
+    return totals;
+}
+
+} // namespace kv::formulas

@@ -1,0 +1,158 @@
+#include "formulas/formularows.h"
+#include "data/tables.h"
+#include "platform/convert.h"
+#include "platform/datasource.h"
+#include "platform/paths.h"
+#include "platform/recordstore.h"
+#include <QFile>
+
+namespace kv::formulas {
+
+namespace {
+constexpr int formulaColumns = 10;
+} // namespace
+
+RecordTable *tableOf(const DataSource &source)
+{
+    const DatabaseProvider *provider = source.databaseProvider();
+    return provider ? provider->table() : nullptr;
+}
+
+QString formulaGridFile(const QString &code)
+{
+    if (code.isEmpty())
+        return tables::formulaFile(QString());
+    return paths::isSafeFileStem(code) ? tables::formulaFile(code) : QString();
+}
+
+FormulaRows readFormulaRows(const DataSource &source)
+{
+    FormulaRows rows;
+    const int count = source.rows();
+    rows.reserve(count);
+    for (int r = 1; r <= count; ++r) {
+        QStringList row;
+        row.reserve(formulaColumns);
+        for (int c = 1; c <= formulaColumns; ++c)
+            row.append(source.cell(r, c));
+        rows.append(row);
+    }
+    return rows;
+}
+
+void rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask)
+{
+    Transaction transaction(tableOf(copy));
+    copy.deleteRows(1, copy.rows());
+    if (!rows.isEmpty())
+        copy.appendRows(int(rows.size()));
+    for (int r = 1; r <= rows.size(); ++r) {
+        const QStringList &from = rows[r - 1];
+        for (int c = 1; c <= formulaColumns; ++c) {
+            switch (c) {
+            case UnitPrice:
+                copy.setCell(r, c, priceMask);
+                break;
+            case MaterialCode:
+                copy.setCell(r, c, codeMask());
+                break;
+            case FurtherColumn:
+                copy.setCell(r, c, furtherMask());
+                break;
+            default:
+                copy.setCell(r, c, from.value(c - 1));
+            }
+        }
+    }
+    transaction.commit();
+}
+
+bool roundCell(DataSource &rows, int row, int column, int places)
+{
+    const QString before = rows.cell(row, column);
+    const QString after = numberText(roundToPlaces(textToNumber(before), places));
+    // Writing the same text again stores nothing new; skipping it keeps the
+    // focus pass cheap on long formulas.
+    if (after == before)
+        return false;
+    rows.setCell(row, column, after);
+    return true;
+}
+
+void roundAllCells(DataSource &rows, int places)
+{
+    Transaction transaction(tableOf(rows));
+    const int count = rows.rows();
+    for (int r = 1; r <= count; ++r)
+        for (int c : {UnitPrice, Share, Amount})
+            roundCell(rows, r, c, places);
+    transaction.commit();
+}
+
+void insertBlankRow(DataSource &rows, int at)
+{
+    Transaction transaction(tableOf(rows));
+    rows.appendRows(1);
+    const int n = rows.rows();
+    const int columns = rows.columns();
+    for (int i = 1; i <= n - at; ++i)
+        for (int c = 1; c <= columns; ++c)
+            rows.setCell(n - i + 1, c, rows.cell(n - i, c));
+    for (int c = 1; c <= columns; ++c)
+        rows.setCell(at, c, QString());
+    transaction.commit();
+}
+
+void swapRows(DataSource &rows, int a, int b)
+{
+    Transaction transaction(tableOf(rows));
+    const int columns = rows.columns();
+    for (int c = 1; c <= columns; ++c) {
+        const QString first = rows.cell(a, c);
+        rows.setCell(a, c, rows.cell(b, c));
+        rows.setCell(b, c, first);
+    }
+    transaction.commit();
+}
+
+void deleteFormulaFiles(const QString &code)
+{
+    if (!paths::isSafeFileStem(code))
+        return;
+    const QString edb = paths::formulaFilePath(code);
+    if (edb.isEmpty() || !paths::insideDataFolder(edb))
+        return;
+    QFile::remove(edb);
+    QFile::remove(paths::companionOf(edb));
+}
+
+int findCatalogRecord(const DataSource &catalog, const QString &code)
+{
+    const int count = catalog.rows();
+    for (int r = 1; r <= count; ++r)
+        if (catalog.cell(r, 2) == code)
+            return r;
+    return 0;
+}
+
+int findStockRecord(const DataSource &stock, const QString &name)
+{
+    const int count = stock.rows();
+    for (int r = 1; r <= count; ++r)
+        if (stock.cell(r, 1) == name)
+            return r;
+    return 0;
+}
+
+void takeStockIntoRow(const DataSource &stock, int stockRecord, DataSource &rows, int row)
+{
+    static constexpr struct { int column, field; } map[] = {
+        {1, 1}, {2, 5}, {5, 4}, {6, 6}, {7, 7}, {8, 8}, {9, 10},
+    };
+    Transaction transaction(tableOf(rows));
+    for (const auto &m : map)
+        rows.setCell(row, m.column, stock.cell(stockRecord, m.field));
+    transaction.commit();
+}
+
+} // namespace kv::formulas

@@ -1,0 +1,85 @@
+#pragma once
+// Operations on the rows of a formula file (or its masked copy) and on the
+// catalogue and stock tables, without any window. The workbench handlers
+// call these; tests and benchmarks can run them on plain data sources.
+//
+// Every operation that writes more than one record runs in one transaction
+// on the table behind the data source, so an interrupted program leaves
+// either the old rows or the new ones.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace kv {
+
+class DataSource;
+class RecordTable;
+
+namespace formulas {
+
+// Columns of a formula file.
+enum FormulaColumn {
+    MaterialName = 1,
+    UnitPrice = 2,
+    Share = 3,
+    Amount = 4,
+    MaterialCode = 5,
+    FurtherColumn = 10,
+};
+
+// Masks of the masked copy.
+inline QString priceMaskOnChoice() { return QStringLiteral("********"); }
+inline QString priceMaskOnLock() { return QStringLiteral("0"); }
+inline QString codeMask() { return QStringLiteral("********"); }
+inline QString furtherMask() { return QStringLiteral("*********"); }
+
+// The record table behind a data source over a database provider; null for
+// other providers and for a provider without a file.
+RecordTable *tableOf(const DataSource &source);
+
+// The grid file name for a formula code: "lib\" + code. A code that could
+// name something outside the data folder (separators, "..", a drive) names
+// no file at all; an empty code gives "lib\" alone, which names no database.
+QString formulaGridFile(const QString &code);
+
+// Rows of a formula as the data source reads them (columns 1 to 10).
+using FormulaRows = QVector<QStringList>;
+FormulaRows readFormulaRows(const DataSource &source);
+
+// Replaces every row of `copy` with one row per row of `rows`: columns 1, 3,
+// 4, 6, 7, 8, 9 copied, 2 := priceMask, 5 := "********", 10 := "*********".
+// The rows are taken before the copy is emptied, so the source may be the
+// copy itself.
+void rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask);
+
+// Rounds a price, share or amount cell in place: textToNumber, roundToPlaces,
+// numberText. Returns true when the text changed.
+bool roundCell(DataSource &rows, int row, int column, int places);
+// Rounds columns 2, 3 and 4 of every row, in that order (one transaction).
+void roundAllCells(DataSource &rows, int places);
+
+// Appends a blank row and shifts the rows from `at` down by one, copying
+// every column from the bottom up; row `at` is then blank.
+void insertBlankRow(DataSource &rows, int at);
+// Swaps the texts of every column of two rows.
+void swapRows(DataSource &rows, int a, int b);
+
+// Deletes the two files of a formula, "lib\" + code + ".edb" and ".edt".
+// A code that names no file inside the data folder deletes nothing. Failed
+// deletions are not reported.
+void deleteFormulaFiles(const QString &code);
+
+// Catalogue (FormulaCatalog): the first record whose code (field 2) equals
+// `code` exactly; 0 when none does.
+int findCatalogRecord(const DataSource &catalog, const QString &code);
+
+// Stock (StockTable): the first record whose name (field 1) equals `name`
+// exactly; 0 when none does.
+int findStockRecord(const DataSource &stock, const QString &name);
+
+// Writes a stock record into a formula row: 1 := field 1, 2 := field 5,
+// 5 := field 4, 6..9 := fields 6, 7, 8, 10.
+void takeStockIntoRow(const DataSource &stock, int stockRecord, DataSource &rows, int row);
+
+} // namespace formulas
+} // namespace kv

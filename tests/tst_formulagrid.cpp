@@ -1,0 +1,292 @@
+// Editing the material grid and the three calculation buttons, driven
+// through the main window's widgets: rounding as typed, row operations,
+// stock materials, conversion, balancing and the production calculation.
+#include "testsupport.h"
+#include "workbenchfixture.h"
+#include <QLabel>
+#include <QPushButton>
+
+using namespace kv;
+using namespace kvtest;
+
+class TestFormulaGrid : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        resetSession();
+        session().rightsLevel = 2;
+        session().login.decimalPlaces = 2;
+        session().login.weightUnit = QStringLiteral("kg");
+    }
+
+    void roundingAsTyped_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("cursorColumn");
+        QTest::newRow("price 12.345") << 2 << "12.345" << "12.35" << 3;
+        QTest::newRow("share 2.50") << 3 << "2.50" << "2.5" << 4;
+        QTest::newRow("amount text") << 4 << "x" << "0" << 5;
+        QTest::newRow("name as typed") << 1 << "1.234" << "1.234" << 2;
+        QTest::newRow("last column") << 10 << "9.999" << "9.999" << 10;
+    }
+    void roundingAsTyped()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(int, cursorColumn);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        Main m;
+        QVERIFY(m.active);
+        m.choose(QStringLiteral("PF-1"));
+        m.unlock();
+        m.click(m.u().按钮13);
+        QCOMPARE(m.gridFile(), QStringLiteral("lib\\PF-1"));
+        m.typeIntoCell(2, column, typed);
+        QCOMPARE(m.u().数据源3->cell(2, column), stored);
+        QCOMPARE(m.u().表格1->cursorRow(), 2);
+        QCOMPARE(m.u().表格1->cursorColumn(), cursorColumn);
+        QCOMPARE(m.bench()->lastEditRow(), 2);
+        QCOMPARE(m.bench()->lastEditColumn(), column);
+        // Straight into the formula's own file.
+        DataSource real(new DatabaseProvider(tables::formulaFile(QStringLiteral("PF-1"))));
+        QCOMPARE(real.cell(2, column), stored);
+    }
+
+    void rowOperations_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("cursorRow");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("cursorAfter");
+        const QStringList five{"1", "2", "3", "4", "5"};
+        QTest::newRow("insert on row 3 of five") << "按钮18" << 3 << QStringList{"1", "2", "", "3", "4", "5"} << 3;
+        QTest::newRow("move up on row 1") << "按钮16" << 1 << five << 1;
+        QTest::newRow("move up on row 4") << "按钮16" << 4 << QStringList{"1", "2", "4", "3", "5"} << 3;
+        QTest::newRow("move down on the last row") << "按钮17" << 5 << five << 5;
+        QTest::newRow("move down on row 2") << "按钮17" << 2 << QStringList{"1", "3", "2", "4", "5"} << 3;
+        QTest::newRow("delete row 2") << "按钮5" << 2 << QStringList{"1", "3", "4", "5"} << -1;
+        QTest::newRow("add") << "按钮3" << 2 << QStringList{"1", "2", "3", "4", "5", ""} << -1;
+    }
+    void rowOperations()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, cursorRow);
+        QFETCH(QStringList, names);
+        QFETCH(int, cursorAfter);
+        kvtest::DataFolder folder;
+        Rows five;
+        for (int r = 1; r <= 5; ++r)
+            five.append(QStringList{QString::number(r), QString::number(r * 10), {}, {}, QStringLiteral("M%1").arg(r),
+                                    {}, {}, {}, {}, QStringLiteral("x%1").arg(r)});
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), five);
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        m.unlock();
+        m.u().表格1->setCursor(cursorRow, 2);
+        kvtest::MessageRecorder boxes;
+        m.click(m.window->findChild<QPushButton *>(button));
+        QCOMPARE(boxes.texts(), QStringList{});
+        DataSource real(new DatabaseProvider(tables::formulaFile(QStringLiteral("PF-1"))));
+        QCOMPARE(columnOf(real, 1), names);
+        for (int r = 1; r <= real.rows(); ++r) {
+            const QString name = real.cell(r, 1);
+            QCOMPARE(real.cell(r, 5), name.isEmpty() ? QString() : QStringLiteral("M") + name);
+            QCOMPARE(real.cell(r, 10), name.isEmpty() ? QString() : QStringLiteral("x") + name);
+        }
+        if (cursorAfter > 0)
+            QCOMPARE(m.u().表格1->cursorRow(), cursorAfter);
+    }
+
+    void takeStockMaterial_data()
+    {
+        QTest::addColumn<bool>("fromList");
+        QTest::newRow("combo box") << false;
+        QTest::newRow("stock panel") << true;
+    }
+    void takeStockMaterial()
+    {
+        QFETCH(bool, fromList);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        addStock(QStringLiteral("钛白粉"), QStringLiteral("500"), QStringLiteral("TB-101"), QStringLiteral("18.6"));
+        addStock(QStringLiteral("滑石粉"), QStringLiteral("120"), QStringLiteral("HS-202"), QStringLiteral("1.2"));
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        m.unlock();
+        m.u().表格1->setCursor(3, 1);
+        kvtest::MessageRecorder boxes;
+        if (fromList) {
+            m.click(m.u().按钮8);
+            QVERIFY(m.u().画板6->isVisible());
+            ListBox *list = m.u().列表框1;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        } else {
+            m.pick(m.u().组合框1, 1);
+        }
+        QCOMPARE(boxes.texts(), QStringList{});
+        const QStringList row = rowsOf(*m.u().数据源3).value(2);
+        QCOMPARE(row, (QStringList{"滑石粉", "1.2", "35", "3.5", "HS-202", "规格", "产地", "供应商", "类型", ""}));
+        QCOMPARE(m.u().编辑框6->text(), QStringLiteral("库存：120kg"));
+        // The stock level follows the cursor.
+        m.u().表格1->setCursor(2, 1);
+        QCOMPARE(m.u().编辑框6->text(), QStringLiteral("500kg"));
+        m.u().表格1->setCursor(1, 1);
+        QCOMPARE(m.u().编辑框6->text(), QStringLiteral("库存无记录！"));
+    }
+
+    void conversion_data()
+    {
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<QStringList>("roundedParts");
+        QTest::addColumn<QStringList>("shares");
+        QTest::addColumn<bool>("windowActive");
+        QTest::newRow("30/20/50") << QStringList{"30", "20", "50"} << QStringList{"30", "20", "50"} << QStringList{"30", "20", "50"} << true;
+        QTest::newRow("1/2") << QStringList{"1", "2"} << QStringList{"1", "2"} << QStringList{"33.3333", "66.6667"} << true;
+        QTest::newRow("1.234 with two places") << QStringList{"1.234", "1"} << QStringList{"1.23", "1"} << QStringList{"55.157", "44.843"} << true;
+        // No focus-in reaches a window in the background; the rounding
+        // still runs first.
+        QTest::newRow("1.234, window in the background") << QStringList{"1.234", "1"} << QStringList{"1.23", "1"} << QStringList{"55.157", "44.843"} << false;
+    }
+    void conversion()
+    {
+        QFETCH(QStringList, parts);
+        QFETCH(QStringList, roundedParts);
+        QFETCH(QStringList, shares);
+        QFETCH(bool, windowActive);
+        kvtest::DataFolder folder;
+        QStringList names;
+        for (int i = 0; i < parts.size(); ++i)
+            names.append(QStringLiteral("原料%1").arg(i + 1));
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), namedRows(names, 4, parts));
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        QWidget other;
+        if (!windowActive) {
+            other.show();
+            other.activateWindow();
+            QTRY_VERIFY(QApplication::activeWindow() == &other);
+        }
+        kvtest::MessageRecorder boxes;
+        m.click(m.u().按钮6);
+        QCOMPARE(boxes.texts(), QStringList{});
+        QCOMPARE(columnOf(*m.u().数据源3, 4), roundedParts);
+        QCOMPARE(columnOf(*m.u().数据源3, 3), shares);
+        // The focus pass also turned the masked prices into "0".
+        QCOMPARE(m.u().数据源3->cell(1, 2), QStringLiteral("0"));
+        QCOMPARE(m.u().标签13->text(), QStringLiteral("无"));
+    }
+
+    void balancing_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("shares");
+        QTest::addColumn<QStringList>("balanced");
+        QTest::newRow("30/30 beside an unnamed 40") << QStringList{"a", "b", ""} << QStringList{"30", "30", "40"}
+                                                    << QStringList{"50", "50", "40"};
+        QTest::newRow("three shares of 1") << QStringList{"a", "b", "c"} << QStringList{"1", "1", "1"}
+                                           << QStringList{"33.33", "33.33", "33.33"};
+    }
+    void balancing()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, shares);
+        QFETCH(QStringList, balanced);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), namedRows(names, 3, shares));
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        kvtest::MessageRecorder boxes;
+        m.click(m.u().按钮2);
+        QCOMPARE(boxes.texts(), QStringList{});
+        QCOMPARE(columnOf(*m.u().数据源3, 3), balanced);
+    }
+
+    void shareSumWindow_data()
+    {
+        QTest::addColumn<QStringList>("shares");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("exactly 99.9") << QStringList{"60", "39.9"} << true;
+        QTest::newRow("exactly 100.1") << QStringList{"100.1"} << true;
+        QTest::newRow("99.8999939") << QStringList{"99.8999939"} << false;
+        QTest::newRow("100.100006") << QStringList{"100.100006"} << false;
+    }
+    void shareSumWindow()
+    {
+        QFETCH(QStringList, shares);
+        QFETCH(bool, accepted);
+        kvtest::DataFolder folder;
+        QStringList names;
+        for (int i = 0; i < shares.size(); ++i)
+            names.append(QStringLiteral("原料%1").arg(i + 1));
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), namedRows(names, 3, shares));
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        const Rows before = rowsOf(*m.u().数据源3);
+        kvtest::MessageRecorder boxes;
+        m.click(m.u().按钮10);
+        if (accepted) {
+            QCOMPARE(boxes.texts(), QStringList{});
+            QCOMPARE(m.u().标签13->text(), QStringLiteral("PF-1"));
+        } else {
+            QCOMPARE(boxes.texts(), QStringList{QStringLiteral("配方的配比明显有误！请再核对比重的值。如果重量的份数是正确的，也可以用换算比重来自动调整比重。")});
+            QCOMPARE(m.u().标签13->text(), QStringLiteral("无"));
+            QCOMPARE(rowsOf(*m.u().数据源3), before);
+            QCOMPARE(QApplication::focusWidget(), m.u().按钮10);
+        }
+    }
+
+    void productionCalculation_data()
+    {
+        QTest::addColumn<int>("places");
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("loss");
+        QTest::addColumn<QStringList>("shares");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("100 with loss 2") << 2 << Rows{{"原料", "3", "100"}} << "100" << "2" << QStringList{"100"}
+                                         << QStringList{"102"} << QStringList{"PF-1", "100kg", "102kg", "1  条", "306  元"};
+        QTest::newRow("no decimal places") << 0 << Rows{{"a", "", "33.4"}, {"b", "", "33.3"}, {"c", "", "33.3"}} << "100" << "0"
+                                           << QStringList{"33", "33", "33"} << QStringList{"33", "33", "33"}
+                                           << QStringList{"PF-1", "100kg", "99kg", "3  条", "0  元"};
+    }
+    void productionCalculation()
+    {
+        QFETCH(int, places);
+        QFETCH(Rows, rows);
+        QFETCH(QString, quantity);
+        QFETCH(QString, loss);
+        QFETCH(QStringList, shares);
+        QFETCH(QStringList, amounts);
+        QFETCH(QStringList, labels);
+        session().login.decimalPlaces = places;
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), rows);
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        // The real prices count: the formula's own file is calculated.
+        m.unlock();
+        m.click(m.u().按钮13);
+        m.u().编辑框10->clear();
+        QTest::keyClicks(m.u().编辑框10, quantity);
+        m.u().编辑框7->clear();
+        QTest::keyClicks(m.u().编辑框7, loss);
+        kvtest::MessageRecorder boxes;
+        m.click(m.u().按钮10);
+        QCOMPARE(boxes.texts(), QStringList{});
+        QCOMPARE(columnOf(*m.u().数据源3, 3), shares);
+        QCOMPARE(columnOf(*m.u().数据源3, 4), amounts);
+        const QStringList shown{m.u().标签13->text(), m.u().标签18->text(), m.u().标签21->text(),
+                                m.u().标签19->text(), m.u().标签20->text()};
+        QCOMPARE(shown, labels);
+    }
+};
+
+QTEST_MAIN(TestFormulaGrid)
+#include "tst_formulagrid.moc"

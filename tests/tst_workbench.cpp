@@ -1,0 +1,316 @@
+// The formula catalogue of the main window driven through its widgets:
+// choosing a formula, the lock and its guards, the masked copy and deleting.
+#include "formulas/addformulawindow.h"
+#include "formulas/saveformulaasdialog.h"
+#include "testsupport.h"
+#include "workbenchfixture.h"
+#include <QLabel>
+#include <QPushButton>
+
+using namespace kv;
+using namespace kvtest;
+
+class TestWorkbench : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        resetSession();
+        session().rightsLevel = 2;
+        session().login.decimalPlaces = 2;
+        session().login.weightUnit = QStringLiteral("kg");
+    }
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<AddFormulaWindow *>(w) || qobject_cast<SaveFormulaAsDialog *>(w))
+                delete w;
+    }
+
+    void lockGuards_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("message");
+        const struct { const char *unit, *message; } guards[] = {
+            {"按钮4", "配方库被锁定！"}, {"按钮13", "配方库被锁定！"}, {"按钮7", "配方库被锁定！"},
+            {"按钮15", "配方库被锁定！"}, {"按钮19", "配方库被锁定！"}, {"按钮3", "配方库被锁定！"},
+            {"按钮5", "配方库被锁定！"}, {"按钮18", "配方库被锁定！"}, {"按钮16", "配方库被锁定"},
+            {"按钮17", "配方库被锁定！"}, {"组合框1", "没有更改配方的权限！"}, {"列表框1", "配方库被锁定！"},
+        };
+        for (int level : {0, 2})
+            for (const auto &g : guards)
+                QTest::addRow("level %d %s", level, g.unit) << level << QString::fromUtf8(g.unit) << QString::fromUtf8(g.message);
+    }
+    void lockGuards()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, unit);
+        QFETCH(QString, message);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        addStock(QStringLiteral("钛白粉"), QStringLiteral("500"), QStringLiteral("TB-101"), QStringLiteral("18.6"));
+        session().rightsLevel = level;
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        m.u().表格1->setCursor(2, 1);
+        const Rows before = rowsOf(*m.u().数据源3);
+        const QString file = m.gridFile();
+
+        kvtest::MessageRecorder boxes;
+        if (unit == QStringLiteral("组合框1")) {
+            m.pick(m.u().组合框1, 0);
+        } else if (unit == QStringLiteral("列表框1")) {
+            m.click(m.u().按钮8);
+            ListBox *list = m.u().列表框1;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        } else {
+            m.click(m.window->findChild<QPushButton *>(unit));
+        }
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("信息："));
+        QVERIFY(m.u().选择框1->isChecked());
+        QCOMPARE(m.gridFile(), file);
+        QCOMPARE(rowsOf(*m.u().数据源3), before);
+        QVERIFY(m.u().表格1->isVisible());
+        QCOMPARE(m.u().数据源2->rows(), 1);
+        QVERIFY(QFile::exists(paths::formulaFilePath(QStringLiteral("PF-1"))));
+        QVERIFY(!loadedWindow<AddFormulaWindow>());
+    }
+
+    void unlockNeedsRights_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("no rights") << 0 << QStringList{QStringLiteral("没有解除锁定的权限！")};
+        QTest::newRow("administrator") << 1 << QStringList{};
+        QTest::newRow("user with rights") << 2 << QStringList{};
+    }
+    void unlockNeedsRights()
+    {
+        QFETCH(int, level);
+        QFETCH(QStringList, messages);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        session().rightsLevel = level;
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        kvtest::MessageRecorder boxes;
+        m.click(m.u().选择框1);
+        QCOMPARE(boxes.texts(), messages);
+        const bool unlocked = messages.isEmpty();
+        QCOMPARE(m.u().选择框1->isChecked(), !unlocked);
+        QCOMPARE(m.u().数据源3->isReadOnly(), !unlocked);
+        QCOMPARE(m.gridFile(), unlocked ? QStringLiteral("lib\\PF-1") : QStringLiteral("lib\\temp0000"));
+        if (unlocked)
+            QCOMPARE(rowsOf(*m.u().数据源3), threeMaterials);
+    }
+
+    void maskedCopyAfterChoice()
+    {
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials, QStringLiteral("内墙乳胶漆"));
+        Main m;
+        m.u().标签13->setText(QStringLiteral("PF-0"));
+        m.u().编辑框10->setText(QStringLiteral("250"));
+        m.choose(QStringLiteral("PF-1"));
+        QCOMPARE(m.gridFile(), QStringLiteral("lib\\temp0000"));
+        QVERIFY(m.u().数据源3->isReadOnly());
+        const DataSource &copy = *m.u().数据源3;
+        QCOMPARE(copy.rows(), 3);
+        for (int r = 1; r <= 3; ++r) {
+            const QStringList &real = threeMaterials[r - 1];
+            for (int c : {1, 3, 4, 6, 7, 8, 9})
+                QCOMPARE(copy.cell(r, c), real[c - 1]);
+            QCOMPARE(copy.cell(r, 2), QStringLiteral("********"));
+            QCOMPARE(copy.cell(r, 5), QStringLiteral("********"));
+            QCOMPARE(copy.cell(r, 10), QStringLiteral("*********"));
+        }
+        // The formula's own file is untouched.
+        DataSource real(new DatabaseProvider(tables::formulaFile(QStringLiteral("PF-1"))));
+        QCOMPARE(rowsOf(real), threeMaterials);
+        // The choice resets the calculation and hands on the catalogue texts.
+        QCOMPARE(m.u().标签13->text(), QStringLiteral("无"));
+        QCOMPARE(m.u().编辑框10->text(), QStringLiteral("100"));
+        QCOMPARE(m.u().编辑框8->text(), QStringLiteral("内墙乳胶漆"));
+        const CalculationHandoff &handoff = session().handoff;
+        QCOMPARE(handoff.formulaName, QStringLiteral("内墙乳胶漆"));
+        QCOMPARE(handoff.specificationText, QStringLiteral("内墙乳胶漆 指标"));
+        QCOMPARE(handoff.processText, QStringLiteral("内墙乳胶漆 工艺"));
+        QCOMPARE(handoff.supplyDate, QDateTime(QDate::currentDate(), QTime(0, 0)));
+        QCOMPARE(QApplication::focusWidget(), m.u().按钮13);
+    }
+
+    void maskedCopyAfterLocking_data()
+    {
+        QTest::addColumn<bool>("chooseWhileUnlocked");
+        QTest::addColumn<bool>("withCode");
+        QTest::newRow("from the real file") << false << true;
+        QTest::newRow("from the copy itself") << true << true;
+        QTest::newRow("from no file") << false << false;
+    }
+    void maskedCopyAfterLocking()
+    {
+        QFETCH(bool, chooseWhileUnlocked);
+        QFETCH(bool, withCode);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        Main m;
+        if (withCode && !chooseWhileUnlocked)
+            m.choose(QStringLiteral("PF-1"));
+        m.unlock();
+        if (chooseWhileUnlocked) {
+            m.choose(QStringLiteral("PF-1"));
+            QCOMPARE(m.gridFile(), QStringLiteral("lib\\temp0000"));
+            QVERIFY(!m.u().数据源3->isReadOnly());
+        }
+        m.click(m.u().选择框1);
+        QVERIFY(m.u().选择框1->isChecked());
+        QCOMPARE(m.gridFile(), QStringLiteral("lib\\temp0000"));
+        QVERIFY(m.u().数据源3->isReadOnly());
+        const DataSource &copy = *m.u().数据源3;
+        QCOMPARE(copy.rows(), withCode ? 3 : 0);
+        for (int r = 1; r <= copy.rows(); ++r) {
+            const QStringList &real = threeMaterials[r - 1];
+            for (int c : {1, 3, 4, 6, 7, 8, 9})
+                QCOMPARE(copy.cell(r, c), real[c - 1]);
+            QCOMPARE(copy.cell(r, 2), QStringLiteral("0"));
+            QCOMPARE(copy.cell(r, 5), QStringLiteral("********"));
+            QCOMPARE(copy.cell(r, 10), QStringLiteral("*********"));
+        }
+    }
+
+    // Reverse catalogue order; the first record of a repeated code wins.
+    void codeListOrderAndDuplicates_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("涂料") << QStringLiteral("涂料") << QStringList{"A", "C", "A"};
+        QTest::newRow("胶粘剂") << QStringLiteral("胶粘剂") << QStringList{"B"};
+        QTest::newRow("typed, in no record") << QStringLiteral("涂") << QStringList{};
+    }
+    void codeListOrderAndDuplicates()
+    {
+        QFETCH(QString, category);
+        QFETCH(QStringList, codes);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("涂料"), QStringLiteral("A"), threeMaterials, QStringLiteral("first A"));
+        addFormula(QStringLiteral("胶粘剂"), QStringLiteral("B"), {threeMaterials[0]});
+        addFormula(QStringLiteral("涂料"), QStringLiteral("C"), {threeMaterials[1]});
+        addCatalogRecord(QStringLiteral("涂料"), QStringLiteral("A"), QStringLiteral("second A"));
+        Main m;
+        m.u().类别组合框->setEditText(category);
+        ComboBox *list = m.u().配方组合框;
+        list->setEditText(QStringLiteral("typed"));
+        list->showPopup();
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown.append(list->itemText(i));
+        QCOMPARE(shown, codes);
+        QCOMPARE(list->currentText(), QString());
+        list->hidePopup();
+        if (category != QStringLiteral("涂料"))
+            return;
+        m.choose(QStringLiteral("A"));
+        QCOMPARE(m.u().数据源2->currentRecord(), 1);
+        QCOMPARE(m.u().编辑框8->text(), QStringLiteral("first A"));
+        QCOMPARE(session().handoff.formulaName, QStringLiteral("first A"));
+        QCOMPARE(m.u().数据源3->rows(), 3);
+    }
+
+    void codeListNeedsCategory()
+    {
+        kvtest::DataFolder folder;
+        DataSource(new DatabaseProvider(tables::categoryTable())).deleteRows(1, 1);
+        Main m;
+        QCOMPARE(m.bench()->category(), QString());
+        kvtest::MessageRecorder boxes;
+        m.u().配方组合框->showPopup();
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请选择配方类别！")});
+        QCOMPARE(m.u().配方组合框->count(), 0);
+    }
+
+    void deleting_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("codesAfter");
+        QTest::addColumn<bool>("filesGone");
+        QTest::newRow("confirmed") << true << "A" << QStringList{"B", "A"} << true;
+        QTest::newRow("cancelled") << false << "A" << QStringList{"A", "B", "A"} << false;
+        QTest::newRow("code without record") << true << "C" << QStringList{"A", "B", "A"} << true;
+    }
+    void deleting()
+    {
+        QFETCH(bool, answer);
+        QFETCH(QString, code);
+        QFETCH(QStringList, codesAfter);
+        QFETCH(bool, filesGone);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("A"), threeMaterials);
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("B"), threeMaterials);
+        addCatalogRecord(QStringLiteral("我的配方"), QStringLiteral("A"));
+        writeFormulaFile(QStringLiteral("C"), threeMaterials);
+        const QString edb = paths::formulaFilePath(code);
+        const QString edt = paths::companionOf(edb);
+        QVERIFY(QFile::exists(edb) && QFile::exists(edt));
+        Main m;
+        m.unlock();
+        if (code == QLatin1String("C"))
+            m.u().配方组合框->setEditText(code);
+        else
+            m.choose(code);
+        const QString fileBefore = m.gridFile();
+        kvtest::MessageRecorder boxes(answer);
+        m.click(m.u().按钮15);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("删除配方是不可恢复！还要继续吗？")});
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("警告"));
+        QVERIFY(boxes.shown.last().withCancel);
+        QCOMPARE(columnOf(*m.u().数据源2, 2), codesAfter);
+        QCOMPARE(QFile::exists(edb), !filesGone);
+        QCOMPARE(QFile::exists(edt), !filesGone);
+        QVERIFY(QFile::exists(paths::formulaFilePath(QStringLiteral("B"))));
+        QVERIFY(QFile::exists(folder.lib() + QStringLiteral("/temp0000.edb")));
+        const bool recordRemoved = answer && code == QLatin1String("A");
+        QCOMPARE(m.bench()->code(), recordRemoved ? QString() : code);
+        QCOMPARE(m.gridFile(), answer ? QString() : fileBefore);
+    }
+
+    // A code that names no formula file inside the data folder deletes no file.
+    void deletingUnsafeCode_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("parent folder") << QStringLiteral("..\\outside") << QStringLiteral("outside");
+        QTest::newRow("slash") << QStringLiteral("../outside") << QStringLiteral("outside");
+        QTest::newRow("through lib") << QStringLiteral("..\\lib\\设置") << QStringLiteral("lib/设置");
+        QTest::newRow("dot dot") << QStringLiteral("..") << QStringLiteral("lib/..");
+    }
+    void deletingUnsafeCode()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, target);
+        kvtest::DataFolder folder;
+        QFile outside(folder.path() + QStringLiteral("/outside.edb"));
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.close();
+        QVERIFY(QFile::copy(outside.fileName(), folder.path() + QStringLiteral("/outside.edt")));
+        QVERIFY(QFile::copy(outside.fileName(), folder.path() + QStringLiteral("/lib/...edb")));
+        addCatalogRecord(QStringLiteral("我的配方"), code);
+        Main m;
+        m.unlock();
+        m.u().配方组合框->setEditText(code);
+        kvtest::MessageRecorder boxes(true);
+        m.click(m.u().按钮15);
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY(QFile::exists(folder.path() + QLatin1Char('/') + target + QStringLiteral(".edb")));
+        QVERIFY(QFile::exists(folder.path() + QStringLiteral("/outside.edt")));
+        QVERIFY(QFile::exists(folder.lib() + QStringLiteral("/设置.edt")));
+        // The catalogue record of the code is still removed.
+        QCOMPARE(m.u().数据源2->rows(), 0);
+    }
+};
+
+QTEST_MAIN(TestWorkbench)
+#include "tst_workbench.moc"
