@@ -13,6 +13,7 @@
 #include "production/pickinglistwindow.h"
 #include "productionsupport.h"
 #include "testsupport.h"
+#include "workbenchfixture.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -127,36 +128,37 @@ private Q_SLOTS:
     // while the library is locked, the real formula after "原料".
     void codeColumnFollowsMainGrid_data()
     {
-        QTest::addColumn<bool>("unlocked");
+        QTest::addColumn<bool>("realFormula");
         QTest::addColumn<QStringList>("codes");
         QTest::newRow("locked: masked copy") << false << QStringList{"********", "********", "********"};
-        QTest::newRow("real formula shown") << true << QStringList{"M-1", "M-2", "M-3"};
+        QTest::newRow("unlocked, 原料 pressed") << true << QStringList{"YL-001", "TB-101", "SW-001"};
     }
     void codeColumnFollowsMainGrid()
     {
-        QFETCH(bool, unlocked);
+        QFETCH(bool, realFormula);
         QFETCH(QStringList, codes);
         kvtest::DataFolder folder;
         kvtest::MessageRecorder boxes;
         kvtest::login();
-        kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(3));
-        {
-            // The masked copy as the formula choice builds it.
-            auto masked = kvtest::openTable(tables::maskedFormulaCopy());
-            for (int i = 1; i <= 3; ++i) {
-                masked->appendRecords(1);
-                masked->setCell(i, 1, QStringLiteral("原料%1").arg(i));
-                masked->setCell(i, 5, QStringLiteral("********"));
-            }
+        kvtest::addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-A"), kvtest::threeMaterials);
+        kvtest::Main m;
+        QVERIFY(m.active);
+        m.choose(QStringLiteral("PF-A"));
+        m.click(m.u().按钮10);
+        if (realFormula) {
+            session().rightsLevel = 1;
+            m.unlock();
+            m.click(m.u().按钮13);
         }
-        MainWindow main;
-        main.show();
-        main.units().数据源3->databaseProvider()->setFileName(unlocked ? tables::formulaFile(QStringLiteral("F1"))
-                                                                      : tables::maskedFormulaCopy());
-        kvtest::calculated(main, QStringLiteral("F1"));
-        PickingListWindow *picking = openPicking(main);
+        m.click(m.u().按钮12);
+        auto *picking = loadedWindow<PickingListWindow>();
+        QVERIFY(picking);
+        const DataSource *sheet = picking->pickingSheet();
+        QTRY_COMPARE(sheet->cell(6, 1), QStringLiteral("丙烯酸乳液"));
         for (int k = 1; k <= 3; ++k)
-            QCOMPARE(picking->pickingSheet()->cell(5 + k, 2), codes[k - 1]);
+            QCOMPARE(sheet->cell(5 + k, 2), codes[k - 1]);
+        QCOMPARE(sheet->cell(6, 5), QStringLiteral("40"));
+        QVERIFY(boxes.shown.isEmpty());
     }
 
     void deduction_data()

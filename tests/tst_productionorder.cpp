@@ -17,6 +17,7 @@
 #include "production/serialnumber.h"
 #include "productionsupport.h"
 #include "testsupport.h"
+#include "workbenchfixture.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -76,29 +77,64 @@ private Q_SLOTS:
         QTest::addColumn<bool>("newChoice");
         QTest::newRow("生产单, nothing calculated") << QStringLiteral("按钮14") << false;
         QTest::newRow("领料单, nothing calculated") << QStringLiteral("按钮12") << false;
-        QTest::newRow("生产单, category chosen after a calculation") << QStringLiteral("按钮14") << true;
-        QTest::newRow("领料单, category chosen after a calculation") << QStringLiteral("按钮12") << true;
+        QTest::newRow("生产单, other formula chosen after a calculation") << QStringLiteral("按钮14") << true;
+        QTest::newRow("领料单, other formula chosen after a calculation") << QStringLiteral("按钮12") << true;
     }
     void refusedWithoutCalculation()
     {
         QFETCH(QString, button);
         QFETCH(bool, newChoice);
-        kvtest::DataFolder folder(true);
+        kvtest::DataFolder folder;
         kvtest::MessageRecorder boxes;
         kvtest::login();
-        MainWindow main;
-        main.show();
+        kvtest::addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-A"), kvtest::threeMaterials);
+        kvtest::addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-B"), kvtest::threeMaterials);
+        kvtest::Main m;
+        QVERIFY(m.active);
         if (newChoice) {
-            kvtest::calculated(main, QStringLiteral("PF-001"));
-            // Choosing a category resets the formula view, "无" included.
-            Q_EMIT main.units().类别组合框->itemChosen(0);
-            QCOMPARE(main.units().标签13->text(), QStringLiteral("无"));
+            m.choose(QStringLiteral("PF-A"));
+            m.click(m.u().按钮10);
+            QCOMPARE(m.u().标签13->text(), QStringLiteral("PF-A"));
+            m.choose(QStringLiteral("PF-B"));
         }
-        QTest::mouseClick(main.findChild<QPushButton *>(button), Qt::LeftButton);
+        m.click(m.window->findChild<QPushButton *>(button));
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("还未进行计算！")});
         QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
         QVERIFY(!loadedWindow<ProductionOrderWindow>());
         QVERIFY(!loadedWindow<PickingListWindow>());
+    }
+
+    // A real calculation with a loss: the order lists quantity × share / 100,
+    // while the main window's grid carries the amounts with the loss.
+    void orderAmountsLeaveOutTheLoss()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        kvtest::addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-A"), kvtest::threeMaterials,
+                           QStringLiteral("外墙涂料"));
+        kvtest::Main m;
+        QVERIFY(m.active);
+        m.choose(QStringLiteral("PF-A"));
+        m.u().编辑框10->setText(QStringLiteral("200"));
+        m.u().编辑框7->setText(QStringLiteral("2"));
+        m.click(m.u().按钮10);
+        QCOMPARE(m.u().数据源3->cell(1, 4), QStringLiteral("81.6"));
+        m.click(m.u().按钮14);
+        auto *order = loadedWindow<ProductionOrderWindow>();
+        QVERIFY(order);
+        QTRY_VERIFY(!order->serialNumber().isEmpty());
+        const DataSource *sheet = order->orderSheet();
+        QCOMPARE(sheet->cell(4, 3), QStringLiteral("PF-A"));
+        QCOMPARE(sheet->cell(5, 3), QStringLiteral("外墙涂料"));
+        QCOMPARE(sheet->cell(27, 4), QStringLiteral("外墙涂料 指标"));
+        QCOMPARE(sheet->cell(28, 4), QStringLiteral("外墙涂料 工艺"));
+        QCOMPARE(sheet->cell(5, 6), QStringLiteral("200kg"));
+        const QStringList amounts{QStringLiteral("80"), QStringLiteral("50"), QStringLiteral("70")};
+        for (int k = 1; k <= 3; ++k)
+            QCOMPARE(sheet->cell(6 + k, 4), amounts[k - 1]);
+        QVERIFY(boxes.shown.isEmpty());
     }
 
     void serialNumberAndCounter_data()
@@ -257,30 +293,37 @@ private Q_SLOTS:
             QCOMPARE(savedField(2, field), expected);
     }
 
+    // The whole way through the main window: a customer picked, the order
+    // confirmed with another customer typed in, then the picking list.
     void customerTypedIntoOrder()
     {
         kvtest::DataFolder folder(true);
         kvtest::MessageRecorder boxes;
         kvtest::PreviewRecorder previews;
         kvtest::login();
-        kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(3));
-        MainWindow main;
-        main.show();
-        chooseCustomer(&main, 1);
-        kvtest::calculated(main, QStringLiteral("F1"));
-        ProductionOrderWindow *order = openOrder(main);
+        kvtest::Main m;
+        QVERIFY(m.active);
+        m.choose(QStringLiteral("PF-001"));
+        m.pick(m.u().组合框2, 1);
+        m.click(m.u().按钮10);
+        m.click(m.u().按钮14);
+        auto *order = loadedWindow<ProductionOrderWindow>();
+        QVERIFY(order);
+        QTRY_VERIFY(!order->serialNumber().isEmpty());
         DataSource *sheet = order->orderSheet();
         QCOMPARE(sheet->cell(3, 3), QStringLiteral("金鹏装饰工程公司"));
         sheet->setData(sheet->index(2, 2), QStringLiteral("新客户"), Qt::EditRole);
         click(order, "按钮1");
+        QVERIFY(savedLines() > 0);
         QCOMPARE(savedField(1, 3), QStringLiteral("新客户"));
-        QCOMPARE(savedField(3, 12), QStringLiteral("新客户"));
+        QCOMPARE(savedField(savedLines(), 12), QStringLiteral("新客户"));
         QCOMPARE(session().handoff.customerName, QStringLiteral("新客户"));
 
-        QTest::mouseClick(main.units().按钮12, Qt::LeftButton);
+        m.click(m.u().按钮12);
         auto *picking = loadedWindow<PickingListWindow>();
         QVERIFY(picking);
         QTRY_COMPARE(picking->pickingSheet()->cell(3, 2), QStringLiteral("新客户"));
+        QVERIFY(boxes.shown.isEmpty());
     }
 
     void handTypedCellsLostOnReturn()
