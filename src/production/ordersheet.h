@@ -1,8 +1,7 @@
 #pragma once
 // The production-order sheet: where its cells lie, filling it from the
 // calculation hand-off and the formula, and reading back the records that a
-// confirmed order stores. Widget-free, so it is tested without windows and
-// shared with the query's reprint.
+// confirmed order stores. Widget-free, so it is tested without windows.
 //
 // Template rows 7 to 23 hold 17 material lines; a longer formula grows the
 // sheet before the total row 24, and every row from 24 on (total, texts,
