@@ -9,7 +9,7 @@
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include "platform/units.h"
-#include "production/sheetpreview.h"
+#include "platform/sheetprinter.h"
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -90,12 +90,12 @@ class PreviewRecorder {
 public:
     PreviewRecorder()
     {
-        kv::production::setPreviewResponder([this](const kv::DataSource &sheet) {
+        kv::setPreviewResponder([this](const kv::DataSource &sheet) {
             ++count;
             lastRows = sheet.rows();
         });
     }
-    ~PreviewRecorder() { kv::production::setPreviewResponder({}); }
+    ~PreviewRecorder() { kv::setPreviewResponder({}); }
     int count = 0;
     int lastRows = 0;
 };

@@ -404,8 +404,25 @@ int printToPdf(const DataSource &source, const QString &pdfPath)
     return painter.end() ? pages : 0;
 }
 
+namespace {
+PreviewResponder &previewResponder()
+{
+    static PreviewResponder responder;
+    return responder;
+}
+} // namespace
+
+void setPreviewResponder(PreviewResponder responder)
+{
+    previewResponder() = std::move(responder);
+}
+
 void printPreview(const DataSource &source, QWidget *owner)
 {
+    if (const PreviewResponder &responder = previewResponder()) {
+        responder(source);
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     const SheetPainter sheet(source);
     sheet.setupDevice(&printer);

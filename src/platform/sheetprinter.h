@@ -3,6 +3,7 @@
 // formats; it serves the print preview, the printer and PDF files alike.
 #include <QString>
 #include <QPageLayout>
+#include <functional>
 #include <QPageSize>
 #include <QVector>
 
@@ -43,5 +44,10 @@ QString sheetFontFamily();
 int printToPdf(const DataSource &source, const QString &pdfPath);
 // Opens the modal print preview (QPrintPreviewDialog) from which the user prints.
 void printPreview(const DataSource &source, QWidget *owner = nullptr);
+
+// While set, printPreview() hands the sheet to it instead of opening the
+// preview (tests); an empty function restores the real preview.
+using PreviewResponder = std::function<void(const DataSource &)>;
+void setPreviewResponder(PreviewResponder responder);
 
 } // namespace kv

@@ -6,7 +6,7 @@
 #include "platform/paths.h"
 #include "platform/screen.h"
 #include "platform/units.h"
-#include "production/sheetpreview.h"
+#include "platform/sheetprinter.h"
 #include <QHeaderView>
 #include <QPushButton>
 
@@ -121,7 +121,7 @@ void PickingListWindow::printPickingList()
     print.zoom = -1;                       // fit to the paper width
     m_printed = true;
     m_表格1->setDefaultBackground(Qt::white);
-    production::previewSheet(*m_数据源1, this);
+    printPreview(*m_数据源1, this);
 }
 
 void PickingListWindow::deductStock()

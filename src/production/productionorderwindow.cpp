@@ -8,7 +8,7 @@
 #include "platform/units.h"
 #include "production/orderstore.h"
 #include "production/serialnumber.h"
-#include "production/sheetpreview.h"
+#include "platform/sheetprinter.h"
 #include <QLabel>
 #include <QPushButton>
 
@@ -122,7 +122,7 @@ void ProductionOrderWindow::printSheet()
 {
     m_printed = true;
     m_表格1->setDefaultBackground(Qt::white);
-    production::previewSheet(*m_数据源1, this);
+    printPreview(*m_数据源1, this);
 }
 
 void ProductionOrderWindow::printProductionOrder()
