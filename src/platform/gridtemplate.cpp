@@ -54,59 +54,52 @@ QMap<int, int> readPairs(const QJsonValue &v)
     return map;
 }
 
+// The whole-number print settings by their names in the file, in the
+// record's order; the file name is the one text among them.
+struct PrintField {
+    const char *name;
+    int PrintSettings::*member;
+};
+constexpr PrintField printFields[] = {
+    {"paper", &PrintSettings::paper},
+    {"orientation", &PrintSettings::orientation},
+    {"leftMargin", &PrintSettings::leftMargin},
+    {"topMargin", &PrintSettings::topMargin},
+    {"rightMargin", &PrintSettings::rightMargin},
+    {"bottomMargin", &PrintSettings::bottomMargin},
+    {"pageNumberPosition", &PrintSettings::pageNumberPosition},
+    {"copies", &PrintSettings::copies},
+    {"firstPageNumber", &PrintSettings::firstPageNumber},
+    {"printToFile", &PrintSettings::printToFile},
+    {"repeatLastRow", &PrintSettings::repeatLastRow},
+    {"addGridLines", &PrintSettings::addGridLines},
+    {"oddEvenPages", &PrintSettings::oddEvenPages},
+    {"rangeKind", &PrintSettings::rangeKind},
+    {"rangeFirst", &PrintSettings::rangeFirst},
+    {"rangeLast", &PrintSettings::rangeLast},
+    {"rowsPerPage", &PrintSettings::rowsPerPage},
+    {"zoom", &PrintSettings::zoom},
+};
+
 QJsonObject printObject(const PrintSettings &p)
 {
-    return QJsonObject{
-        {QStringLiteral("paper"), p.paper},
-        {QStringLiteral("orientation"), p.orientation},
-        {QStringLiteral("leftMargin"), p.leftMargin},
-        {QStringLiteral("topMargin"), p.topMargin},
-        {QStringLiteral("rightMargin"), p.rightMargin},
-        {QStringLiteral("bottomMargin"), p.bottomMargin},
-        {QStringLiteral("pageNumberPosition"), p.pageNumberPosition},
-        {QStringLiteral("copies"), p.copies},
-        {QStringLiteral("firstPageNumber"), p.firstPageNumber},
-        {QStringLiteral("printToFile"), p.printToFile},
-        {QStringLiteral("fileName"), p.fileName},
-        {QStringLiteral("repeatLastRow"), p.repeatLastRow},
-        {QStringLiteral("addGridLines"), p.addGridLines},
-        {QStringLiteral("oddEvenPages"), p.oddEvenPages},
-        {QStringLiteral("rangeKind"), p.rangeKind},
-        {QStringLiteral("rangeFirst"), p.rangeFirst},
-        {QStringLiteral("rangeLast"), p.rangeLast},
-        {QStringLiteral("rowsPerPage"), p.rowsPerPage},
-        {QStringLiteral("zoom"), p.zoom},
-    };
+    QJsonObject o;
+    for (const PrintField &f : printFields)
+        o.insert(QLatin1String(f.name), p.*f.member);
+    o.insert(QLatin1String("fileName"), p.fileName);
+    return o;
 }
 
 // Settings absent from the file keep a fresh record's values.
 PrintSettings readPrint(const QJsonObject &o)
 {
     PrintSettings p;
-    auto get = [&o](const char *name, int &field) {
-        const QJsonValue v = o.value(QLatin1String(name));
+    for (const PrintField &f : printFields) {
+        const QJsonValue v = o.value(QLatin1String(f.name));
         if (v.isDouble())
-            field = v.toInt();
-    };
-    get("paper", p.paper);
-    get("orientation", p.orientation);
-    get("leftMargin", p.leftMargin);
-    get("topMargin", p.topMargin);
-    get("rightMargin", p.rightMargin);
-    get("bottomMargin", p.bottomMargin);
-    get("pageNumberPosition", p.pageNumberPosition);
-    get("copies", p.copies);
-    get("firstPageNumber", p.firstPageNumber);
-    get("printToFile", p.printToFile);
+            p.*f.member = v.toInt();
+    }
     p.fileName = o.value(QLatin1String("fileName")).toString();
-    get("repeatLastRow", p.repeatLastRow);
-    get("addGridLines", p.addGridLines);
-    get("oddEvenPages", p.oddEvenPages);
-    get("rangeKind", p.rangeKind);
-    get("rangeFirst", p.rangeFirst);
-    get("rangeLast", p.rangeLast);
-    get("rowsPerPage", p.rowsPerPage);
-    get("zoom", p.zoom);
     return p;
 }
 
