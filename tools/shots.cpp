@@ -6,6 +6,8 @@
 #include "app/session.h"
 #include "data/datafolder.h"
 #include "formulas/workbench.h"
+#include "production/pickinglistwindow.h"
+#include "production/productionorderwindow.h"
 #include "platform/paths.h"
 #include "platform/units.h"
 #include <QApplication>
@@ -52,6 +54,12 @@ int main(int argc, char *argv[])
     bench->toggleFormulaLock();
     main.units().按钮10->click();
     save(&main, "main_formula");
+    main.units().按钮14->click();
+    if (auto *order = kv::loadedWindow<kv::ProductionOrderWindow>())
+        save(order, "production_order");
+    main.units().按钮12->click();
+    if (auto *picking = kv::loadedWindow<kv::PickingListWindow>())
+        save(picking, "picking_list");
     kv::HelpWindow help;
     save(&help, "help");
     return 0;
