@@ -13,6 +13,7 @@
 #include "testsupport.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -216,6 +217,38 @@ private Q_SLOTS:
         QCOMPARE(session().rightsLevel, 1);
         QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("真的要退出吗？正常退出会自动备份数据库。"), QStringLiteral("数据库已安全备份！")}));
         QVERIFY(QFile::exists(folder.path() + QStringLiteral("/backup/设置.edb")));
+    }
+
+    // A backup that could not be made is not reported as made.
+    void exitReportsAFailedBackup_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("backupFolder");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("cancel") << false << true << QString();
+        QTest::newRow("backed up") << true << true << QStringLiteral("数据库已安全备份！");
+        QTest::newRow("no backup folder") << true << false << QStringLiteral("数据库备份失败");
+    }
+    void exitReportsAFailedBackup()
+    {
+        QFETCH(bool, answer);
+        QFETCH(bool, backupFolder);
+        QFETCH(QString, report);
+        kvtest::DataFolder folder;
+        if (!backupFolder)
+            QVERIFY(QDir(folder.path() + QStringLiteral("/backup")).removeRecursively());
+        kvtest::MessageRecorder boxes(answer);
+        auto *w = new MainWindow;
+        QPointer<MainWindow> alive = w;
+        w->show();
+        QTest::mouseClick(w->findChild<PictureButton *>(QStringLiteral("图形按钮2")), Qt::LeftButton);
+        QCOMPARE(boxes.shown.first().title, QStringLiteral("提示"));
+        QCOMPARE(boxes.shown.size(), answer ? 2 : 1);
+        if (answer)
+            QVERIFY(boxes.lastText().startsWith(report));
+        QCOMPARE(alive && alive->isVisible(), !answer);
+        QCOMPARE(QFile::exists(folder.path() + QStringLiteral("/backup/设置.edb")), answer && backupFolder);
+        delete alive.data();
     }
 
     void closingLoginWithoutLoginGivesOne()
