@@ -114,6 +114,8 @@ private Q_SLOTS:
         Main m;
         m.u().标签13->setText(QStringLiteral("PF-0"));
         m.u().编辑框10->setText(QStringLiteral("250"));
+        session().handoff = {QStringLiteral("PF-0"), {}, {}, {}, 250, QStringLiteral("2026 年 3 月 5 日 "),
+                             QStringLiteral("客户甲"), QDateTime(QDate(2026, 3, 9), QTime(8, 30))};
         m.choose(QStringLiteral("PF-1"));
         QCOMPARE(m.gridFile(), QStringLiteral("lib\\temp0000"));
         QVERIFY(m.u().数据源3->isReadOnly());
@@ -139,7 +141,41 @@ private Q_SLOTS:
         QCOMPARE(handoff.specificationText, QStringLiteral("内墙乳胶漆 指标"));
         QCOMPARE(handoff.processText, QStringLiteral("内墙乳胶漆 工艺"));
         QCOMPARE(handoff.supplyDate, QDateTime(QDate::currentDate(), QTime(0, 0)));
+        QCOMPARE(handoff.formulaCode, QString());
+        QCOMPARE(handoff.customerName, QString());
+        QCOMPARE(handoff.productionQuantity, 0.0f);
+        QCOMPARE(handoff.orderDateText, QStringLiteral("2026 年 3 月 5 日 "));
         QCOMPARE(QApplication::focusWidget(), m.u().按钮13);
+    }
+
+    // Choosing a category empties the code list and the grid and resets the
+    // calculation as choosing a formula does.
+    void chooseCategoryResets()
+    {
+        kvtest::DataFolder folder;
+        const QString category = DataSource(new DatabaseProvider(tables::categoryTable())).cell(1, 1);
+        addFormula(category, QStringLiteral("PF-1"), threeMaterials);
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        m.u().标签13->setText(QStringLiteral("PF-1"));
+        m.u().标签20->setText(QStringLiteral("306  元"));
+        m.u().编辑框7->setText(QStringLiteral("2"));
+        session().handoff.formulaCode = QStringLiteral("PF-1");
+        session().handoff.customerName = QStringLiteral("客户甲");
+        session().handoff.orderDateText = QStringLiteral("2026 年 3 月 5 日 ");
+        m.pick(m.u().类别组合框, 0);
+        QCOMPARE(m.u().配方组合框->count(), 0);
+        QCOMPARE(m.bench()->code(), QString());
+        QCOMPARE(m.gridFile(), QString());
+        QCOMPARE(m.u().标签13->text(), QStringLiteral("无"));
+        QCOMPARE(m.u().标签20->text(), QStringLiteral("0"));
+        QCOMPARE(m.u().编辑框7->text(), QStringLiteral("0"));
+        const CalculationHandoff &handoff = session().handoff;
+        QCOMPARE(handoff.formulaCode, QString());
+        QCOMPARE(handoff.formulaName, QString());
+        QCOMPARE(handoff.customerName, QString());
+        QCOMPARE(handoff.orderDateText, QStringLiteral("2026 年 3 月 5 日 "));
+        QCOMPARE(handoff.supplyDate, QDateTime(QDate::currentDate(), QTime(0, 0)));
     }
 
     void maskedCopyAfterLocking_data()
