@@ -258,12 +258,16 @@ private Q_SLOTS:
     void printsOnePortraitPage_data()
     {
         QTest::addColumn<int>("materials");
-        QTest::newRow("5 materials") << 5;
-        QTest::newRow("20 materials") << 20;
+        QTest::addColumn<bool>("widthFits");
+        QTest::newRow("5 materials") << 5 << true;
+        QTest::newRow("20 materials") << 20 << true;
+        // Too long for one page at the paper's width: scaled down to stay one sheet.
+        QTest::newRow("30 materials") << 30 << false;
     }
     void printsOnePortraitPage()
     {
         QFETCH(int, materials);
+        QFETCH(bool, widthFits);
         kvtest::DataFolder folder(true);
         kvtest::MessageRecorder boxes;
         kvtest::PreviewRecorder previews;
@@ -286,7 +290,10 @@ private Q_SLOTS:
         QCOMPARE(print.rightMargin, 80);
         QCOMPARE(print.bottomMargin, 80);
         QCOMPARE(print.rowsPerPage, sheet->rows());
-        QCOMPARE(print.zoom, -1);
+        if (widthFits)
+            QCOMPARE(print.zoom, -1);
+        else
+            QVERIFY(print.zoom >= 20 && print.zoom < 100);
 
         const QString pdf = folder.path() + QStringLiteral("/picking.pdf");
         QCOMPARE(printToPdf(*sheet, pdf), 1);

@@ -8,6 +8,7 @@
 #include "platform/units.h"
 #include "platform/sheetprinter.h"
 #include <QHeaderView>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace kv {
@@ -114,11 +115,9 @@ void PickingListWindow::fillPickingList()
 
 void PickingListWindow::printPickingList()
 {
-    PrintSettings &print = m_数据源1->printSettings();
-    print.orientation = 0;
-    print.topMargin = print.bottomMargin = print.leftMargin = print.rightMargin = 80;
-    print.rowsPerPage = m_数据源1->rows(); // the whole list on one page
-    print.zoom = -1;                       // fit to the paper width
+    // Fitted against the paper the preview prints on.
+    QPrinter printer(QPrinter::HighResolution);
+    production::setPickingPrintSettings(*m_数据源1, &printer);
     m_printed = true;
     m_表格1->setDefaultBackground(Qt::white);
     printPreview(*m_数据源1, this);

@@ -2,6 +2,8 @@
 #include "platform/convert.h"
 #include "platform/datasource.h"
 #include "platform/recordstore.h"
+#include "platform/sheetprinter.h"
+#include <QPagedPaintDevice>
 #include "production/sheetgrowth.h"
 
 namespace kv::production {
@@ -32,6 +34,31 @@ PickingLayout fillPickingSheet(DataSource &sheet, const CalculationHandoff &hand
         sheet.setCell(row, pickingcells::amountColumn, numberText(share * q / 100));
     }
     return layout;
+}
+
+void setPickingPrintSettings(DataSource &sheet, QPagedPaintDevice *device)
+{
+    PrintSettings &print = sheet.printSettings();
+    print.orientation = 0;
+    print.topMargin = print.bottomMargin = print.leftMargin = print.rightMargin = 80;
+    print.rowsPerPage = sheet.rows(); // the whole list on one page
+    print.zoom = -1;                  // fit to the paper width
+    if (!device)
+        return;
+    const SheetPainter painter(sheet);
+    painter.setupDevice(device);
+    if (painter.pageCount(device) <= 1)
+        return;
+    // Rows per page only caps a page; a longer list needs a smaller scale.
+    qreal sheetWidth = 0;
+    for (int c = 1; c <= sheet.columns(); ++c)
+        sheetWidth += sheet.format().columnWidth(c) * device->logicalDpiX() / 254.0;
+    const int fitWidth = sheetWidth > 0 ? int(100 * device->width() / sheetWidth) : 100;
+    for (int zoom = qMin(fitWidth, 1000); zoom >= 20; --zoom) {
+        print.zoom = zoom;
+        if (painter.pageCount(device) <= 1)
+            return;
+    }
 }
 
 bool deductStock(const DataSource &sheet, int lineCount, RecordTable *stock)

@@ -9,6 +9,8 @@
 #include "app/session.h"
 #include <QDate>
 
+class QPagedPaintDevice;
+
 namespace kv {
 class DataSource;
 class RecordTable;
@@ -41,6 +43,12 @@ private:
 // quantity / 100, written unrounded.
 PickingLayout fillPickingSheet(DataSource &sheet, const CalculationHandoff &handoff, const QString &weightUnit,
                                const DataSource &formula, const DataSource *mainMaterials, const QDate &today);
+
+// The picking list's print settings: portrait, 8 mm margins, every row on one
+// page, fitted to the paper width. A list grown too long for one page at that
+// width is scaled down until it fits, since it must stay a single sheet.
+// `device` is the paper it will be printed on.
+void setPickingPrintSettings(DataSource &sheet, QPagedPaintDevice *device);
 
 // Subtracts the amount of each of the first `lineCount` lines from the first
 // stock record carrying the line's name (others of that name stay; the stock
