@@ -253,6 +253,9 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("找不到表格模板!")});
         QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
         QCOMPARE(picking->pickingSheet()->rows(), 0);
+        // Nothing is deducted, and no deduction is reported.
+        click(picking, "按钮1");
+        QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("找不到表格模板!"), QStringLiteral("找不到表格模板!")}));
     }
 
     void printsOnePortraitPage_data()

@@ -125,6 +125,12 @@ void PickingListWindow::printPickingList()
 
 void PickingListWindow::deductStock()
 {
+    // Without its template the sheet lists nothing: deducting would report
+    // a deduction that never happened.
+    if (m_missingReported) {
+        msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
+        return;
+    }
     if (!production::deductStock(*m_数据源1, m_数据源4->rows(), m_数据库提供者2->table())) {
         msg::info(QStringLiteral("理论库存没有减少：库存库写入出错，库存未改变！"), QStringLiteral("错误"));
         return;
