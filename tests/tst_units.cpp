@@ -145,6 +145,13 @@ void TestUnits::boundComboListsColumn()
     source->redisplay();
     QCOMPARE(box.itemText(box.count() - 1), QStringLiteral("d"));
     QCOMPARE(box.currentText(), QStringLiteral("c"));
+
+    // A row appended by code moves no record: the box keeps the typed text.
+    box.setEditText(QStringLiteral("新"));
+    const int before = box.count();
+    source->appendRows(1);
+    QCOMPARE(box.count(), before + 1);
+    QCOMPARE(box.currentText(), QStringLiteral("新"));
     QCOMPARE(chosen.count(), 0);
 }
 
@@ -157,10 +164,13 @@ void TestUnits::boundListIndexIsRecordMinusOne()
     bind::list(&box, source, QStringLiteral("名称"));
     QCOMPARE(box.count(), 4);
     QCOMPARE(box.currentRow(), -1);
+    source->appendRows(1); // moves no record, so selects nothing
+    QCOMPARE(box.count(), 5);
+    QCOMPARE(box.currentRow(), -1);
     source->goTo(3);
     QCOMPARE(box.currentRow(), 2);
     source->last();
-    QCOMPARE(box.currentRow(), 3);
+    QCOMPARE(box.currentRow(), 4);
     QCOMPARE(chosen.count(), 0); // code moves are not the user's choice
 }
 

@@ -57,6 +57,8 @@ template <class Box> void bindText(Box *box, DataSource *source, const QString &
     });
     QObject::connect(source, &DataSource::currentRecordChanged, binding, show);
     QObject::connect(source, &DataSource::redisplayed, binding, show);
+    // Rows added or removed may shift another record under the current number.
+    QObject::connect(source, &QAbstractItemModel::modelReset, binding, show);
     QObject::connect(source, &DataSource::readOnlyChanged, binding, [box](bool on) { box->setReadOnly(on); });
     QObject::connect(source, &QAbstractItemModel::dataChanged, binding,
                      [box, source, column, show](const QModelIndex &from, const QModelIndex &to) {
