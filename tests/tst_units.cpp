@@ -25,12 +25,15 @@ DataSource *makeSource(const QStringList &names, QObject *parent)
     return new DataSource(provider, parent);
 }
 
-// Types text character by character, Chinese included, as key events.
+// Types text character by character, Chinese included, as key events; a
+// character beyond the basic plane comes as one event, as an input method sends it.
 void typeText(QWidget *widget, const QString &text)
 {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : 0, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+    for (const char32_t u : text.toUcs4()) {
+        const QString c = QString::fromUcs4(&u, 1);
+        const int digit = u >= U'0' && u <= U'9' ? int(u - U'0') : -1;
+        QKeyEvent press(QEvent::KeyPress, digit >= 0 ? Qt::Key_0 + digit : 0, Qt::NoModifier, c);
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, c);
         QApplication::sendEvent(widget, &press);
         QApplication::sendEvent(widget, &release);
     }
@@ -266,6 +269,10 @@ void TestUnits::editBoxRefusesInput_data()
     QTest::addColumn<QString>("kept");
     QTest::newRow("ascii to the limit") << 4 << false << QStringLiteral("abcdef") << QStringLiteral("abcd");
     QTest::newRow("chinese counts two") << 5 << false << QStringLiteral("a配方b") << QStringLiteral("a配方");
+    // The limit counts as the record files do: a character beyond the basic
+    // plane (two UTF-16 units) takes two bytes, not four.
+    QTest::newRow("rare character counts two") << 3 << false << QStringLiteral("a\U00020000b")
+                                               << QStringLiteral("a\U00020000");
     QTest::newRow("numeric only") << 0 << true << QStringLiteral("1a2-3.b5") << QStringLiteral("12-3.5");
     QTest::newRow("no limit") << 0 << false << QStringLiteral("配方abc") << QStringLiteral("配方abc");
 }
@@ -282,7 +289,7 @@ void TestUnits::editBoxRefusesInput()
     QSignalSpy keys(&box, &EditBox::keyDown);
     typeText(&box, typed);
     QCOMPARE(box.text(), kept);
-    QCOMPARE(keys.count(), typed.size()); // every key is reported, refused or not
+    QCOMPARE(keys.count(), typed.toUcs4().size()); // every key is reported, refused or not
     box.setText(QStringLiteral("代码写入的长文本"));
     QCOMPARE(box.text(), QStringLiteral("代码写入的长文本"));
 }
