@@ -66,16 +66,19 @@ void TestUnits::boundEditWritesTypedTextBack_data()
 {
     QTest::addColumn<bool>("readOnlyWhileTyping");
     QTest::addColumn<bool>("readOnlyAtMove");
+    QTest::addColumn<bool>("rowAppended"); // by code, before the move
     QTest::addColumn<QString>("expected");
-    QTest::newRow("editable") << false << false << QStringLiteral("甲xyz");
-    QTest::newRow("read-only") << true << true << QStringLiteral("甲");
-    QTest::newRow("made read-only after typing") << false << true << QStringLiteral("甲");
+    QTest::newRow("editable") << false << false << false << QStringLiteral("甲xyz");
+    QTest::newRow("read-only") << true << true << false << QStringLiteral("甲");
+    QTest::newRow("made read-only after typing") << false << true << false << QStringLiteral("甲");
+    QTest::newRow("row appended while typing") << false << false << true << QStringLiteral("甲xyz");
 }
 
 void TestUnits::boundEditWritesTypedTextBack()
 {
     QFETCH(bool, readOnlyWhileTyping);
     QFETCH(bool, readOnlyAtMove);
+    QFETCH(bool, rowAppended);
     QFETCH(QString, expected);
     QObject owner;
     DataSource *source = makeSource({QStringLiteral("甲"), QStringLiteral("乙")}, &owner);
@@ -87,6 +90,10 @@ void TestUnits::boundEditWritesTypedTextBack()
     QCOMPARE(box.isReadOnly(), readOnlyWhileTyping);
     box.end(false);
     QTest::keyClicks(&box, QStringLiteral("xyz"));
+    if (rowAppended) {
+        source->appendRows(1);
+        QCOMPARE(box.text(), QStringLiteral("甲xyz"));
+    }
     source->setReadOnly(readOnlyAtMove);
     source->next();
 
