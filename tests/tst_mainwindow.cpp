@@ -168,6 +168,9 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         HelpWindow *help = loadedWindow<HelpWindow>();
         QVERIFY(help);
+        QCOMPARE(help->size(), QSize(580, 382));
+        QCOMPARE(help->findChild<PictureButton *>(QStringLiteral("图形按钮1"))->geometry(), QRect(552, 4, 21, 21));
+        QCOMPARE(help->browser()->geometry(), QRect(10, 37, 560, 336));
         QVERIFY(help->browser()->address().startsWith(QStringLiteral("file:///")));
         QVERIFY(help->browser()->address().endsWith(QStringLiteral("\\help\\系统说明.htm")));
         QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("系统说明")));
