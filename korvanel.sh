@@ -33,7 +33,8 @@ case "${1:-run}" in
 run)
     install_packages
     build
-    if [ ! -d "$BUILD/lib" ]; then
+    # The program takes "lib" in any case, so a "Lib" counts as the data folder.
+    if [ -z "$(find "$BUILD" -mindepth 1 -maxdepth 1 -iname lib -type d)" ]; then
         echo "No data folder yet: creating $BUILD/lib (choose the password of 管理员)."
         "$BUILD/korvanel-mkdata" --folder "$BUILD" ${KORVANEL_SAMPLE:+--sample}
     fi

@@ -3,13 +3,17 @@
 #include "app/login.h"
 #include "app/loginwindow.h"
 #include "app/session.h"
+#include "data/datafolder.h"
 #include "data/tables.h"
 #include "platform/datasource.h"
 #include "platform/password.h"
+#include "platform/recordstore.h"
 #include "platform/units.h"
 #include "testsupport.h"
+#include <QDir>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kv;
@@ -248,6 +252,43 @@ private Q_SLOTS:
         applyLogin(settings, QStringLiteral("管理员"), QStringLiteral("真"), QDate::currentDate());
         QCOMPARE(session().login.decimalPlaces, decimalPlaces);
         QCOMPARE(session().login.weightUnit, unit);
+    }
+
+    // The data-folder builder: the administrator's password is the one given,
+    // and a data folder in any case is never built over.
+    void builderAdminPassword_data()
+    {
+        QTest::addColumn<QString>("existing"); // a folder made beforehand
+        QTest::addColumn<QString>("adminPassword");
+        QTest::addColumn<bool>("built");
+        QTest::newRow("eight characters") << QString() << QStringLiteral("密码123456") << true;
+        QTest::newRow("nine characters") << QString() << QStringLiteral("123456789") << false;
+        QTest::newRow("empty") << QString() << QString() << false;
+        QTest::newRow("lib exists") << QStringLiteral("lib") << QStringLiteral("secret") << false;
+        QTest::newRow("Lib exists") << QStringLiteral("Lib") << QStringLiteral("secret") << false;
+    }
+    void builderAdminPassword()
+    {
+        QFETCH(QString, existing);
+        QFETCH(QString, adminPassword);
+        QFETCH(bool, built);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (!existing.isEmpty())
+            QVERIFY(QDir(dir.path()).mkdir(existing));
+        datafolder::Options options;
+        options.adminPassword = adminPassword;
+        QString error;
+        QCOMPARE(datafolder::build(dir.path(), options, &error), built);
+        QCOMPARE(error.isEmpty(), built);
+        QCOMPARE(QDir(dir.path()).exists(QStringLiteral("lib")), built || existing == QStringLiteral("lib"));
+        if (!built)
+            return;
+        auto users = RecordTable::open(dir.filePath(QStringLiteral("lib/用户设置.edb")));
+        QVERIFY(users);
+        QCOMPARE(users->cell(1, 1), QStringLiteral("管理员"));
+        QVERIFY(password::isHashed(users->cell(1, 2)));
+        QVERIFY(password::verify(users->cell(1, 2), adminPassword));
     }
 };
 

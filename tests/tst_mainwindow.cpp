@@ -74,6 +74,7 @@ private Q_SLOTS:
         QCOMPARE(w.findChild<EditBox *>(QStringLiteral("编辑框10"))->text(), QStringLiteral("100"));
         QCOMPARE(w.findChild<EditBox *>(QStringLiteral("编辑框7"))->text(), QStringLiteral("0"));
         QCOMPARE(w.findChild<EditBox *>(QStringLiteral("编辑框1"))->text(), QStringLiteral("原料配方表"));
+        QCOMPARE(w.findChild<EditBox *>(QStringLiteral("编辑框8"))->geometry(), QRect(80, 11, 568, 20));
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("标签13"))->text(), QStringLiteral("无"));
         QCOMPARE(w.findChild<ComboBox *>(QStringLiteral("组合框1"))->currentText(), QStringLiteral("在此输入库存原料编号"));
         QCOMPARE(w.findChild<QGroupBox *>(QStringLiteral("分组框4"))->title(), QStringLiteral("配方打印、成本核算"));
@@ -169,6 +170,9 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         HelpWindow *help = loadedWindow<HelpWindow>();
         QVERIFY(help);
+        QCOMPARE(help->size(), QSize(580, 382));
+        QCOMPARE(help->findChild<PictureButton *>(QStringLiteral("图形按钮1"))->geometry(), QRect(552, 4, 21, 21));
+        QCOMPARE(help->browser()->geometry(), QRect(10, 37, 560, 336));
         QVERIFY(help->browser()->address().startsWith(QStringLiteral("file:///")));
         QVERIFY(help->browser()->address().endsWith(QStringLiteral("\\help\\系统说明.htm")));
         QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("系统说明")));

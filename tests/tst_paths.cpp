@@ -177,6 +177,7 @@ void TestPaths::safeStems_data()
     QTest::newRow("empty") << QString() << false;
     QTest::newRow("dot") << QStringLiteral(".") << false;
     QTest::newRow("dot dot") << QStringLiteral("..") << false;
+    QTest::newRow("dot dot inside") << QStringLiteral("A..1") << false;
     QTest::newRow("slash") << QStringLiteral("a/b") << false;
     QTest::newRow("backslash") << QStringLiteral("a\\b") << false;
     QTest::newRow("climb slash") << QStringLiteral("../设置") << false;

@@ -25,12 +25,15 @@ DataSource *makeSource(const QStringList &names, QObject *parent)
     return new DataSource(provider, parent);
 }
 
-// Types text character by character, Chinese included, as key events.
+// Types text character by character, Chinese included, as key events; a
+// character beyond the basic plane comes as one event, as an input method sends it.
 void typeText(QWidget *widget, const QString &text)
 {
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : 0, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+    for (const char32_t u : text.toUcs4()) {
+        const QString c = QString::fromUcs4(&u, 1);
+        const int digit = u >= U'0' && u <= U'9' ? int(u - U'0') : -1;
+        QKeyEvent press(QEvent::KeyPress, digit >= 0 ? Qt::Key_0 + digit : 0, Qt::NoModifier, c);
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, c);
         QApplication::sendEvent(widget, &press);
         QApplication::sendEvent(widget, &release);
     }
@@ -63,16 +66,19 @@ void TestUnits::boundEditWritesTypedTextBack_data()
 {
     QTest::addColumn<bool>("readOnlyWhileTyping");
     QTest::addColumn<bool>("readOnlyAtMove");
+    QTest::addColumn<bool>("rowAppended"); // by code, before the move
     QTest::addColumn<QString>("expected");
-    QTest::newRow("editable") << false << false << QStringLiteral("甲xyz");
-    QTest::newRow("read-only") << true << true << QStringLiteral("甲");
-    QTest::newRow("made read-only after typing") << false << true << QStringLiteral("甲");
+    QTest::newRow("editable") << false << false << false << QStringLiteral("甲xyz");
+    QTest::newRow("read-only") << true << true << false << QStringLiteral("甲");
+    QTest::newRow("made read-only after typing") << false << true << false << QStringLiteral("甲");
+    QTest::newRow("row appended while typing") << false << false << true << QStringLiteral("甲xyz");
 }
 
 void TestUnits::boundEditWritesTypedTextBack()
 {
     QFETCH(bool, readOnlyWhileTyping);
     QFETCH(bool, readOnlyAtMove);
+    QFETCH(bool, rowAppended);
     QFETCH(QString, expected);
     QObject owner;
     DataSource *source = makeSource({QStringLiteral("甲"), QStringLiteral("乙")}, &owner);
@@ -84,6 +90,10 @@ void TestUnits::boundEditWritesTypedTextBack()
     QCOMPARE(box.isReadOnly(), readOnlyWhileTyping);
     box.end(false);
     QTest::keyClicks(&box, QStringLiteral("xyz"));
+    if (rowAppended) {
+        source->appendRows(1);
+        QCOMPARE(box.text(), QStringLiteral("甲xyz"));
+    }
     source->setReadOnly(readOnlyAtMove);
     source->next();
 
@@ -145,6 +155,13 @@ void TestUnits::boundComboListsColumn()
     source->redisplay();
     QCOMPARE(box.itemText(box.count() - 1), QStringLiteral("d"));
     QCOMPARE(box.currentText(), QStringLiteral("c"));
+
+    // A row appended by code moves no record: the box keeps the typed text.
+    box.setEditText(QStringLiteral("新"));
+    const int before = box.count();
+    source->appendRows(1);
+    QCOMPARE(box.count(), before + 1);
+    QCOMPARE(box.currentText(), QStringLiteral("新"));
     QCOMPARE(chosen.count(), 0);
 }
 
@@ -157,10 +174,13 @@ void TestUnits::boundListIndexIsRecordMinusOne()
     bind::list(&box, source, QStringLiteral("名称"));
     QCOMPARE(box.count(), 4);
     QCOMPARE(box.currentRow(), -1);
+    source->appendRows(1); // moves no record, so selects nothing
+    QCOMPARE(box.count(), 5);
+    QCOMPARE(box.currentRow(), -1);
     source->goTo(3);
     QCOMPARE(box.currentRow(), 2);
     source->last();
-    QCOMPARE(box.currentRow(), 3);
+    QCOMPARE(box.currentRow(), 4);
     QCOMPARE(chosen.count(), 0); // code moves are not the user's choice
 }
 
@@ -256,6 +276,10 @@ void TestUnits::editBoxRefusesInput_data()
     QTest::addColumn<QString>("kept");
     QTest::newRow("ascii to the limit") << 4 << false << QStringLiteral("abcdef") << QStringLiteral("abcd");
     QTest::newRow("chinese counts two") << 5 << false << QStringLiteral("a配方b") << QStringLiteral("a配方");
+    // The limit counts as the record files do: a character beyond the basic
+    // plane (two UTF-16 units) takes two bytes, not four.
+    QTest::newRow("rare character counts two") << 3 << false << QStringLiteral("a\U00020000b")
+                                               << QStringLiteral("a\U00020000");
     QTest::newRow("numeric only") << 0 << true << QStringLiteral("1a2-3.b5") << QStringLiteral("12-3.5");
     QTest::newRow("no limit") << 0 << false << QStringLiteral("配方abc") << QStringLiteral("配方abc");
 }
@@ -272,7 +296,7 @@ void TestUnits::editBoxRefusesInput()
     QSignalSpy keys(&box, &EditBox::keyDown);
     typeText(&box, typed);
     QCOMPARE(box.text(), kept);
-    QCOMPARE(keys.count(), typed.size()); // every key is reported, refused or not
+    QCOMPARE(keys.count(), typed.toUcs4().size()); // every key is reported, refused or not
     box.setText(QStringLiteral("代码写入的长文本"));
     QCOMPARE(box.text(), QStringLiteral("代码写入的长文本"));
 }

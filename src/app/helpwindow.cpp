@@ -28,7 +28,7 @@ HelpWindow::HelpWindow(QWidget *owner)
     setWindowTitle(QStringLiteral("帮助"));
     m_browser = new HtmlView;
     place(m_browser, QStringLiteral("超文本浏览框1"), this, 10, 37, 560, 336);
-    closeBox()->setObjectName(QStringLiteral("图形按钮1"));
+    place(closeBox(), QStringLiteral("图形按钮1"), this, 552, 4, 21, 21);
     connect(this, &Window::shown, this, &HelpWindow::showHelpPage);
 }
 

@@ -129,7 +129,7 @@ void MainWindow::buildLayout()
     u.画板3 = unit(new Canvas, "画板3", u.画板4, -2, 0, 658, 174);
     QWidget *info = u.画板3;
     u.标签31 = label("标签31", "配方名称", info, 14, 10);
-    u.编辑框8 = unit(new EditBox, "编辑框8", info, 80, 8, 568, 20);
+    u.编辑框8 = unit(new EditBox, "编辑框8", info, 80, 11, 568, 20);
     u.编辑框8->setMaxBytes(80);
     bind::edit(u.编辑框8, u.数据源2, QStringLiteral("配方名"));
     u.标签16 = label("标签16", "[技术指标参考]", info, 9, 34);

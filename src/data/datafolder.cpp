@@ -41,8 +41,15 @@ void appendRow(RecordTable &t, const QStringList &values)
 bool build(const QString &programFolder, const Options &options, QString *error)
 {
     QDir root(programFolder);
-    if (root.exists(QStringLiteral("lib")))
-        return fail(error, QStringLiteral("数据文件夹已存在：") + root.filePath(QStringLiteral("lib")));
+    // The program finds "lib" in any case, so a "Lib" copied from elsewhere
+    // is the data folder too: a second, empty one would hide it.
+    for (const QString &entry : root.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (entry.compare(QLatin1String("lib"), Qt::CaseInsensitive) == 0)
+            return fail(error, QStringLiteral("数据文件夹已存在：") + root.filePath(entry));
+    // An empty password would leave the administrator open to anyone, for
+    // instance when the prompt reads the end of a closed input.
+    if (options.adminPassword.isEmpty())
+        return fail(error, QStringLiteral("管理员密码不能为空。"));
     if (options.adminPassword.size() > 8)
         return fail(error, QStringLiteral("管理员密码最多 8 个字符。"));
     if (!root.mkpath(QStringLiteral("lib")) || !root.mkpath(QStringLiteral("backup")) || !root.mkpath(QStringLiteral("help")))

@@ -6,12 +6,13 @@
 namespace kv::datafolder {
 
 struct Options {
-    QString adminPassword;  // stored hashed; at most 8 characters (the login box's limit)
+    QString adminPassword;  // stored hashed; 1 to 8 characters (the login box's limit)
     bool sampleData = false;
 };
 
 // Creates the folders and files under `programFolder`. Refuses (false, with
-// a message in `error`) when "lib" already exists, so nothing is overwritten.
+// a message in `error`) when "lib" already exists in any case, so nothing is
+// overwritten, and when the password is empty or longer than 8 characters.
 bool build(const QString &programFolder, const Options &options, QString *error = nullptr);
 
 // Adds realistic sample data to a freshly built folder: categories, about

@@ -4,6 +4,7 @@
 #include "platform/units.h"
 #include <QSet>
 #include <QSignalBlocker>
+#include <memory>
 
 namespace kv::bind {
 
@@ -43,10 +44,12 @@ void showText(QPlainTextEdit *box, const QString &text)
 template <class Box> void bindText(Box *box, DataSource *source, const QString &column)
 {
     QObject *binding = freshBinding(box);
-    auto show = [box, source, column] {
+    auto shownRows = std::make_shared<int>(source->rows());
+    auto show = [box, source, column, shownRows] {
         const int record = source->currentRecord();
         showText(box, record > 0 ? source->cell(record, column) : QString());
         box->setReadOnly(source->isReadOnly());
+        *shownRows = source->rows();
     };
     QObject::connect(source, &DataSource::currentRecordAboutToChange, binding, [box, source, column](int old) {
         const int c = source->columnIndex(column);
@@ -57,6 +60,17 @@ template <class Box> void bindText(Box *box, DataSource *source, const QString &
     });
     QObject::connect(source, &DataSource::currentRecordChanged, binding, show);
     QObject::connect(source, &DataSource::redisplayed, binding, show);
+    // Rows appended (here or through another window on the same file) leave
+    // the current record in place, so typed text waits for the next move.
+    // Rows removed may shift another record under the current number: the
+    // box then shows that record rather than write into it.
+    QObject::connect(source, &QAbstractItemModel::modelReset, binding, [box, source, show, shownRows] {
+        if (typedInto(box) && source->rows() >= *shownRows) {
+            *shownRows = source->rows();
+            return;
+        }
+        show();
+    });
     QObject::connect(source, &DataSource::readOnlyChanged, binding, [box](bool on) { box->setReadOnly(on); });
     QObject::connect(source, &QAbstractItemModel::dataChanged, binding,
                      [box, source, column, show](const QModelIndex &from, const QModelIndex &to) {

@@ -172,11 +172,15 @@ void DataSource::redisplay()
 
 void DataSource::onProviderReset()
 {
+    // Rows added or removed leave the current record where it was unless it
+    // fell off the end. Only a real move is announced: bound combo and list
+    // boxes must keep what they show when another window appends a row.
+    const int before = m_current;
     beginResetModel();
-    if (m_current > rows() || (m_current == 0 && rows() > 0))
-        m_current = rows() > 0 ? qBound(1, m_current, rows()) : 0;
+    m_current = rows() > 0 ? qBound(1, m_current, rows()) : 0;
     endResetModel();
-    Q_EMIT currentRecordChanged(currentRecord());
+    if (m_current != before)
+        Q_EMIT currentRecordChanged(m_current);
 }
 
 void DataSource::onProviderReopened()

@@ -195,7 +195,9 @@ QString companionOf(const QString &edbPath)
 
 bool isSafeFileStem(const QString &stem)
 {
-    if (stem.isEmpty() || stem == QLatin1String(".") || stem == QLatin1String(".."))
+    // Any "..", not only the whole stem: a code never needs one, and refusing
+    // it outright keeps every joined name from climbing whatever the joining.
+    if (stem.isEmpty() || stem == QLatin1String(".") || stem.contains(QLatin1String("..")))
         return false;
     for (QChar c : stem) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.isNull())

@@ -29,7 +29,7 @@ QString nativeAbsolute(const QString &name);
 bool isAbsoluteName(const QString &name);
 
 // A name taken from user input (a formula code) is safe to join to "lib\" when
-// it is non-empty, holds no separator, no drive colon, and is not "." or "..".
+// it is non-empty, holds no separator, no drive colon and no "..", and is not ".".
 bool isSafeFileStem(const QString &stem);
 // True when `absPath` lies inside the program's data folder "lib".
 bool insideDataFolder(const QString &absPath);

@@ -1,5 +1,6 @@
 #include "platform/units.h"
 #include "platform/art.h"
+#include "platform/convert.h"
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -13,15 +14,6 @@
 namespace kv {
 
 namespace {
-
-// Bytes as the record files count them: a non-ASCII character takes two.
-int byteLength(const QString &text)
-{
-    int bytes = 0;
-    for (const QChar c : text)
-        bytes += c.unicode() < 0x80 ? 1 : 2;
-    return bytes;
-}
 
 // Refuses input that would pass the byte limit or, for numeric boxes, any
 // character but digits, "-" and ".". Text set by code is not validated.
