@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void gridUserEdit_data();
     void gridUserEdit();
     void gridKeepsCursorOverRedisplay();
+    void gridPastesBlock_data();
+    void gridPastesBlock();
     void editBoxRefusesInput_data();
     void editBoxRefusesInput();
     void userChoicesOnly();
@@ -252,6 +255,52 @@ void TestUnits::gridUserEdit()
     // Code writes are not the user's edits.
     source->setCell(1, 1, QStringLiteral("code"));
     QCOMPARE(edited.count(), readOnly ? 0 : 1);
+
+    // An edit that leaves the text as it was changes nothing.
+    if (!readOnly) {
+        grid.edit(source->index(1, 1));
+        QTest::keyClick(grid.findChild<QLineEdit *>(), Qt::Key_Return);
+        QTest::qWait(20);
+        QCOMPARE(edited.count(), 1);
+    }
+}
+
+void TestUnits::gridPastesBlock_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QStringList>("column2");
+    QTest::addColumn<int>("events");
+    QTest::newRow("block clipped to the table") << false << QStringLiteral("x\ty\tz\r\np\tq\r\nlost\r\n")
+                                                << QStringList{"n1", "y", "q"} << 1;
+    QTest::newRow("read-only") << true << QStringLiteral("x") << QStringList{"n1", "n2", "n3"} << 0;
+    QTest::newRow("same text") << false << QStringLiteral("b") << QStringList{"n1", "n2", "n3"} << 0;
+}
+
+void TestUnits::gridPastesBlock()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, clipboard);
+    QFETCH(QStringList, column2);
+    QFETCH(int, events);
+    QObject owner;
+    DataSource *source = makeSource({"a", "b", "c"}, &owner);
+    source->setReadOnly(readOnly);
+    Grid grid;
+    grid.setSource(source);
+    grid.show();
+    grid.setCursor(2, 1);
+    QSignalSpy edited(&grid, &Grid::cellEdited);
+    QGuiApplication::clipboard()->setText(clipboard);
+    QTest::keySequence(&grid, QKeySequence::Paste);
+    QCOMPARE((QStringList{source->cell(1, 2), source->cell(2, 2), source->cell(3, 2)}), column2);
+    QCOMPARE(edited.count(), events);
+    if (events) {
+        QCOMPARE(source->cell(2, 1), QStringLiteral("x"));
+        QCOMPARE(source->cell(3, 1), QStringLiteral("p"));
+        QCOMPARE(edited.at(0).at(0).toInt(), 2);
+        QCOMPARE(edited.at(0).at(1).toInt(), 1);
+    }
 }
 
 void TestUnits::gridKeepsCursorOverRedisplay()

@@ -38,23 +38,11 @@ void appendRow(RecordTable &t, const QStringList &values)
 
 } // namespace
 
-bool build(const QString &programFolder, const Options &options, QString *error)
+namespace {
+
+// Writes the tables, templates and help page into a new, empty "lib".
+bool fillDataFolder(const QDir &root, const QString &lib, const Options &options, QString *error)
 {
-    QDir root(programFolder);
-    // The program finds "lib" in any case, so a "Lib" copied from elsewhere
-    // is the data folder too: a second, empty one would hide it.
-    for (const QString &entry : root.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        if (entry.compare(QLatin1String("lib"), Qt::CaseInsensitive) == 0)
-            return fail(error, QStringLiteral("数据文件夹已存在：") + root.filePath(entry));
-    // An empty password would leave the administrator open to anyone, for
-    // instance when the prompt reads the end of a closed input.
-    if (options.adminPassword.isEmpty())
-        return fail(error, QStringLiteral("管理员密码不能为空。"));
-    if (options.adminPassword.size() > 8)
-        return fail(error, QStringLiteral("管理员密码最多 8 个字符。"));
-    if (!root.mkpath(QStringLiteral("lib")) || !root.mkpath(QStringLiteral("backup")) || !root.mkpath(QStringLiteral("help")))
-        return fail(error, QStringLiteral("无法创建文件夹：") + programFolder);
-    const QString lib = root.filePath(QStringLiteral("lib"));
 
     auto users = makeTable(lib, QStringLiteral("用户设置"), tables::userFields(), error);
     if (!users)
@@ -93,6 +81,35 @@ bool build(const QString &programFolder, const Options &options, QString *error)
 
     if (options.sampleData)
         return addSampleData(lib, error);
+    return true;
+}
+
+} // namespace
+
+bool build(const QString &programFolder, const Options &options, QString *error)
+{
+    QDir root(programFolder);
+    // The program finds "lib" in any case, so a "Lib" copied from elsewhere
+    // is the data folder too: a second, empty one would hide it.
+    for (const QString &entry : root.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (entry.compare(QLatin1String("lib"), Qt::CaseInsensitive) == 0)
+            return fail(error, QStringLiteral("数据文件夹已存在：") + root.filePath(entry));
+    // An empty password would leave the administrator open to anyone, for
+    // instance when the prompt reads the end of a closed input.
+    if (options.adminPassword.isEmpty())
+        return fail(error, QStringLiteral("管理员密码不能为空。"));
+    if (options.adminPassword.size() > 8)
+        return fail(error, QStringLiteral("管理员密码最多 8 个字符。"));
+    if (!root.mkpath(QStringLiteral("lib")) || !root.mkpath(QStringLiteral("backup")) || !root.mkpath(QStringLiteral("help")))
+        return fail(error, QStringLiteral("无法创建文件夹：") + programFolder);
+    const QString lib = root.filePath(QStringLiteral("lib"));
+    // A half-built folder would be refused as existing by the next run and
+    // could not log anyone in: it is removed again.
+    if (!fillDataFolder(root, lib, options, error)) {
+        db::closeAll();
+        QDir(lib).removeRecursively();
+        return false;
+    }
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/datasource.h"
+#include "platform/recordstore.h"
 
 namespace kv {
 
@@ -118,6 +119,31 @@ void DataSource::setCell(int row, int column, const QString &text)
     m_provider->setCell(row, column, text);
 }
 
+bool DataSource::pasteBlock(int row, int column, const QString &block)
+{
+    if (m_readOnly || row < 1 || row > rows() || column < 1 || column > columns())
+        return false;
+    QString text = block;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    RecordTable *table = databaseProvider() ? databaseProvider()->table() : nullptr;
+    Transaction transaction(table);
+    bool changed = false;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size() && row + i <= rows(); ++i) {
+        const QStringList cells = lines[i].split(QLatin1Char('\t'));
+        for (int j = 0; j < cells.size() && column + j <= columns(); ++j) {
+            if (cell(row + i, column + j) == cells[j])
+                continue;
+            if (!m_provider->setCell(row + i, column + j, cells[j]))
+                return false; // rolled back
+            changed = true;
+        }
+    }
+    return transaction.commit() && changed;
+}
+
 void DataSource::appendRows(int count)
 {
     m_provider->appendRows(count);
@@ -229,7 +255,11 @@ bool DataSource::setData(const QModelIndex &index, const QVariant &value, int ro
     if (!index.isValid() || role != Qt::EditRole || m_readOnly)
         return false;
     const int r = index.row() + 1, c = index.column() + 1;
-    if (!m_provider->setCell(r, c, value.toString()))
+    const QString text = value.toString();
+    // An edit that leaves the text as it was changes no cell.
+    if (text == cell(r, c))
+        return true;
+    if (!m_provider->setCell(r, c, text))
         return false;
     Q_EMIT userEdited(r, c);
     return true;

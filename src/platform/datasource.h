@@ -100,6 +100,11 @@ public:
     void setCell(int row, int column, const QString &text);
     int columnIndex(const QString &name) const { return m_provider->columnIndex(name); }
 
+    // The user's paste: tab- and line-separated texts written from (row,
+    // column) on, leaving out what falls outside the table; refused while
+    // read-only. True when a cell changed.
+    bool pasteBlock(int row, int column, const QString &block);
+
     void appendRows(int count = 1);
     bool insertRows(int at, int count = 1); // generic providers only
     void deleteRows(int from, int count = 1);

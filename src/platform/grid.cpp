@@ -1,5 +1,8 @@
 #include "platform/datasource.h"
 #include "platform/units.h"
+#include <QKeyEvent>
+#include <QGuiApplication>
+#include <QClipboard>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -139,6 +142,19 @@ void Grid::applyFormat()
     for (const CellSpan &s : f.spans)
         if (s.row >= 1 && s.column >= 1 && s.row <= rows && s.column <= columns && (s.rows > 1 || s.columns > 1))
             setSpan(s.row - 1, s.column - 1, qMin(s.rows, rows - s.row + 1), qMin(s.columns, columns - s.column + 1));
+}
+
+void Grid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Paste) && m_source && state() != QAbstractItemView::EditingState) {
+        // One change event for the whole block, at its first cell.
+        const int row = cursorRow(), column = cursorColumn();
+        if (m_source->pasteBlock(row, column, QGuiApplication::clipboard()->text()))
+            Q_EMIT cellEdited(row, column);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void Grid::focusInEvent(QFocusEvent *event)

@@ -147,6 +147,7 @@ Q_SIGNALS:
     void leftButtonDown(int row, int column);
 protected:
     void focusInEvent(QFocusEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;   // Ctrl+V pastes a block at the cursor
     void mousePressEvent(QMouseEvent *) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 private:

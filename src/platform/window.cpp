@@ -209,7 +209,8 @@ void Window::loadModeless()
 
 void Window::hideAndReturn()
 {
-    hide();
+    // The opener is activated before this window hides, so no third window
+    // becomes active in between.
     // Without an opener, return to the window held modally (the main window).
     // The opener is checked against the living widgets: it may have closed.
     QWidget *target = m_opener && QApplication::allWidgets().contains(m_opener)
@@ -219,6 +220,7 @@ void Window::hideAndReturn()
         target->raise();
         target->activateWindow();
     }
+    hide();
 }
 
 void Window::giveFocus()
