@@ -56,9 +56,7 @@ QCheckBox *checkBox(const char *name, QWidget *parent, int l, int t)
 
 DataSource *dbSource(const char *name, const QString &file, QObject *parent)
 {
-    auto *source = new DataSource(new DatabaseProvider(file), parent);
-    source->setObjectName(QString::fromUtf8(name));
-    return source;
+    return namedSource(new DatabaseProvider(file), name, parent);
 }
 
 QIcon listGlyph()

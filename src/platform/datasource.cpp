@@ -283,4 +283,18 @@ QVariant DataSource::headerData(int section, Qt::Orientation orientation, int ro
     return name.isEmpty() ? QVariant(section + 1) : QVariant(name);
 }
 
+DataSource *namedSource(Provider *provider, const char *name, QObject *parent)
+{
+    auto *source = new DataSource(provider, parent);
+    source->setObjectName(QString::fromUtf8(name));
+    return source;
+}
+
+DatabaseProvider *namedDatabase(const char *name, const QString &fileName, QObject *parent)
+{
+    auto *provider = new DatabaseProvider(fileName, parent);
+    provider->setObjectName(QString::fromUtf8(name));
+    return provider;
+}
+
 } // namespace kv

@@ -156,4 +156,9 @@ private:
     PrintSettings m_print;
 };
 
+// Units keep their layout names as objectName, so handlers and tests find
+// them by the names the layout gives.
+DataSource *namedSource(Provider *provider, const char *name, QObject *parent);
+DatabaseProvider *namedDatabase(const char *name, const QString &fileName, QObject *parent = nullptr);
+
 } // namespace kv

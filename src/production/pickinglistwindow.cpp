@@ -34,20 +34,6 @@ void scaleGrid(Grid *grid, double factor)
     grid->setFont(font);
 }
 
-DataSource *source(Provider *provider, const char *name, QObject *parent)
-{
-    auto *s = new DataSource(provider, parent);
-    s->setObjectName(QString::fromUtf8(name));
-    return s;
-}
-
-DatabaseProvider *database(const char *name, const QString &file, QObject *parent = nullptr)
-{
-    auto *p = new DatabaseProvider(file, parent);
-    p->setObjectName(QString::fromUtf8(name));
-    return p;
-}
-
 } // namespace
 
 PickingListWindow::PickingListWindow(DataSource *mainMaterials, QWidget *owner)
@@ -60,14 +46,14 @@ PickingListWindow::PickingListWindow(DataSource *mainMaterials, QWidget *owner)
 
     m_通用提供者1 = new GenericProvider;
     m_通用提供者1->setObjectName(QStringLiteral("通用提供者1"));
-    m_数据源1 = source(m_通用提供者1, "数据源1", this);
-    m_数据库提供者1 = database("数据库提供者1", QString());
-    m_数据源4 = source(m_数据库提供者1, "数据源4", this);
-    m_数据库提供者2 = database("数据库提供者2", tables::stockTable());
-    m_数据源2 = source(m_数据库提供者2, "数据源2", this);
+    m_数据源1 = namedSource(m_通用提供者1, "数据源1", this);
+    m_数据库提供者1 = namedDatabase("数据库提供者1", QString());
+    m_数据源4 = namedSource(m_数据库提供者1, "数据源4", this);
+    m_数据库提供者2 = namedDatabase("数据库提供者2", tables::stockTable());
+    m_数据源2 = namedSource(m_数据库提供者2, "数据源2", this);
     // Opened with the window like the other windows' settings providers;
     // nothing reads it here.
-    m_数据库提供者3 = database("数据库提供者3", tables::settingsRecord(), this);
+    m_数据库提供者3 = namedDatabase("数据库提供者3", tables::settingsRecord(), this);
 
     m_画板1 = new Canvas;
     place(m_画板1, QStringLiteral("画板1"), this, 22, 86, 757, 466);

@@ -19,20 +19,6 @@ namespace {
 const QString orderTemplate() { return QStringLiteral("lib\\生产单模板.grd"); }
 const QColor screenBackground() { return QColor(238, 245, 253); }
 
-DataSource *source(Provider *provider, const char *name, QObject *parent)
-{
-    auto *s = new DataSource(provider, parent);
-    s->setObjectName(QString::fromUtf8(name));
-    return s;
-}
-
-DatabaseProvider *database(const char *name, const QString &file)
-{
-    auto *p = new DatabaseProvider(file);
-    p->setObjectName(QString::fromUtf8(name));
-    return p;
-}
-
 void templateMissing()
 {
     msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
@@ -47,15 +33,15 @@ ProductionOrderWindow::ProductionOrderWindow(QWidget *owner)
 
     m_通用提供者1 = new GenericProvider;
     m_通用提供者1->setObjectName(QStringLiteral("通用提供者1"));
-    m_数据源1 = source(m_通用提供者1, "数据源1", this);
-    m_数据库提供者1 = database("数据库提供者1", QString());
-    m_数据源2 = source(m_数据库提供者1, "数据源2", this);
-    m_数据库提供者2 = database("数据库提供者2", tables::productionLineTable());
-    m_数据源3 = source(m_数据库提供者2, "数据源3", this);
-    m_数据库提供者3 = database("数据库提供者3", tables::settingsRecord());
-    m_数据源4 = source(m_数据库提供者3, "数据源4", this);
-    m_数据库提供者4 = database("数据库提供者4", tables::customerTable());
-    m_数据源5 = source(m_数据库提供者4, "数据源5", this);
+    m_数据源1 = namedSource(m_通用提供者1, "数据源1", this);
+    m_数据库提供者1 = namedDatabase("数据库提供者1", QString());
+    m_数据源2 = namedSource(m_数据库提供者1, "数据源2", this);
+    m_数据库提供者2 = namedDatabase("数据库提供者2", tables::productionLineTable());
+    m_数据源3 = namedSource(m_数据库提供者2, "数据源3", this);
+    m_数据库提供者3 = namedDatabase("数据库提供者3", tables::settingsRecord());
+    m_数据源4 = namedSource(m_数据库提供者3, "数据源4", this);
+    m_数据库提供者4 = namedDatabase("数据库提供者4", tables::customerTable());
+    m_数据源5 = namedSource(m_数据库提供者4, "数据源5", this);
 
     m_标签1 = new QLabel(QStringLiteral("当前生产流水号:"));
     place(m_标签1, QStringLiteral("标签1"), this, 26, 45, 88, 24);
