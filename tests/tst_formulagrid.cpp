@@ -13,13 +13,7 @@ class TestFormulaGrid : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        resetSession();
-        session().rightsLevel = 2;
-        session().login.decimalPlaces = 2;
-        session().login.weightUnit = QStringLiteral("kg");
-    }
+    void init() { startWorkbenchSession(); }
 
     void roundingAsTyped_data()
     {

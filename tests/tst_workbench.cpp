@@ -14,13 +14,7 @@ class TestWorkbench : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        resetSession();
-        session().rightsLevel = 2;
-        session().login.decimalPlaces = 2;
-        session().login.weightUnit = QStringLiteral("kg");
-    }
+    void init() { startWorkbenchSession(); }
     void cleanup()
     {
         for (QWidget *w : QApplication::topLevelWidgets())

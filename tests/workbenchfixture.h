@@ -20,6 +20,15 @@ namespace kvtest {
 using namespace kv;
 using Rows = QList<QStringList>;
 
+// A user with rights logged in, with two decimal places and "kg".
+inline void startWorkbenchSession()
+{
+    kv::resetSession();
+    kv::session().rightsLevel = 2;
+    kv::session().login.decimalPlaces = 2;
+    kv::session().login.weightUnit = QStringLiteral("kg");
+}
+
 inline void addCatalogRecord(const QString &category, const QString &code, const QString &name = {})
 {
     DataSource catalog(new DatabaseProvider(tables::formulaCatalog()));
