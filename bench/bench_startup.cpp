@@ -3,7 +3,7 @@
 // its two tables, and the first paint. Repeated to show the spread.
 #include "app/loginwindow.h"
 #include "app/startup.h"
-#include "data/datafolder.h"
+#include "benchsupport.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include <QApplication>
@@ -21,15 +21,8 @@ int main(int argc, char *argv[])
     const qint64 appReady = total.nsecsElapsed();
 
     QTemporaryDir dir;
-    kv::datafolder::Options options;
-    options.adminPassword = QStringLiteral("bench");
-    options.sampleData = true;
-    QString error;
-    if (!kv::datafolder::build(dir.path(), options, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!kvbench::useSampleFolder(dir))
         return 1;
-    }
-    kv::paths::setProgramFolder(dir.path());
 
     std::vector<double> ms;
     for (int i = 0; i < 20; ++i) {

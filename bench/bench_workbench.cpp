@@ -4,7 +4,7 @@
 // each repeated to show the spread. Runs offscreen unless a platform is set.
 #include "app/mainwindow.h"
 #include "app/session.h"
-#include "data/datafolder.h"
+#include "benchsupport.h"
 #include "data/tables.h"
 #include "formulas/workbench.h"
 #include "platform/convert.h"
@@ -82,16 +82,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
-    kv::datafolder::Options options;
-    options.adminPassword = QStringLiteral("bench");
-    options.sampleData = true;
-    QString error;
-    if (!kv::datafolder::build(dir.path(), options, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!kvbench::useSampleFolder(dir))
         return 1;
-    }
-    kv::paths::setProgramFolder(dir.path());
-    QDir::setCurrent(dir.path());
     const QString code = QStringLiteral("BENCH-60");
     if (!addFormula(code)) {
         std::fprintf(stderr, "cannot create the formula\n");
