@@ -84,7 +84,7 @@ void build(RecordTable *table, int records)
         const QString code = QStringLiteral("PF-%1").arg(1000 + formula);
         const QString quantity = QString::number(50 * (1 + int(rng.bounded(200u))));
         const QString supply = day.addDays(3 + rng.bounded(10)).toString(QStringLiteral("yyyy-M-d"));
-        const QString spec = QStringLiteral("固含量≥%1%；细度≤20μm；干燥时间≤2h").arg(40 + formula % 20);
+        const QString standards = QStringLiteral("固含量≥%1%；细度≤20μm；干燥时间≤2h").arg(40 + formula % 20);
         const QString process = QStringLiteral("依次投料，高速分散%1分钟后研磨至细度合格。").arg(20 + formula % 30);
 
         const int first = table->recordCount() + 1;
@@ -104,7 +104,7 @@ void build(RecordTable *table, int records)
             table->setCell(r, 12, customer);
             table->setCell(r, 13, QStringLiteral("25") + packaging);
             table->setCell(r, 16, QStringLiteral("王经理"));
-            table->setCell(r, 17, spec);
+            table->setCell(r, 17, standards);
             table->setCell(r, 18, process);
             table->setCell(r, 19, supply);
             table->setCell(r, 21, QStringLiteral("管理员"));

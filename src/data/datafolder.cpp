@@ -126,7 +126,7 @@ bool addSampleData(const QString &lib, QString *error)
     for (const char *c : {"涂料", "胶粘剂", "清洗剂", "助剂"})
         appendRow(*categories, {QString::fromUtf8(c)});
 
-    struct Material { const char *name; const char *code; double price; const char *spec; const char *origin; const char *supplier; const char *kind; };
+    struct Material { const char *name; const char *code; double price; const char *grade; const char *origin; const char *supplier; const char *kind; };
     static const Material materials[] = {
         {"丙烯酸乳液", "YL-001", 12.5, "固含50%", "江苏", "苏南化工", "乳液"},
         {"苯丙乳液", "YL-002", 9.8, "固含48%", "浙江", "华东树脂", "乳液"},
@@ -156,8 +156,8 @@ bool addSampleData(const QString &lib, QString *error)
     const int materialCount = int(std::size(materials));
     for (const Material &m : materials) {
         const double quantity = 200 + 50 * (qHash(QString::fromUtf8(m.code)) % 40);
-        appendRow(*stock, {QString::fromUtf8(m.name), QString::fromUtf8(m.spec), numberText(quantity),
-                           QString::fromUtf8(m.code), numberText(m.price), QString::fromUtf8(m.spec),
+        appendRow(*stock, {QString::fromUtf8(m.name), QString::fromUtf8(m.grade), numberText(quantity),
+                           QString::fromUtf8(m.code), numberText(m.price), QString::fromUtf8(m.grade),
                            QString::fromUtf8(m.origin), QString::fromUtf8(m.supplier), QString(),
                            QString::fromUtf8(m.kind)});
     }
@@ -200,7 +200,7 @@ bool addSampleData(const QString &lib, QString *error)
             remaining -= share;
             const QString shareText = numberText(share / 100.0);
             appendRow(*formula, {QString::fromUtf8(m.name), numberText(m.price), shareText, shareText,
-                                 QString::fromUtf8(m.code), QString::fromUtf8(m.spec), QString::fromUtf8(m.origin),
+                                 QString::fromUtf8(m.code), QString::fromUtf8(m.grade), QString::fromUtf8(m.origin),
                                  QString::fromUtf8(m.supplier), QString::fromUtf8(m.kind), QString()});
         }
         tx.commit();
