@@ -5,7 +5,6 @@ namespace kv {
 SettingsWindow::SettingsWindow(QWidget *owner)
     : Window(QStringLiteral("SettingsWindow"), QSize(580, 382), titledStyle(QStringLiteral("系统设置"), false, false), owner)
 {
-    setWindowTitle(QStringLiteral("系统设置"));
 }
 
 } // namespace kv

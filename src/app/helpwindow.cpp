@@ -25,7 +25,6 @@ QString helpPageAddress()
 HelpWindow::HelpWindow(QWidget *owner)
     : Window(QStringLiteral("HelpWindow"), QSize(580, 382), helpStyle(), owner)
 {
-    setWindowTitle(QStringLiteral("帮助"));
     m_browser = new HtmlView;
     place(m_browser, QStringLiteral("超文本浏览框1"), this, 10, 37, 560, 336);
     place(closeBox(), QStringLiteral("图形按钮1"), this, 552, 4, 21, 21);

@@ -44,6 +44,13 @@ public:
                 cell(r, c).borders = BorderAll;
     }
 
+    // A right-aligned caption before the cell it names.
+    void caption(int row, int column, const char *utf8)
+    {
+        text(row, column, utf8);
+        cell(row, column).alignment = kRight;
+    }
+
     void label(int row, int column, const char *utf8, int alignment = kCenter)
     {
         text(row, column, utf8);
@@ -106,8 +113,7 @@ GridTemplate productionOrder()
     f.merge(2, 2, 1, 3);
     f.text(2, 2, "流水号：");
     f.merge(2, 5, 1, 2);
-    f.text(2, 5, "订单号：");
-    f.cell(2, 5).alignment = kRight;
+    f.caption(2, 5, "订单号：");
     f.merge(2, 7, 1, 2);
     f.cell(2, 7).borders = BorderBottom;
 
@@ -178,19 +184,15 @@ GridTemplate productionOrder()
 
     // Signatures below the frame.
     f.merge(31, 1, 1, 2);
-    f.text(31, 1, "操作员：");
-    f.cell(31, 1).alignment = kRight;
+    f.caption(31, 1, "操作员：");
     f.cell(31, 3).borders = BorderBottom;
-    f.text(31, 4, "审核：");
-    f.cell(31, 4).alignment = kRight;
+    f.caption(31, 4, "审核：");
     f.cell(31, 5).borders = BorderBottom;
-    f.text(31, 6, "质检：");
-    f.cell(31, 6).alignment = kRight;
+    f.caption(31, 6, "质检：");
     f.merge(31, 7, 1, 2);
     f.cell(31, 7).borders = BorderBottom;
     f.merge(32, 1, 1, 2);
-    f.text(32, 1, "制单日期：");
-    f.cell(32, 1).alignment = kRight;
+    f.caption(32, 1, "制单日期：");
     f.merge(32, 3, 1, 3);
 
     f.heights(2, 6, 75);
@@ -246,17 +248,13 @@ GridTemplate pickingList()
     f.text(23, 5, "技术指标：");
     f.cell(23, 5).alignment = kTopLeft;
 
-    f.text(25, 1, "发料人：");
-    f.cell(25, 1).alignment = kRight;
+    f.caption(25, 1, "发料人：");
     f.cell(25, 2).borders = BorderBottom;
-    f.text(25, 3, "领料人：");
-    f.cell(25, 3).alignment = kRight;
+    f.caption(25, 3, "领料人：");
     f.cell(25, 4).borders = BorderBottom;
-    f.text(25, 5, "生产量：");
-    f.cell(25, 5).alignment = kRight;
+    f.caption(25, 5, "生产量：");
     f.cell(25, 6).borders = BorderBottom;
-    f.text(25, 7, "领料日期：");
-    f.cell(25, 7).alignment = kRight;
+    f.caption(25, 7, "领料日期：");
     f.cell(25, 8).borders = BorderBottom;
 
     f.t.format.rowHeights.insert(2, 50);

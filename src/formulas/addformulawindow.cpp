@@ -5,9 +5,7 @@ namespace kv {
 namespace {
 Window::Style addFormulaStyle()
 {
-    Window::Style style;
-    style.title = QStringLiteral("添加配方");
-    style.escCloses = true;
+    Window::Style style = titledStyle(QStringLiteral("添加配方"), true);
     style.closeBox = false; // "返回" closes it
     return style;
 }
@@ -16,7 +14,6 @@ Window::Style addFormulaStyle()
 AddFormulaWindow::AddFormulaWindow(QWidget *owner)
     : Window(QStringLiteral("AddFormulaWindow"), QSize(580, 382), addFormulaStyle(), owner)
 {
-    setWindowTitle(QStringLiteral("添加配方"));
 }
 
 } // namespace kv

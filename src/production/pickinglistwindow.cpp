@@ -41,7 +41,6 @@ PickingListWindow::PickingListWindow(DataSource *mainMaterials, QWidget *owner)
              titledStyle(QStringLiteral("领料单输出"), false, true), owner),
       m_mainMaterials(mainMaterials)
 {
-    setWindowTitle(QStringLiteral("领料单输出"));
     move(50, 50);
 
     m_通用提供者1 = new GenericProvider;

@@ -29,7 +29,6 @@ void templateMissing()
 ProductionOrderWindow::ProductionOrderWindow(QWidget *owner)
     : Window(QStringLiteral("ProductionOrderWindow"), QSize(800, 570), titledStyle(QStringLiteral("生产单"), false, true), owner)
 {
-    setWindowTitle(QStringLiteral("生产单"));
 
     m_通用提供者1 = new GenericProvider;
     m_通用提供者1->setObjectName(QStringLiteral("通用提供者1"));

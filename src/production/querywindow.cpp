@@ -5,7 +5,6 @@ namespace kv {
 QueryWindow::QueryWindow(QWidget *owner)
     : Window(QStringLiteral("QueryWindow"), QSize(800, 570), titledStyle(QStringLiteral("查询"), false, true), owner)
 {
-    setWindowTitle(QStringLiteral("查询"));
     move(50, 50);
 }
 

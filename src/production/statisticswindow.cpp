@@ -5,7 +5,6 @@ namespace kv {
 StatisticsWindow::StatisticsWindow(QWidget *owner)
     : Window(QStringLiteral("StatisticsWindow"), QSize(800, 570), titledStyle(QStringLiteral("统计"), false, true), owner)
 {
-    setWindowTitle(QStringLiteral("统计"));
 }
 
 } // namespace kv
