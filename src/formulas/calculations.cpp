@@ -54,7 +54,7 @@ ConvertResult convertPartsToShares(DataSource &rows)
         return ConvertResult::NoRows;
     if (std::fabs(double(sum)) <= tolerance)
         return ConvertResult::ZeroParts;
-    Transaction transaction(tableOf(rows));
+    Transaction transaction(rows.table());
     for (int r = 1; r <= count; ++r) {
         const float share = float(value(rows, r, Amount) / double(sum) * 100.0);
         rows.setCell(r, Share, singleText(share));
@@ -69,7 +69,7 @@ void balanceShares(DataSource &rows, int places)
     // The quotients have no finite value then; the shares stay as they are.
     if (sum == 0.0f)
         return;
-    Transaction transaction(tableOf(rows));
+    Transaction transaction(rows.table());
     const int count = rows.rows();
     for (int r = 1; r <= count; ++r) {
         if (!isNamedRow(rows, r))
@@ -90,7 +90,7 @@ ProductionTotals calculateAmounts(DataSource &rows, float quantity, float loss)
     ProductionTotals totals;
     const double q = quantity;
     const double l = loss;
-    Transaction transaction(tableOf(rows));
+    Transaction transaction(rows.table());
     const int count = rows.rows();
     for (int r = 1; r <= count; ++r) {
         if (!isNamedRow(rows, r))

@@ -12,12 +12,6 @@ namespace {
 constexpr int formulaColumns = 10;
 } // namespace
 
-RecordTable *tableOf(const DataSource &source)
-{
-    const DatabaseProvider *provider = source.databaseProvider();
-    return provider ? provider->table() : nullptr;
-}
-
 QString formulaGridFile(const QString &code)
 {
     if (code.isEmpty())
@@ -42,7 +36,7 @@ FormulaRows readFormulaRows(const DataSource &source)
 
 void rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask)
 {
-    Transaction transaction(tableOf(copy));
+    Transaction transaction(copy.table());
     copy.deleteRows(1, copy.rows());
     if (!rows.isEmpty())
         copy.appendRows(int(rows.size()));
@@ -81,7 +75,7 @@ bool roundCell(DataSource &rows, int row, int column, int places)
 
 void roundAllCells(DataSource &rows, int places)
 {
-    Transaction transaction(tableOf(rows));
+    Transaction transaction(rows.table());
     const int count = rows.rows();
     for (int r = 1; r <= count; ++r)
         for (int c : {UnitPrice, Share, Amount})
@@ -91,7 +85,7 @@ void roundAllCells(DataSource &rows, int places)
 
 void insertBlankRow(DataSource &rows, int at)
 {
-    Transaction transaction(tableOf(rows));
+    Transaction transaction(rows.table());
     rows.appendRows(1);
     const int n = rows.rows();
     const int columns = rows.columns();
@@ -105,7 +99,7 @@ void insertBlankRow(DataSource &rows, int at)
 
 void swapRows(DataSource &rows, int a, int b)
 {
-    Transaction transaction(tableOf(rows));
+    Transaction transaction(rows.table());
     const int columns = rows.columns();
     for (int c = 1; c <= columns; ++c) {
         const QString first = rows.cell(a, c);
@@ -117,10 +111,9 @@ void swapRows(DataSource &rows, int a, int b)
 
 void deleteFormulaFiles(const QString &code)
 {
-    if (!paths::isSafeFileStem(code))
-        return;
+    // Empty for a code that is unsafe or would name a file outside "lib".
     const QString edb = paths::formulaFilePath(code);
-    if (edb.isEmpty() || !paths::insideDataFolder(edb))
+    if (edb.isEmpty())
         return;
     QFile::remove(edb);
     QFile::remove(paths::companionOf(edb));
@@ -149,7 +142,7 @@ void takeStockIntoRow(const DataSource &stock, int stockRecord, DataSource &rows
     static constexpr struct { int column, field; } map[] = {
         {1, 1}, {2, 5}, {5, 4}, {6, 6}, {7, 7}, {8, 8}, {9, 10},
     };
-    Transaction transaction(tableOf(rows));
+    Transaction transaction(rows.table());
     for (const auto &m : map)
         rows.setCell(row, m.column, stock.cell(stockRecord, m.field));
     transaction.commit();

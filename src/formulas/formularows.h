@@ -33,10 +33,6 @@ inline QString priceMaskOnLock() { return QStringLiteral("0"); }
 inline QString codeMask() { return QStringLiteral("********"); }
 inline QString furtherMask() { return QStringLiteral("*********"); }
 
-// The record table behind a data source over a database provider; null for
-// other providers and for a provider without a file.
-RecordTable *tableOf(const DataSource &source);
-
 // The grid file name for a formula code: "lib\" + code. A code that could
 // name something outside the data folder (separators, "..", a drive) names
 // no file at all; an empty code gives "lib\" alone, which names no database.

@@ -103,6 +103,12 @@ DatabaseProvider *DataSource::databaseProvider() const
     return qobject_cast<DatabaseProvider *>(m_provider);
 }
 
+RecordTable *DataSource::table() const
+{
+    const DatabaseProvider *provider = databaseProvider();
+    return provider ? provider->table() : nullptr;
+}
+
 GenericProvider *DataSource::genericProvider() const
 {
     return qobject_cast<GenericProvider *>(m_provider);
@@ -127,8 +133,7 @@ bool DataSource::pasteBlock(int row, int column, const QString &block)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
-    RecordTable *table = databaseProvider() ? databaseProvider()->table() : nullptr;
-    Transaction transaction(table);
+    Transaction transaction(table());
     bool changed = false;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size() && row + i <= rows(); ++i) {

@@ -91,6 +91,9 @@ public:
     explicit DataSource(Provider *provider, QObject *parent = nullptr);
     Provider *provider() const { return m_provider; }
     DatabaseProvider *databaseProvider() const;
+    // The open record table behind the source; null over a generic provider
+    // or without a file. Handlers wrap multi-record writes in its transaction.
+    RecordTable *table() const;
     GenericProvider *genericProvider() const;
 
     int rows() const { return m_provider->rowCount(); }
