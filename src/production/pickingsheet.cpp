@@ -54,11 +54,20 @@ void setPickingPrintSettings(DataSource &sheet, QPagedPaintDevice *device)
     for (int c = 1; c <= sheet.columns(); ++c)
         sheetWidth += sheet.format().columnWidth(c) * device->logicalDpiX() / 254.0;
     const int fitWidth = sheetWidth > 0 ? int(100 * device->width() / sheetWidth) : 100;
-    for (int zoom = qMin(fitWidth, 1000); zoom >= 20; --zoom) {
+    // Fewer pages never come from a larger scale: the largest zoom that
+    // still fits one page is found by halving the range.
+    if (fitWidth < 20)
+        return;
+    int low = 20, high = qMin(fitWidth, 1000);
+    while (low < high) {
+        const int zoom = (low + high + 1) / 2;
         print.zoom = zoom;
         if (painter.pageCount(device) <= 1)
-            return;
+            low = zoom;
+        else
+            high = zoom - 1;
     }
+    print.zoom = low;
 }
 
 bool deductStock(const DataSource &sheet, int lineCount, RecordTable *stock)
