@@ -176,9 +176,7 @@ void list(QListWidget *box, DataSource *source, const QString &column)
     };
     QObject::connect(source, &QAbstractItemModel::modelReset, binding, rebuild);
     QObject::connect(source, &DataSource::currentRecordChanged, binding, select);
-    const QSignalBlocker quiet(box);
-    box->clear();
-    box->addItems(columnValues(source, column, false));
+    rebuild(); // nothing is current yet, so nothing is selected
 }
 
 } // namespace kv::bind
