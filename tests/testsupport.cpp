@@ -3,8 +3,47 @@
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include <QDir>
+#include <QTest>
+#include <QWidget>
 
 namespace kvtest {
+
+QString coveredBy(QWidget *unit, QPoint at)
+{
+    if (!unit)
+        return QStringLiteral("no unit");
+    if (!unit->isVisible())
+        return QStringLiteral("%1 is not visible").arg(unit->objectName());
+    if (at == QPoint(-1, -1))
+        at = unit->rect().center();
+    QWidget *top = unit->window();
+    QWidget *hit = top->childAt(unit->mapTo(top, at));
+    if (!hit && top == unit)
+        return {};
+    if (hit && (hit == unit || unit->isAncestorOf(hit)))
+        return {};
+    if (!hit)
+        return QStringLiteral("nothing at %1's spot").arg(unit->objectName());
+    return QStringLiteral("%1 lies under %2 (%3)")
+        .arg(unit->objectName(), hit->objectName(), QString::fromLatin1(hit->metaObject()->className()));
+}
+
+bool clickUnit(QWidget *unit, QPoint at, Qt::MouseButton button)
+{
+    const QString cover = coveredBy(unit, at);
+    if (!cover.isEmpty()) {
+        qWarning("cannot click: %s", qPrintable(cover));
+        return false;
+    }
+    if (!unit->isEnabled()) {
+        qWarning("cannot click: %s is disabled", qPrintable(unit->objectName()));
+        return false;
+    }
+    if (at == QPoint(-1, -1))
+        at = unit->rect().center();
+    QTest::mouseClick(unit, button, {}, at);
+    return true;
+}
 
 DataFolder::DataFolder(bool sampleData, const QString &adminPassword)
 {

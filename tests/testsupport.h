@@ -3,13 +3,26 @@
 // builder in a temporary directory, and a recorder that answers message boxes.
 #include "platform/messagebox.h"
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
+
+class QWidget;
 
 namespace kvtest {
 
 // A program folder with a fresh data folder; it becomes the program folder
 // and the current directory for the test's lifetime.
+// What lies on top at the given point of a unit (its centre when none is
+// given): empty when the unit or one of its children is there, otherwise a
+// description of the widget that covers it.
+QString coveredBy(QWidget *unit, QPoint at = QPoint(-1, -1));
+
+// Clicks a unit as a person does: only when it is what lies on top at that
+// spot. Returns false, with a warning naming the cover, when it is covered,
+// hidden or disabled, and clicks nothing then. Use as QVERIFY(clickUnit(x)).
+bool clickUnit(QWidget *unit, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
+
 class DataFolder {
 public:
     explicit DataFolder(bool sampleData = false, const QString &adminPassword = QStringLiteral("admin"));
