@@ -1,19 +1,161 @@
 #include "formulas/addformulawindow.h"
+#include "data/tables.h"
+#include "formulas/formularows.h"
+#include "formulas/newformula.h"
+#include "platform/datasource.h"
+#include "platform/messagebox.h"
+#include "platform/units.h"
+#include <QFocusEvent>
 
 namespace kv {
 
 namespace {
+
 Window::Style addFormulaStyle()
 {
     Window::Style style = titledStyle(QStringLiteral("添加配方"), true);
     style.closeBox = false; // "返回" closes it
     return style;
 }
+
+template <class T> T *unit(T *widget, const char *name, QWidget *parent, int l, int t, int w, int h)
+{
+    place(widget, QString::fromUtf8(name), parent, l, t, w, h);
+    return widget;
+}
+
+QLabel *caption(const char *name, const char *text, QWidget *parent, int l, int t)
+{
+    auto *label = new QLabel(QString::fromUtf8(text));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return unit(label, name, parent, l, t, 52, 20);
+}
+
+const QString errorTitle() { return QStringLiteral("错误！"); }
+
 } // namespace
 
 AddFormulaWindow::AddFormulaWindow(QWidget *owner)
     : Window(QStringLiteral("AddFormulaWindow"), QSize(580, 382), addFormulaStyle(), owner)
 {
+    buildLayout();
+    connect(u.按钮1, &QPushButton::clicked, this, [this] { addFormula(AddForm::Continue); });
+    connect(u.按钮2, &QPushButton::clicked, this, [this] { addFormula(AddForm::Close); });
+    connect(u.按钮3, &QPushButton::clicked, this, &AddFormulaWindow::closeAddFormulaWindow);
+    // The code box's focus changes are watched here, so the category
+    // warning can tell the user's moves from the box closing over it.
+    u.编辑框1->installEventFilter(this);
+}
+
+void AddFormulaWindow::buildLayout()
+{
+    u.数据源1 = namedSource(namedDatabase("数据库提供者1", tables::categoryTable()), "数据源1", this);
+    // Re-pointed at each new formula file; the layout names the catalogue.
+    u.数据源2 = namedSource(namedDatabase("数据库提供者2", QStringLiteral("Lib\\配方类别库.edb")), "数据源2", this);
+    u.数据源3 = namedSource(namedDatabase("数据库提供者3", QStringLiteral("Lib\\配方类别库.edb")), "数据源3", this);
+
+    u.标签2 = caption("标签2", "类别选择", this, 14, 43);
+    u.类别组合 = unit(new ComboBox, "类别组合", this, 72, 43, 112, 20);
+    bind::combo(u.类别组合, u.数据源1, QStringLiteral("配方类别"));
+    u.类别组合->setEditText(u.数据源1->cell(1, 1));
+    u.标签6 = caption("标签6", "配方代号", this, 300, 43);
+    u.编辑框1 = unit(new EditBox, "编辑框1", this, 358, 43, 194, 20);
+    u.编辑框1->setMaxBytes(10);
+    u.标签1 = caption("标签1", "配方名称", this, 14, 77);
+    u.编辑框5 = unit(new EditBox, "编辑框5", this, 72, 77, 480, 20);
+    u.编辑框5->setMaxBytes(80);
+    u.标签3 = caption("标签3", "制备工艺", this, 14, 106);
+    u.编辑框2 = unit(new TextBox, "编辑框2", this, 73, 106, 479, 85);
+    u.标签4 = caption("标签4", "技术指标", this, 14, 199);
+    u.编辑框3 = unit(new TextBox, "编辑框3", this, 72, 199, 480, 80);
+    u.标签5 = caption("标签5", "附加说明", this, 14, 290);
+    u.编辑框4 = unit(new EditBox, "编辑框4", this, 72, 288, 480, 24);
+    u.按钮1 = unit(new QPushButton(QStringLiteral("继续添加")), "按钮1", this, 73, 326, 240, 20);
+    u.按钮2 = unit(new QPushButton(QStringLiteral("确定")), "按钮2", this, 433, 326, 60, 20);
+    u.按钮3 = unit(new QPushButton(QStringLiteral("返回")), "按钮3", this, 493, 326, 60, 20);
+}
+
+bool AddFormulaWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == u.编辑框1) {
+        if (event->type() == QEvent::FocusIn) {
+            checkCategoryOnCodeFocus();
+        } else if (event->type() == QEvent::FocusOut) {
+            // Losing the focus to a message box or another window is no move
+            // of the user's within this window.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_categoryWarned = false;
+        }
+    }
+    return Window::eventFilter(watched, event);
+}
+
+void AddFormulaWindow::checkCategoryOnCodeFocus()
+{
+    if (!u.类别组合->currentText().isEmpty() || m_categoryWarned)
+        return;
+    m_categoryWarned = true;
+    msg::info(QStringLiteral("类别不能为空！"));
+}
+
+bool AddFormulaWindow::codeAccepted(const QString &code)
+{
+    using formulas::NewCode;
+    const NewCode files = formulas::checkNewCodeFiles(code);
+    if (files == NewCode::Empty) {
+        msg::question(QStringLiteral("还没有输入配方名！"), errorTitle());
+        return false;
+    }
+    if (files == NewCode::Unsafe) {
+        msg::info(QStringLiteral("配方代号不能用作文件名！"), errorTitle());
+        return false;
+    }
+    // The catalogue is read afresh on every add, earlier adds of this visit
+    // included.
+    if (formulas::findCatalogRecord(*u.数据源3, code) || files == NewCode::Duplicate) {
+        msg::info(QStringLiteral("配方代号有重复！不能添加"));
+        return false;
+    }
+    return true;
+}
+
+void AddFormulaWindow::addFormula(AddForm form)
+{
+    const QString code = u.编辑框1->text();
+    if (!codeAccepted(code))
+        return;
+    // The file comes first: a catalogue record never points at a formula
+    // that has no file.
+    if (!formulas::createFormulaFile(code)) {
+        msg::info(QStringLiteral("配方文件建立失败！"), QStringLiteral("错误"));
+        return;
+    }
+    u.数据源2->databaseProvider()->setFileName(tables::formulaFile(code));
+    const QStringList fields{u.类别组合->currentText(), code, u.编辑框3->toPlainText(),
+                             u.编辑框2->toPlainText(), u.编辑框4->text(), u.编辑框5->text()};
+    if (!formulas::appendCatalogRecord(*u.数据源3, fields)) {
+        u.数据源2->databaseProvider()->setFileName(QString());
+        formulas::deleteFormulaFiles(code);
+        msg::info(QStringLiteral("配方文件建立失败！"), QStringLiteral("错误"));
+        return;
+    }
+
+    if (form == AddForm::Close) {
+        close();
+        return;
+    }
+    for (QLineEdit *box : {static_cast<QLineEdit *>(u.编辑框1), static_cast<QLineEdit *>(u.编辑框4),
+                           static_cast<QLineEdit *>(u.编辑框5)})
+        box->clear();
+    u.编辑框2->clear();
+    u.编辑框3->clear();
+    u.编辑框1->setFocus(Qt::OtherFocusReason);
+}
+
+void AddFormulaWindow::closeAddFormulaWindow()
+{
+    close();
 }
 
 } // namespace kv

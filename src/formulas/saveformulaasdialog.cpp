@@ -1,8 +1,16 @@
 #include "formulas/saveformulaasdialog.h"
+#include "app/session.h"
+#include "data/tables.h"
+#include "formulas/formularows.h"
+#include "formulas/newformula.h"
+#include "platform/datasource.h"
+#include "platform/messagebox.h"
+#include "platform/units.h"
 
 namespace kv {
 
 namespace {
+
 Window::Style saveAsStyle()
 {
     Window::Style style;
@@ -12,12 +20,101 @@ Window::Style saveAsStyle()
     style.background.clear();
     return style;
 }
+
+template <class T> T *unit(T *widget, const char *name, QWidget *parent, int l, int t, int w, int h)
+{
+    place(widget, QString::fromUtf8(name), parent, l, t, w, h);
+    return widget;
+}
+
+// The width of the catalogue's code field.
+constexpr int codeBytes = 30;
+
 } // namespace
 
 SaveFormulaAsDialog::SaveFormulaAsDialog(QWidget *owner)
     : Window(QStringLiteral("SaveFormulaAsDialog"), QSize(294, 167), saveAsStyle(), owner)
 {
     setWindowTitle(QStringLiteral("另存配方"));
+    buildLayout();
+    connect(u.按钮1, &QPushButton::clicked, this, &SaveFormulaAsDialog::saveFormulaAs);
+    connect(u.按钮2, &QPushButton::clicked, this, &SaveFormulaAsDialog::closeSaveFormulaAsDialog);
+}
+
+void SaveFormulaAsDialog::buildLayout()
+{
+    u.数据源1 = namedSource(namedDatabase("数据库提供者1", QStringLiteral("lib\\配方类别")), "数据源1", this);
+    u.数据源1->setReadOnly(true);
+    u.数据源2 = namedSource(namedDatabase("数据库提供者2", tables::formulaCatalog()), "数据源2", this);
+    u.数据源2->setReadOnly(true);
+
+    u.标签1 = unit(new QLabel(QStringLiteral("类别名称 ：")), "标签1", this, 25, 21, 86, 28);
+    u.组合框1 = unit(new ComboBox, "组合框1", this, 115, 25, 149, 20);
+    bind::combo(u.组合框1, u.数据源1, QStringLiteral("配方类别"));
+    u.标签2 = unit(new QLabel(QStringLiteral("新配方代号 ：")), "标签2", this, 23, 64, 88, 16);
+    u.编辑框2 = unit(new EditBox, "编辑框2", this, 113, 60, 148, 20);
+    u.编辑框2->setMaxBytes(codeBytes);
+    u.按钮1 = unit(new QPushButton(QStringLiteral("确定")), "按钮1", this, 130, 92, 60, 20);
+    u.按钮2 = unit(new QPushButton(QStringLiteral("返回")), "按钮2", this, 202, 93, 60, 20);
+}
+
+void SaveFormulaAsDialog::saveFormulaAs()
+{
+    using formulas::NewCode;
+    const QString source = session().sourceFormulaCode;
+    const QString code = u.编辑框2->text();
+    const QString category = u.组合框1->currentText();
+
+    DataSource &catalog = *u.数据源2;
+    const int count = catalog.rows();
+    int sourceRecord = 0;
+    for (int r = 1; r <= count; ++r) {
+        if (catalog.cell(r, 2) == source)
+            sourceRecord = r; // the last record of the source code counts
+        if (catalog.cell(r, 2) == code) {
+            msg::info(QStringLiteral("配方代号不可重复！"));
+            return;
+        }
+    }
+    if (count == 0)
+        return;
+    switch (formulas::checkNewCodeFiles(code)) {
+    case NewCode::Empty:
+        msg::question(QStringLiteral("还没有输入配方名！"), QStringLiteral("错误！"));
+        return;
+    case NewCode::Unsafe:
+        msg::info(QStringLiteral("配方代号不能用作文件名！"), QStringLiteral("错误！"));
+        return;
+    case NewCode::Duplicate:
+        msg::info(QStringLiteral("配方代号不可重复！"));
+        return;
+    case NewCode::Usable:
+        break;
+    }
+    if (category.isEmpty()) {
+        msg::info(QStringLiteral("配方类别未选择！"));
+        return;
+    }
+
+    // Files first, whole, under the new name; the record only once they stand.
+    if (!formulas::copyFormulaFiles(source, code)) {
+        msg::info(QStringLiteral("配方复制失败！"), QStringLiteral("错误"));
+        return;
+    }
+    QStringList fields{category, code};
+    for (int f = 3; f <= 6; ++f)
+        fields.append(sourceRecord ? catalog.cell(sourceRecord, f) : QString());
+    if (!formulas::appendCatalogRecord(catalog, fields)) {
+        formulas::deleteFormulaFiles(code);
+        msg::info(QStringLiteral("配方复制失败！"), QStringLiteral("错误"));
+        return;
+    }
+    msg::info(QStringLiteral("配方复制成功！"));
+}
+
+void SaveFormulaAsDialog::closeSaveFormulaAsDialog()
+{
+    close();
 }
 
 } // namespace kv
