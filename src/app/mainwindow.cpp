@@ -2,6 +2,7 @@
 #include "app/otherwindows.h"
 #include "app/session.h"
 #include "data/tables.h"
+#include "formulas/reporthandlers.h"
 #include "formulas/workbench.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
@@ -80,6 +81,7 @@ MainWindow::MainWindow(QWidget *owner)
     connect(this, &Window::shown, this, [this] { fitToScreen(this); });
     attachFormulaWorkbench(this);
     attachProductionHandlers(this);
+    attachFormulaReports(this);
     attachExitBackup(this);
 }
 

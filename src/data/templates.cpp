@@ -1,5 +1,8 @@
 #include "data/templates.h"
+#include "data/costreportcells.h"
+#include "data/materialreportcells.h"
 #include "data/tables.h"
+#include "data/textreportcells.h"
 #include "platform/gridtemplate.h"
 #include <QDir>
 #include <QHash>
@@ -271,72 +274,97 @@ GridTemplate pickingList()
 // them writes the title and the text.
 GridTemplate textReport()
 {
-    Form f(5, 5);
+    using namespace textreport;
+    Form f(rows, columns);
     f.widths({200, 400, 1610, 400, 200}); // 281 mm: A4 landscape within 8 mm margins
-    f.title(1, 3, 1, "配方报表", 150);
-    f.merge(2, 1, 1, 5);
+    f.title(titleRow, titleColumn, 1, "配方报表", 150);
+    f.merge(2, 1, 1, columns);
     f.cell(2, 1).borders = BorderBottom;
     f.t.format.rowHeights.insert(2, 40);
     f.t.format.rowHeights.insert(3, 40);
-    f.merge(4, 1, 1, 5);
-    CellFormat &body = f.cell(4, 1);
+    f.merge(textRow, textColumn, 1, columns);
+    CellFormat &body = f.cell(textRow, textColumn);
     body.borders = BorderAll;
     body.alignment = kTopLeft;
     body.fontSize = 40;
-    f.t.format.rowHeights.insert(4, 1500);
-    f.t.print = onePage(1, 80, 5);
+    f.t.format.rowHeights.insert(textRow, 1500);
+    f.t.print = onePage(1, 80, rows);
     return f.t;
 }
 
-// Cost and material reports: a title, a header frame, then material rows 9 to 33.
-GridTemplate materialReport(bool withCost)
+// The material report is the cost report without its price column and its
+// total cost: both share every other position.
+static_assert(costreport::codeRow == materialreport::codeRow && costreport::codeColumn == materialreport::codeColumn
+              && costreport::lossRow == materialreport::lossRow && costreport::lossColumn == materialreport::lossColumn
+              && costreport::quantityRow == materialreport::quantityRow
+              && costreport::quantityColumn == materialreport::quantityColumn
+              && costreport::dateRow == materialreport::dateRow && costreport::dateColumn == materialreport::dateColumn
+              && costreport::headingRow == materialreport::headingRow
+              && costreport::firstLineRow == materialreport::firstLineRow
+              && costreport::lineRows == materialreport::lineRows && costreport::footerRow == materialreport::footerRow
+              && costreport::rows == materialreport::rows);
+
+// Cost and material reports: a title, a header frame, the material lines and
+// a signature footer.
+GridTemplate materialList(bool withCost)
 {
-    const int columns = withCost ? 9 : 8;
-    Form f(33, columns);
+    using namespace costreport;
+    const int width = withCost ? costreport::columns : materialreport::columns;
+    Form f(costreport::rows, width);
     if (withCost)
         f.widths({400, 260, 260, 300, 320, 320, 300, 420, 230}); // 281 mm
     else
         f.widths({440, 300, 320, 360, 340, 320, 400, 330});
-    f.title(1, 1, columns, "原料配方表", 130);
-    f.merge(2, 1, 1, columns);
+    f.title(titleRow, titleColumn, width, "原料配方表", 130);
+    f.merge(2, 1, 1, width);
     f.text(2, 1, withCost ? "（原料成本核算）" : "（原料用量）");
     f.cell(2, 1).alignment = kCenter;
 
-    f.box(4, 1, 5, columns);
-    f.label(4, 1, "配方代号");
-    f.merge(4, 2, 1, 2);
-    f.label(4, 4, "损耗");
-    f.merge(4, 5, 1, 2);
-    f.merge(4, 7, 1, columns - 6);
-    f.label(5, 1, "生产量");
-    f.merge(5, 2, 1, 2);
+    // Header frame: grey labels before their values.
+    f.box(codeRow, 1, quantityRow, width);
+    f.label(codeRow, codeColumn - 1, "配方代号");
+    f.merge(codeRow, codeColumn, 1, lossColumn - codeColumn - 1);
+    f.label(lossRow, lossColumn - 1, "经验损耗");
+    f.merge(lossRow, lossColumn, 1, width - lossColumn + 1);
+    f.label(quantityRow, quantityColumn - 1, "生产量");
     if (withCost) {
-        f.label(5, 4, "总成本");
-        f.merge(5, 5, 1, 2);
-        f.label(5, 7, "日期");
-        f.merge(5, 8, 1, 2);
+        f.merge(quantityRow, quantityColumn, 1, costColumn - quantityColumn - 1);
+        f.label(costRow, costColumn - 1, "总成本");
+        f.merge(costRow, costColumn, 1, dateColumn - costColumn - 1);
     } else {
-        f.merge(5, 4, 1, 3);
-        f.label(5, 7, "日期");
+        f.merge(quantityRow, quantityColumn, 1, dateColumn - quantityColumn - 1);
     }
+    f.label(dateRow, dateColumn - 1, "制表日期");
+    f.merge(dateRow, dateColumn, 1, width - dateColumn + 1);
 
     const char *const costHeads[] = {"原料名称", "单价", "比例(%)", "用量", "原料编号", "规格", "产地", "供应商", "类型"};
     const char *const materialHeads[] = {"原料名称", "比例(%)", "用量", "原料编号", "规格", "产地", "供应商", "类型"};
-    f.box(8, 1, 33, columns);
-    for (int c = 1; c <= columns; ++c)
-        f.heading(8, c, withCost ? costHeads[c - 1] : materialHeads[c - 1]);
+    const int lastLine = firstLineRow + lineRows - 1;
+    f.box(headingRow, 1, lastLine, width);
+    for (int c = 1; c <= width; ++c)
+        f.heading(headingRow, c, withCost ? costHeads[c - 1] : materialHeads[c - 1]);
     const int lastNumber = withCost ? 4 : 3; // price, share, amount
-    for (int r = 9; r <= 33; ++r)
+    for (int r = firstLineRow; r <= lastLine; ++r)
         for (int c = 2; c <= lastNumber; ++c)
             f.cell(r, c).alignment = kRight;
 
+    // Signatures below the lines.
+    f.caption(footerRow, 1, "制表：");
+    f.merge(footerRow, 2, 1, 2);
+    f.cell(footerRow, 2).borders = BorderBottom;
+    f.caption(footerRow, width - 3, "审核：");
+    f.merge(footerRow, width - 2, 1, 2);
+    f.cell(footerRow, width - 2).borders = BorderBottom;
+
     f.t.format.rowHeights.insert(2, 70);
     f.t.format.rowHeights.insert(3, 30);
-    f.heights(4, 5, 75);
-    f.heights(6, 7, 30);
-    f.t.format.rowHeights.insert(8, 75);
-    f.heights(9, 33, 55);
-    f.t.print = onePage(1, 80, 33);
+    f.heights(codeRow, quantityRow, 75);
+    f.heights(quantityRow + 1, headingRow - 1, 30);
+    f.t.format.rowHeights.insert(headingRow, 75);
+    f.heights(firstLineRow, lastLine, 50);
+    f.t.format.rowHeights.insert(lastLine + 1, 60);
+    f.t.format.rowHeights.insert(footerRow, 75);
+    f.t.print = onePage(1, 80, costreport::rows);
     return f.t;
 }
 
@@ -402,8 +430,8 @@ bool writeShippedTemplates(const QString &libFolder, QString *error)
     const QHash<QString, std::function<GridTemplate()>> builders{
         {QStringLiteral("制备工艺报表.grd"), textReport},
         {QStringLiteral("技术指标报表.grd"), textReport},
-        {QStringLiteral("原料配方成本模板.grd"), [] { return materialReport(true); }},
-        {QStringLiteral("原料配方模板.grd"), [] { return materialReport(false); }},
+        {QStringLiteral("原料配方成本模板.grd"), [] { return materialList(true); }},
+        {QStringLiteral("原料配方模板.grd"), [] { return materialList(false); }},
         {QStringLiteral("生产单模板.grd"), productionOrder},
         {QStringLiteral("领料单模板.grd"), pickingList},
         {QStringLiteral("统计表模板.grd"), statistics},

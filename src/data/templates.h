@@ -18,16 +18,9 @@
 //   (5+k,1) material name, (5+k,2) material code, (5+k,5) amount for
 //   k = 1..17 (rows 6-22)   (23,1) "制备工艺：" + text   (23,5) "技术指标：" + text
 //   (25,6) quantity + unit   (25,8) today
-// 制备工艺报表.grd and 技术指标报表.grd, text reports (5 x 5, landscape):
-//   (1,3) title   (4,1) the text (merged over the row, wrapped)
-// 原料配方成本模板.grd, cost report (33 x 9, landscape):
-//   (1,1) title   (4,2) formula code   (4,5) loss "%"   (5,2) quantity
-//   (5,5) total cost   (5,8) today   (8+k,1..9) material row k (rows 9-33):
-//   name, price, share, amount, code, 规格, 产地, 供应商, 类型
-// 原料配方模板.grd, material report (33 x 8, landscape):
-//   (1,1) title   (4,2) formula code   (4,5) loss "%"   (5,2) quantity
-//   (5,8) today   (8+k,1..8) material row k (rows 9-33): name, share, amount,
-//   code, 规格, 产地, 供应商, 类型
+// 制备工艺报表.grd and 技术指标报表.grd, text reports: data/textreportcells.h
+// 原料配方成本模板.grd, cost report: data/costreportcells.h
+// 原料配方模板.grd, material report: data/materialreportcells.h
 // 统计表模板.grd, statistics (8 x 5, landscape):
 //   (2,2) today   (2,4) kind / title text   (3,2) first day   (3,5) last day
 //   (5..7, 1) and (5..7, 4) figure names, (5..7, 2) and (5..7, 5) figures

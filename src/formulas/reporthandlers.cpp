@@ -1,0 +1,116 @@
+#include "formulas/reporthandlers.h"
+#include "app/mainwindow.h"
+#include "formulas/formulareports.h"
+#include "platform/datasource.h"
+#include "platform/messagebox.h"
+#include "platform/sheetprinter.h"
+#include "platform/units.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kv {
+
+namespace {
+
+using formulas::ReportKind;
+using formulas::ReportOption;
+using formulas::ReportOptions;
+
+ReportOptions optionsShown(const MainUnits &u)
+{
+    return {u.选择框4->isChecked(), u.选择框6->isChecked(), u.选择框5->isChecked(), u.选择框7->isChecked()};
+}
+
+// Sets the boxes without raising their clicked handlers: a box a handler
+// changes runs no other handler.
+void showOptions(MainUnits &u, const ReportOptions &options)
+{
+    u.选择框4->setChecked(options.material);
+    u.选择框6->setChecked(options.process);
+    u.选择框5->setChecked(options.specification);
+    u.选择框7->setChecked(options.price);
+}
+
+void optionClicked(MainWindow *window, ReportOption clicked)
+{
+    MainUnits &u = window->units();
+    showOptions(u, formulas::afterClick(optionsShown(u), clicked));
+}
+
+} // namespace
+
+void attachFormulaReports(MainWindow *window)
+{
+    MainUnits &u = window->units();
+    // clicked, not toggled: only the user's click runs a handler.
+    QObject::connect(u.按钮1, &QAbstractButton::clicked, window, [window] { printFormulaReport(window); });
+    QObject::connect(u.选择框4, &QAbstractButton::clicked, window, [window] { chooseMaterialOption(window); });
+    QObject::connect(u.选择框5, &QAbstractButton::clicked, window, [window] { chooseSpecificationOption(window); });
+    QObject::connect(u.选择框6, &QAbstractButton::clicked, window, [window] { chooseProcessOption(window); });
+    QObject::connect(u.选择框7, &QAbstractButton::clicked, window, [window] { choosePriceOption(window); });
+}
+
+void printFormulaReport(MainWindow *window)
+{
+    MainUnits &u = window->units();
+    QLabel &calculatedCode = *u.标签13;
+    if (calculatedCode.text() == QStringLiteral("无")) {
+        msg::info(QStringLiteral("还未进行计算！"), QStringLiteral("错误"));
+        return;
+    }
+    const ReportKind kind = formulas::chooseReport(optionsShown(u));
+    DataSource &report = *u.数据源4;
+    if (!report.loadTemplate(formulas::reportTemplate(kind))) {
+        msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
+        return;
+    }
+    formulas::applyReportPrintSettings(report);
+
+    // The code of the calculation, not the code box: opening the code list
+    // empties the box while the calculation still stands.
+    const QString code = calculatedCode.text();
+    const QString reportName = u.编辑框1->text();
+    switch (kind) {
+    case ReportKind::Specification:
+        formulas::fillSpecificationReport(report, reportName, *u.数据源2, code);
+        break;
+    case ReportKind::Process:
+        formulas::fillProcessReport(report, reportName, *u.数据源2, code);
+        break;
+    case ReportKind::Cost:
+    case ReportKind::Material: {
+        const formulas::ReportHeader header{reportName, code, u.编辑框7->text(), u.标签18->text(),
+                                            u.标签20->text(), QDate::currentDate()};
+        if (kind == ReportKind::Cost)
+            formulas::fillCostReport(report, header, *u.数据源3);
+        else
+            formulas::fillMaterialReport(report, header, *u.数据源3);
+        break;
+    }
+    }
+    u.表格2->applyFormat();
+    printPreview(report, window);
+}
+
+void chooseMaterialOption(MainWindow *window)
+{
+    optionClicked(window, ReportOption::Material);
+}
+
+void chooseSpecificationOption(MainWindow *window)
+{
+    optionClicked(window, ReportOption::Specification);
+}
+
+void chooseProcessOption(MainWindow *window)
+{
+    optionClicked(window, ReportOption::Process);
+}
+
+void choosePriceOption(MainWindow *window)
+{
+    optionClicked(window, ReportOption::Price);
+}
+
+} // namespace kv

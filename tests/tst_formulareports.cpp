@@ -1,0 +1,266 @@
+// The four formula reports of the main window: the option boxes' rules, the
+// choice of report, and each report printed to PDF after a real calculation.
+#include "data/costreportcells.h"
+#include "data/materialreportcells.h"
+#include "data/textreportcells.h"
+#include "formulas/formulareports.h"
+#include "platform/sheetprinter.h"
+#include "productionsupport.h"
+#include "testsupport.h"
+#include "workbenchfixture.h"
+#include <QLabel>
+#include <QPushButton>
+
+using namespace kv;
+using namespace kvtest;
+
+namespace {
+
+// Stands in for the print preview: prints each previewed sheet to PDF.
+class PdfPreview {
+public:
+    explicit PdfPreview(const QString &pdf)
+    {
+        setPreviewResponder([this, pdf](const DataSource &sheet) {
+            ++count;
+            rows = sheet.rows();
+            rowsPerPage = sheet.printSettings().rowsPerPage;
+            pages = printToPdf(sheet, pdf);
+            for (int c = 1; c <= sheet.columns(); ++c)
+                firstLine.append(sheet.cell(costreport::firstLineRow, c));
+            code = sheet.cell(costreport::codeRow, costreport::codeColumn);
+            loss = sheet.cell(costreport::lossRow, costreport::lossColumn);
+        });
+    }
+    ~PdfPreview() { setPreviewResponder({}); }
+    int count = 0, rows = 0, rowsPerPage = 0, pages = 0;
+    QStringList firstLine;
+    QString code, loss;
+};
+
+QString squeezed(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// Options as the boxes show them: 原料, 工艺, 指标, 价格.
+QString shownOptions(MainUnits &u)
+{
+    QString s;
+    for (QCheckBox *box : {u.选择框4, u.选择框6, u.选择框5, u.选择框7})
+        s += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+} // namespace
+
+class TestFormulaReports : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { startWorkbenchSession(); }
+
+    // Clicks on the option boxes in order (原料 m, 工艺 p, 指标 s, 价格 c),
+    // the boxes afterwards (原料 工艺 指标 价格) and the report chosen.
+    void optionRules_data()
+    {
+        QTest::addColumn<QString>("clicks");
+        QTest::addColumn<QString>("boxes");
+        QTest::addColumn<int>("report");
+        const int spec = int(formulas::ReportKind::Specification), process = int(formulas::ReportKind::Process),
+                  cost = int(formulas::ReportKind::Cost), material = int(formulas::ReportKind::Material);
+        QTest::newRow("as opened") << "" << "1000" << material;
+        QTest::newRow("price brings materials") << "c" << "1001" << cost;
+        QTest::newRow("price then materials off") << "cm" << "0001" << cost;
+        QTest::newRow("price on and off, materials off") << "ccm" << "0000" << material;
+        QTest::newRow("specification stands alone") << "cs" << "0010" << spec;
+        QTest::newRow("process stands alone") << "sp" << "0100" << process;
+        QTest::newRow("materials clear the texts") << "pm" << "1000" << material;
+        QTest::newRow("materials keep price") << "cmm" << "1001" << cost;
+        QTest::newRow("price clears the texts") << "sc" << "1001" << cost;
+        QTest::newRow("unchecking changes nothing else") << "ss" << "0000" << material;
+        QTest::newRow("materials off alone") << "m" << "0000" << material;
+    }
+    void optionRules()
+    {
+        QFETCH(QString, clicks);
+        QFETCH(QString, boxes);
+        QFETCH(int, report);
+        DataFolder folder;
+        Main m;
+        MainUnits &u = m.u();
+        for (QChar c : clicks) {
+            QCheckBox *box = c == QLatin1Char('m') ? u.选择框4 : c == QLatin1Char('p') ? u.选择框6
+                           : c == QLatin1Char('s') ? u.选择框5 : u.选择框7;
+            QVERIFY(clickUnit(box));
+        }
+        QCOMPARE(shownOptions(u), boxes);
+        const formulas::ReportOptions options{u.选择框4->isChecked(), u.选择框6->isChecked(), u.选择框5->isChecked(),
+                                              u.选择框7->isChecked()};
+        QCOMPARE(int(formulas::chooseReport(options)), report);
+    }
+
+    void refusedWithoutCalculation()
+    {
+        DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        PdfPreview preview(QDir(folder.path()).filePath(QStringLiteral("r.pdf")));
+        MessageRecorder boxes;
+        QVERIFY(clickUnit(m.u().按钮1));
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("还未进行计算！")});
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+        QCOMPARE(preview.count, 0);
+    }
+
+    // One PDF per report after a real calculation: its page count and texts.
+    void reportPdf_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("material") << QString()
+                                  << QStringList{"原料配方表", "PF-1", "2.50%", "200kg", "丙烯酸乳液", "钛白粉",
+                                                 "去离子水", "金红石型", "审核"}
+                                  << QStringList{"12.5", "18.6", "元"};
+        QTest::newRow("cost") << QStringLiteral("价格")
+                              << QStringList{"原料配方表", "PF-1", "2.50%", "200kg", "元", "丙烯酸乳液", "********"}
+                              << QStringList{"12.5", "18.6", "YL-001"};
+        QTest::newRow("specification") << QStringLiteral("指标")
+                                       << QStringList{"原料配方表技术指标", "内墙乳胶漆指标"}
+                                       << QStringList{"内墙乳胶漆工艺", "丙烯酸乳液"};
+        QTest::newRow("process") << QStringLiteral("工艺")
+                                 << QStringList{"原料配方表制备工艺", "内墙乳胶漆工艺"}
+                                 << QStringList{"内墙乳胶漆指标", "丙烯酸乳液"};
+    }
+    void reportPdf()
+    {
+        QFETCH(QString, option);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, absent);
+        DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials, QStringLiteral("内墙乳胶漆"));
+        Main m;
+        MainUnits &u = m.u();
+        m.choose(QStringLiteral("PF-1"));
+        u.编辑框10->setText(QStringLiteral("200"));
+        u.编辑框7->setText(QStringLiteral("2.50"));
+        QVERIFY(clickUnit(u.按钮10));
+        QCOMPARE(u.标签13->text(), QStringLiteral("PF-1"));
+        for (QCheckBox *box : {u.选择框6, u.选择框5, u.选择框7})
+            if (box->accessibleName() == option)
+                QVERIFY(clickUnit(box));
+
+        const QString pdf = QDir(folder.path()).filePath(QStringLiteral("report.pdf"));
+        PdfPreview preview(pdf);
+        MessageRecorder boxes;
+        QVERIFY(clickUnit(u.按钮1));
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(preview.count, 1);
+        QCOMPARE(preview.pages, 1);
+        QCOMPARE(preview.rowsPerPage, preview.rows);
+        QCOMPARE(u.数据源4->printSettings().orientation, 1);
+        QCOMPARE(u.数据源4->printSettings().zoom, -1);
+        QCOMPARE(u.数据源4->printSettings().leftMargin, 80);
+        const QString text = pdfText(pdf);
+        if (text.isNull())
+            QSKIP("pdftotext is not installed");
+        for (const QString &t : texts)
+            QVERIFY2(squeezed(text).contains(squeezed(t)), qPrintable(t + QStringLiteral(" in\n") + text));
+        for (const QString &t : absent)
+            QVERIFY2(!squeezed(text).contains(squeezed(t)), qPrintable(t + QStringLiteral(" in\n") + text));
+    }
+
+    // The amounts printed are the calculation's; the loss keeps its typed
+    // form; the code is the calculated one even after the code list emptied
+    // the code box.
+    void materialCellsAfterCalculation()
+    {
+        DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-2"), threeMaterials);
+        Main m;
+        MainUnits &u = m.u();
+        m.choose(QStringLiteral("PF-1"));
+        u.编辑框7->setText(QStringLiteral("2.50"));
+        QVERIFY(clickUnit(u.按钮10));
+        const QString amount = u.数据源3->cell(1, 4);
+        u.配方组合框->showPopup(); // the list opens: the code box empties
+        u.配方组合框->hidePopup();
+        m.settle();
+        QVERIFY(u.配方组合框->currentText().isEmpty());
+        QVERIFY(clickUnit(u.选择框7));
+        PdfPreview preview(QDir(folder.path()).filePath(QStringLiteral("r.pdf")));
+        QVERIFY(clickUnit(u.按钮1));
+        QCOMPARE(preview.code, QStringLiteral("PF-1"));
+        QCOMPARE(preview.loss, QStringLiteral("2.50%"));
+        // The calculation rounded the masked copy: its price mask reads 0.
+        QCOMPARE(preview.firstLine.mid(0, 5), (QStringList{QStringLiteral("丙烯酸乳液"), QStringLiteral("0"),
+                                                           QStringLiteral("40"), amount, QStringLiteral("********")}));
+    }
+
+    // More materials than the template's lines: the sheet grows before its
+    // footer and every row prints.
+    void longFormulaKeepsEveryRow()
+    {
+        DataFolder folder;
+        writeFormula(QStringLiteral("PF-40"), materials(40));
+        addCatalogRecord(QStringLiteral("我的配方"), QStringLiteral("PF-40"));
+        Main m;
+        MainUnits &u = m.u();
+        m.choose(QStringLiteral("PF-40"));
+        QVERIFY(clickUnit(u.按钮10));
+        QVERIFY(u.标签19->text().startsWith(QStringLiteral("40")));
+        QVERIFY(clickUnit(u.选择框7));
+        const QString pdf = QDir(folder.path()).filePath(QStringLiteral("long.pdf"));
+        PdfPreview preview(pdf);
+        QVERIFY(clickUnit(u.按钮1));
+        QCOMPARE(preview.rows, costreport::rows + 40 - costreport::lineRows);
+        QCOMPARE(preview.rowsPerPage, preview.rows);
+        const DataSource &sheet = *u.数据源4;
+        for (int k = 1; k <= 40; ++k)
+            QCOMPARE(sheet.cell(costreport::firstLineRow - 1 + k, 1), QStringLiteral("原料%1").arg(k));
+        QCOMPARE(sheet.cell(preview.rows, 1), QStringLiteral("制表："));
+        QVERIFY(preview.pages >= 1);
+        const QString text = pdfText(pdf);
+        if (text.isNull())
+            QSKIP("pdftotext is not installed");
+        for (int k = 1; k <= 40; ++k)
+            QVERIFY2(text.contains(QStringLiteral("原料%1 ").arg(k)) || text.contains(QStringLiteral("原料%1\n").arg(k)),
+                     qPrintable(QString::number(k)));
+        QCOMPARE(text.count(QStringLiteral("审核")), 1);
+    }
+
+    void missingTemplate()
+    {
+        DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        QVERIFY(QFile::remove(QDir(folder.lib()).filePath(QStringLiteral("原料配方模板.grd"))));
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        QVERIFY(clickUnit(m.u().按钮10));
+        PdfPreview preview(QDir(folder.path()).filePath(QStringLiteral("r.pdf")));
+        MessageRecorder boxes;
+        QVERIFY(clickUnit(m.u().按钮1));
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("找不到表格模板!")});
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+        QCOMPARE(preview.count, 0);
+    }
+
+    // No catalogue record with the code: the template's own text stays.
+    void textReportWithoutRecord()
+    {
+        DataFolder folder;
+        DataSource sheet(new GenericProvider);
+        QVERIFY(sheet.loadTemplate(formulas::reportTemplate(formulas::ReportKind::Process)));
+        const QString before = sheet.cell(textreport::textRow, textreport::textColumn);
+        DataSource catalog(new DatabaseProvider(tables::formulaCatalog()));
+        QCOMPARE(formulas::fillProcessReport(sheet, QString(), catalog, QStringLiteral("none")), 0);
+        QCOMPARE(sheet.cell(textreport::titleRow, textreport::titleColumn), QStringLiteral("制备工艺"));
+        QCOMPARE(sheet.cell(textreport::textRow, textreport::textColumn), before);
+    }
+};
+
+QTEST_MAIN(TestFormulaReports)
+#include "tst_formulareports.moc"
