@@ -4,6 +4,7 @@
 #include "data/materialreportcells.h"
 #include "data/textreportcells.h"
 #include "formulas/formulareports.h"
+#include "platform/sheetpainter.h"
 #include "platform/sheetprinter.h"
 #include "productionsupport.h"
 #include "testsupport.h"

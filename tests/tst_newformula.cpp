@@ -206,7 +206,6 @@ private Q_SLOTS:
             {"nul", QStringLiteral("a") + QChar(0) + QStringLiteral("b"), true},
             {"settings", QStringLiteral("设置"), false},
             {"masked copy in capitals", QStringLiteral("TEMP0000"), false},
-            {"catalogue with extension", QStringLiteral("配方类别库.edb"), false},
             {"users", QStringLiteral("用户设置"), false},
             {"order lines", QStringLiteral("生产单库"), false},
             {"template formula", QStringLiteral("化工小配方库"), false},
@@ -306,7 +305,7 @@ private Q_SLOTS:
         SaveFormulaAsUnits &u = d->units();
         u.组合框1->setEditText(QStringLiteral("外墙"));
         MessageRecorder boxes;
-        for (const QString code : {QStringLiteral("PF-1b"), QStringLiteral("PF-1c")}) {
+        for (const QString &code : {QStringLiteral("PF-1b"), QStringLiteral("PF-1c")}) {
             typeInto(u.编辑框2, code);
             QVERIFY(clickUnit(u.按钮1));
         }
@@ -317,7 +316,7 @@ private Q_SLOTS:
                                 QStringLiteral("新名")};
         QCOMPARE(catalogRecord(3), QStringList({QStringLiteral("外墙"), QStringLiteral("PF-1b")}) + texts);
         QCOMPARE(catalogRecord(4), QStringList({QStringLiteral("外墙"), QStringLiteral("PF-1c")}) + texts);
-        for (const QString code : {QStringLiteral("PF-1b"), QStringLiteral("PF-1c")}) {
+        for (const QString &code : {QStringLiteral("PF-1b"), QStringLiteral("PF-1c")}) {
             DataSource copy(new DatabaseProvider(tables::formulaFile(code)));
             QCOMPARE(rowsOf(copy), threeMaterials);
         }

@@ -1,15 +1,15 @@
 #include "app/mainwindow.h"
 #include "app/otherwindows.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 #include "formulas/reporthandlers.h"
-#include "formulas/workbench.h"
+#include "formulas/workbenchhandlers.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/screen.h"
 #include "platform/units.h"
 #include "production/mainhandlers.h"
-#include "upkeep/exitbackup.h"
+#include "upkeep/exitbackuphandlers.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -79,10 +79,10 @@ MainWindow::MainWindow(QWidget *owner)
     setWindowTitle(QStringLiteral("Korvanel"));
     buildLayout();
     connect(this, &Window::shown, this, [this] { fitToScreen(this); });
-    attachFormulaWorkbench(this);
-    attachProductionHandlers(this);
-    attachFormulaReports(this);
-    attachExitBackup(this);
+    attachFormulaWorkbench(this, u);
+    attachProductionHandlers(this, u);
+    attachFormulaReports(this, u);
+    attachExitBackup(this, u);
 }
 
 MainWindow::~MainWindow() = default;

@@ -1,10 +1,11 @@
 #include "formulas/reporthandlers.h"
-#include "app/mainwindow.h"
 #include "formulas/formulareports.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/sheetprinter.h"
 #include "platform/units.h"
+#include "platform/window.h"
+#include "ui/mainunits.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -32,28 +33,26 @@ void showOptions(MainUnits &u, const ReportOptions &options)
     u.选择框7->setChecked(options.price);
 }
 
-void optionClicked(MainWindow *window, ReportOption clicked)
+void optionClicked(MainUnits &u, ReportOption clicked)
 {
-    MainUnits &u = window->units();
     showOptions(u, formulas::afterClick(optionsShown(u), clicked));
 }
 
 } // namespace
 
-void attachFormulaReports(MainWindow *window)
+void attachFormulaReports(Window *window, MainUnits &units)
 {
-    MainUnits &u = window->units();
+    MainUnits *u = &units;
     // clicked, not toggled: only the user's click runs a handler.
-    QObject::connect(u.按钮1, &QAbstractButton::clicked, window, [window] { printFormulaReport(window); });
-    QObject::connect(u.选择框4, &QAbstractButton::clicked, window, [window] { chooseMaterialOption(window); });
-    QObject::connect(u.选择框5, &QAbstractButton::clicked, window, [window] { chooseSpecificationOption(window); });
-    QObject::connect(u.选择框6, &QAbstractButton::clicked, window, [window] { chooseProcessOption(window); });
-    QObject::connect(u.选择框7, &QAbstractButton::clicked, window, [window] { choosePriceOption(window); });
+    QObject::connect(u->按钮1, &QAbstractButton::clicked, window, [window, u] { printFormulaReport(window, *u); });
+    QObject::connect(u->选择框4, &QAbstractButton::clicked, window, [u] { chooseMaterialOption(*u); });
+    QObject::connect(u->选择框5, &QAbstractButton::clicked, window, [u] { chooseSpecificationOption(*u); });
+    QObject::connect(u->选择框6, &QAbstractButton::clicked, window, [u] { chooseProcessOption(*u); });
+    QObject::connect(u->选择框7, &QAbstractButton::clicked, window, [u] { choosePriceOption(*u); });
 }
 
-void printFormulaReport(MainWindow *window)
+void printFormulaReport(Window *window, MainUnits &u)
 {
-    MainUnits &u = window->units();
     QLabel &calculatedCode = *u.标签13;
     if (calculatedCode.text() == QStringLiteral("无")) {
         msg::info(QStringLiteral("还未进行计算！"), QStringLiteral("错误"));
@@ -93,24 +92,24 @@ void printFormulaReport(MainWindow *window)
     printPreview(report, window);
 }
 
-void chooseMaterialOption(MainWindow *window)
+void chooseMaterialOption(MainUnits &u)
 {
-    optionClicked(window, ReportOption::Material);
+    optionClicked(u, ReportOption::Material);
 }
 
-void chooseSpecificationOption(MainWindow *window)
+void chooseSpecificationOption(MainUnits &u)
 {
-    optionClicked(window, ReportOption::Specification);
+    optionClicked(u, ReportOption::Specification);
 }
 
-void chooseProcessOption(MainWindow *window)
+void chooseProcessOption(MainUnits &u)
 {
-    optionClicked(window, ReportOption::Process);
+    optionClicked(u, ReportOption::Process);
 }
 
-void choosePriceOption(MainWindow *window)
+void choosePriceOption(MainUnits &u)
 {
-    optionClicked(window, ReportOption::Price);
+    optionClicked(u, ReportOption::Price);
 }
 
 } // namespace kv

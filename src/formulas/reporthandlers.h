@@ -3,18 +3,19 @@
 // boxes of the group "配方打印、成本核算". The reports themselves are built by
 // formulas/formulareports.h.
 namespace kv {
-class MainWindow;
+class Window;
+struct MainUnits;
 
 // Wires the handlers below to the main window's units.
-void attachFormulaReports(MainWindow *window);
+void attachFormulaReports(Window *window, MainUnits &units);
 
 // Chooses, loads, fills and previews one report of the calculated formula;
 // refuses ("还未进行计算！") while no calculation stands.
-void printFormulaReport(MainWindow *window);
+void printFormulaReport(Window *window, MainUnits &u);
 
 // Keep the option boxes consistent after the user's click on one of them.
-void chooseMaterialOption(MainWindow *window);
-void chooseSpecificationOption(MainWindow *window);
-void chooseProcessOption(MainWindow *window);
-void choosePriceOption(MainWindow *window);
+void chooseMaterialOption(MainUnits &u);
+void chooseSpecificationOption(MainUnits &u);
+void chooseProcessOption(MainUnits &u);
+void choosePriceOption(MainUnits &u);
 } // namespace kv

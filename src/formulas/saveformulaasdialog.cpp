@@ -1,5 +1,5 @@
 #include "formulas/saveformulaasdialog.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 #include "formulas/formularows.h"
 #include "formulas/newformula.h"

@@ -34,7 +34,6 @@ bool isSafeFileStem(const QString &stem);
 // True when `absPath` lies inside the program's data folder "lib".
 bool insideDataFolder(const QString &absPath);
 // "lib\" + code as an absolute ".edb" path; empty when the code is unsafe.
-bool isSystemTableName(const QString &code); // TEMPORARY
 QString formulaFilePath(const QString &code);
 
 } // namespace kv::paths
