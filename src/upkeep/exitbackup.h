@@ -1,13 +1,17 @@
 #pragma once
-#include <QString>
-#include <QStringList>
+// The exit backup: the main window's exit button asks, closes the databases
+// opened with the stand-alone open operation, copies "lib" into "backup",
+// reports and closes the main window.
+#include "upkeep/foldercopy.h"
 
 namespace kv {
 class MainWindow;
-// Copies every file of the data folder "lib" into "backup" under the same
-// name, replacing older copies. Returns the names that could not be copied.
-QStringList backupDataFolder();
-// Wires the main window's exit button: ask, back up, report, close.
+
+// Closes the stand-alone databases and backs "lib" up into "backup" (the
+// windows' tables stay open; they are read under SQLite's lock).
+foldercopy::Result exitBackup();
+
+// The handler and its wiring (backuphandlers.cpp).
 void attachExitBackup(MainWindow *window);
 void exitWithBackup(MainWindow *window);
 } // namespace kv
