@@ -1,9 +1,6 @@
 #include "upkeep/backuphandlers.h"
-#include "app/mainwindow.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
-#include "platform/units.h"
-#include "upkeep/exitbackup.h"
 #include <QApplication>
 #include <QGuiApplication>
 
@@ -39,19 +36,6 @@ void writePendingEdits()
         for (DataSource *source : top->findChildren<DataSource *>())
             if (source->currentRecord() > 0)
                 Q_EMIT source->currentRecordAboutToChange(source->currentRecord());
-}
-
-void exitWithBackup(MainWindow *window)
-{
-    if (!msg::question(QStringLiteral("真的要退出吗？正常退出会自动备份数据库。"), QStringLiteral("提示")))
-        return;
-    reportBackup(runWithWaitCursor([] { return exitBackup(); }));
-    window->close();
-}
-
-void attachExitBackup(MainWindow *window)
-{
-    QObject::connect(window->units().图形按钮2, &QAbstractButton::clicked, window, [window] { exitWithBackup(window); });
 }
 
 } // namespace kv

@@ -1,17 +1,13 @@
 #pragma once
-// The exit backup: the main window's exit button asks, closes the databases
-// opened with the stand-alone open operation, copies "lib" into "backup",
-// reports and closes the main window.
+// The exit backup: the main window's exit button (exitbackuphandlers.h)
+// asks, closes the databases opened with the stand-alone open operation,
+// copies "lib" into "backup", reports and closes the main window.
 #include "upkeep/foldercopy.h"
 
 namespace kv {
-class MainWindow;
 
 // Closes the stand-alone databases and backs "lib" up into "backup" (the
 // windows' tables stay open; they are read under SQLite's lock).
 foldercopy::Result exitBackup();
 
-// The handler and its wiring (backuphandlers.cpp).
-void attachExitBackup(MainWindow *window);
-void exitWithBackup(MainWindow *window);
 } // namespace kv
