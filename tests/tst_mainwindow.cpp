@@ -4,7 +4,7 @@
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
 #include "app/otherwindows.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "app/startup.h"
 #include "platform/datasource.h"
 #include "platform/paths.h"

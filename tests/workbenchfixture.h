@@ -3,9 +3,9 @@
 // written into a test data folder, and the main window shown and active
 // with the steps a user takes in it.
 #include "app/mainwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
-#include "formulas/workbench.h"
+#include "formulas/workbenchhandlers.h"
 #include "platform/datasource.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"

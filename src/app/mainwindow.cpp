@@ -1,14 +1,14 @@
 #include "app/mainwindow.h"
 #include "app/otherwindows.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
-#include "formulas/workbench.h"
+#include "formulas/workbenchhandlers.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/screen.h"
 #include "platform/units.h"
 #include "production/mainhandlers.h"
-#include "upkeep/exitbackup.h"
+#include "upkeep/exitbackuphandlers.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -78,9 +78,9 @@ MainWindow::MainWindow(QWidget *owner)
     setWindowTitle(QStringLiteral("Korvanel"));
     buildLayout();
     connect(this, &Window::shown, this, [this] { fitToScreen(this); });
-    attachFormulaWorkbench(this);
-    attachProductionHandlers(this);
-    attachExitBackup(this);
+    attachFormulaWorkbench(this, u);
+    attachProductionHandlers(this, u);
+    attachExitBackup(this, u);
 }
 
 MainWindow::~MainWindow() = default;
