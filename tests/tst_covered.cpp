@@ -7,7 +7,7 @@
 #include "app/helpwindow.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "formulas/addformulawindow.h"
 #include "formulas/saveformulaasdialog.h"
 #include "production/pickinglistwindow.h"
