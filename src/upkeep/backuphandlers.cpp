@@ -3,6 +3,7 @@
 #include "platform/messagebox.h"
 #include <QApplication>
 #include <QGuiApplication>
+#include <QWidget>
 
 namespace kv {
 
