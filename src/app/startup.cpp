@@ -1,7 +1,7 @@
 #include "app/startup.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
