@@ -159,10 +159,9 @@ private Q_SLOTS:
             m.u().配方组合框->setEditText(code);
             QVERIFY(clickUnit(m.u().选择框1));
             QVERIFY(!m.u().选择框1->isChecked());
-            // "原料" and "信息" lie under the "配方设计" group box in the
-            // current layout, so they are pressed by their signal here.
-            m.u().按钮7->click();
-            m.u().按钮13->click();
+            // "信息" hides the grid, then "原料" brings it back with the file.
+            QVERIFY(clickUnit(m.u().按钮7));
+            QVERIFY(clickUnit(m.u().按钮13));
             QVERIFY(m.u().表格1->isVisible());
         } else if (route == QLatin1String("unlock")) {
             m.u().配方组合框->setEditText(code);
