@@ -1,6 +1,7 @@
 #include "data/datafolder.h"
 #include "data/tables.h"
 #include "data/templates.h"
+#include "platform/art.h"
 #include "platform/convert.h"
 #include "platform/password.h"
 #include "platform/recordstore.h"
@@ -88,6 +89,9 @@ bool fillDataFolder(const QDir &root, const QString &lib, const Options &options
 
 bool build(const QString &programFolder, const Options &options, QString *error)
 {
+    // The help page comes from the resources; a program that shows no
+    // picture (the builder) must register them itself.
+    art::ensureResources();
     QDir root(programFolder);
     // The program finds "lib" in any case, so a "Lib" copied from elsewhere
     // is the data folder too: a second, empty one would hide it.
