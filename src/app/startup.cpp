@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include "platform/translations.h"
+#include "upkeep/foldercopy.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -88,6 +89,9 @@ int runProgram(int argc, char *argv[])
     const QString folder = QCoreApplication::applicationDirPath();
     QDir::setCurrent(folder);
     paths::setProgramFolder(folder);
+    // Before any table opens: a copy of the data folder that a kill
+    // interrupted is finished or undone.
+    foldercopy::recoverDataFolderSwaps();
 
     const QString problem = dataFolderProblem();
     if (!problem.isEmpty()) {

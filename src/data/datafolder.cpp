@@ -75,6 +75,7 @@ bool fillDataFolder(const QDir &root, const QString &lib, const Options &options
         return false;
 
     QFile::remove(root.filePath(QStringLiteral("help/系统说明.htm")));
+    art::ensureResources(); // the help page is a resource of the core library
     if (!QFile::copy(QStringLiteral(":/help/系统说明.htm"), root.filePath(QStringLiteral("help/系统说明.htm"))))
         return fail(error, QStringLiteral("无法写入帮助页。"));
     QFile::setPermissions(root.filePath(QStringLiteral("help/系统说明.htm")),
@@ -89,9 +90,6 @@ bool fillDataFolder(const QDir &root, const QString &lib, const Options &options
 
 bool build(const QString &programFolder, const Options &options, QString *error)
 {
-    // The help page comes from the resources; a program that shows no
-    // picture (the builder) must register them itself.
-    art::ensureResources();
     QDir root(programFolder);
     // The program finds "lib" in any case, so a "Lib" copied from elsewhere
     // is the data folder too: a second, empty one would hide it.
