@@ -206,6 +206,8 @@ private Q_SLOTS:
             {"nul", QStringLiteral("a") + QChar(0) + QStringLiteral("b"), true},
             {"settings", QStringLiteral("设置"), false},
             {"masked copy in capitals", QStringLiteral("TEMP0000"), false},
+            {"catalogue with extension", QStringLiteral("配方类别库.edb"), false},
+            {"query results, missing", QStringLiteral("查询库"), false},
             {"users", QStringLiteral("用户设置"), false},
             {"order lines", QStringLiteral("生产单库"), false},
             {"template formula", QStringLiteral("化工小配方库"), false},
@@ -228,6 +230,10 @@ private Q_SLOTS:
         DataFolder folder;
         addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
         writeFormulaFile(QStringLiteral("orphan"), threeMaterials);
+        // A system table is refused by its name even where its files are gone.
+        db::closeAll();
+        for (const char *ext : {".edb", ".edt"})
+            QFile::remove(paths::resolve(QStringLiteral("lib/查询库") + QLatin1String(ext)));
         const auto before = folderState();
         MessageRecorder boxes;
         if (copy) {

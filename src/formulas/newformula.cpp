@@ -49,7 +49,7 @@ NewCode checkNewCodeFiles(const QString &code)
         return NewCode::Empty;
     if (!paths::isSafeFileStem(code))
         return NewCode::Unsafe;
-    if (formulaFilesPresent(code))
+    if (paths::isSystemTableName(code) || formulaFilesPresent(code))
         return NewCode::Duplicate;
     // A safe stem that still names nothing inside the data folder.
     if (paths::formulaFilePath(code).isEmpty())
