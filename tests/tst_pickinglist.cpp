@@ -34,7 +34,7 @@ PickingListWindow *openPicking(MainWindow &main)
 
 void click(QWidget *window, const char *button)
 {
-    QTest::mouseClick(window->findChild<QAbstractButton *>(QString::fromUtf8(button)), Qt::LeftButton);
+    QVERIFY(kvtest::clickUnit(window->findChild<QAbstractButton *>(QString::fromUtf8(button))));
 }
 
 // Stock records (name, quantity) replacing the stock table's records.

@@ -40,7 +40,7 @@ ProductionOrderWindow *openOrder(MainWindow &main)
 
 void click(QWidget *window, const char *button)
 {
-    QTest::mouseClick(window->findChild<QAbstractButton *>(QString::fromUtf8(button)), Qt::LeftButton);
+    QVERIFY(kvtest::clickUnit(window->findChild<QAbstractButton *>(QString::fromUtf8(button))));
 }
 
 int savedLines()

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include "platform/units.h"
+#include "testsupport.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QTest>
@@ -114,7 +115,7 @@ public:
     FormulaWorkbench *bench() { return window->findChild<FormulaWorkbench *>(QStringLiteral("formulaWorkbench")); }
     QString gridFile() { return u().数据源3->databaseProvider()->fileName(); }
 
-    void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void click(QAbstractButton *button) { QVERIFY(kvtest::clickUnit(button)); }
 
     // Opens a combo box's list and picks an item as the user does.
     void pick(ComboBox *box, int index)

@@ -156,6 +156,10 @@ void MainWindow::buildLayout()
     // 配方设计
     u.分组框1 = unit(new QGroupBox(QStringLiteral("配方设计")), "分组框1", p, 13, 216, 658, 67);
     QWidget *g1 = u.分组框1;
+    // The group's frame reaches over the two buttons of the panel swap; they
+    // stay on top so the mouse reaches them.
+    u.按钮13->raise();
+    u.按钮7->raise();
     u.选择框1 = checkBox("选择框1", g1, 11, 20);
     u.选择框1->setChecked(true);
     u.选择框1->setAccessibleName(QStringLiteral("锁定配方库"));
