@@ -10,6 +10,7 @@
 #include "production/productionorderwindow.h"
 #include "platform/paths.h"
 #include "platform/units.h"
+#include "upkeep/backupwindow.h"
 #include <QApplication>
 #include <QDir>
 #include <QFont>
@@ -60,6 +61,13 @@ int main(int argc, char *argv[])
     main.units().按钮12->click();
     if (auto *picking = kv::loadedWindow<kv::PickingListWindow>())
         save(picking, "picking_list");
+    kv::BackupWindow backup;
+    backup.giveFocus();
+    save(&backup, "backup_statistics");
+    backup.showSnapshotSavePanel();
+    save(&backup, "backup_snapshot_save");
+    backup.showSnapshotRestorePanel();
+    save(&backup, "backup_snapshot_restore");
     kv::HelpWindow help;
     save(&help, "help");
     return 0;
