@@ -9,6 +9,7 @@
 #include "production/pickinglistwindow.h"
 #include "production/productionorderwindow.h"
 #include "platform/paths.h"
+#include "platform/translations.h"
 #include "platform/units.h"
 #include "upkeep/backupwindow.h"
 #include <QApplication>
@@ -19,6 +20,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    kv::translations::installQtChinese();
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPixelSize(12);
     QApplication::setFont(font);
