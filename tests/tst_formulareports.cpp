@@ -1,8 +1,6 @@
 // The four formula reports of the main window: the option boxes' rules, the
 // choice of report, and each report printed to PDF after a real calculation.
-#include "data/costreportcells.h"
-#include "data/materialreportcells.h"
-#include "data/textreportcells.h"
+#include "data/reportcells.h"
 #include "formulas/formulareports.h"
 #include "platform/sheetpainter.h"
 #include "platform/sheetprinter.h"
@@ -17,6 +15,8 @@ using namespace kvtest;
 
 namespace {
 
+namespace cells = materialreportcells;
+
 // Stands in for the print preview: prints each previewed sheet to PDF.
 class PdfPreview {
 public:
@@ -28,9 +28,9 @@ public:
             rowsPerPage = sheet.printSettings().rowsPerPage;
             pages = printToPdf(sheet, pdf);
             for (int c = 1; c <= sheet.columns(); ++c)
-                firstLine.append(sheet.cell(costreport::firstLineRow, c));
-            code = sheet.cell(costreport::codeRow, costreport::codeColumn);
-            loss = sheet.cell(costreport::lossRow, costreport::lossColumn);
+                firstLine.append(sheet.cell(cells::lines.firstLineRow, c));
+            code = cellText(sheet, cells::formulaCode);
+            loss = cellText(sheet, cells::loss);
         });
     }
     ~PdfPreview() { setPreviewResponder({}); }
@@ -217,11 +217,11 @@ private Q_SLOTS:
         const QString pdf = QDir(folder.path()).filePath(QStringLiteral("long.pdf"));
         PdfPreview preview(pdf);
         QVERIFY(clickUnit(u.按钮1));
-        QCOMPARE(preview.rows, costreport::rows + 40 - costreport::lineRows);
+        QCOMPARE(preview.rows, cells::rows + 40 - cells::lines.lineRows);
         QCOMPARE(preview.rowsPerPage, preview.rows);
         const DataSource &sheet = *u.数据源4;
         for (int k = 1; k <= 40; ++k)
-            QCOMPARE(sheet.cell(costreport::firstLineRow - 1 + k, 1), QStringLiteral("原料%1").arg(k));
+            QCOMPARE(cellText(sheet, lineCell(cells::lines, k, 1)), QStringLiteral("原料%1").arg(k));
         QCOMPARE(sheet.cell(preview.rows, 1), QStringLiteral("制表："));
         QVERIFY(preview.pages >= 1);
         const QString text = pdfText(pdf);
@@ -255,11 +255,11 @@ private Q_SLOTS:
         DataFolder folder;
         DataSource sheet(new GenericProvider);
         QVERIFY(sheet.loadTemplate(formulas::reportTemplate(formulas::ReportKind::Process)));
-        const QString before = sheet.cell(textreport::textRow, textreport::textColumn);
+        const QString before = cellText(sheet, textreportcells::text);
         DataSource catalog(new DatabaseProvider(tables::formulaCatalog()));
         QCOMPARE(formulas::fillProcessReport(sheet, QString(), catalog, QStringLiteral("none")), 0);
-        QCOMPARE(sheet.cell(textreport::titleRow, textreport::titleColumn), QStringLiteral("制备工艺"));
-        QCOMPARE(sheet.cell(textreport::textRow, textreport::textColumn), before);
+        QCOMPARE(cellText(sheet, textreportcells::title), QStringLiteral("制备工艺"));
+        QCOMPARE(cellText(sheet, textreportcells::text), before);
     }
 };
 

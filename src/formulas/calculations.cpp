@@ -1,4 +1,5 @@
 #include "formulas/calculations.h"
+#include "data/session.h"
 #include "formulas/formularows.h"
 #include "platform/convert.h"
 #include "platform/datasource.h"
@@ -105,6 +106,16 @@ ProductionTotals calculateAmounts(DataSource &rows, float quantity, float loss)
     }
     transaction.commit();
     return totals;
+}
+
+QString quantityCaption(const CalculationResult &result, const LoginSettings &login)
+{
+    return result.quantityText + login.weightUnit;
+}
+
+QString costCaption(const CalculationResult &result, const LoginSettings &login)
+{
+    return numberText(roundToPlaces(result.cost, login.decimalPlaces)) + QStringLiteral("  元");
 }
 
 } // namespace kv::formulas

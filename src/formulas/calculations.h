@@ -10,6 +10,8 @@
 namespace kv {
 
 class DataSource;
+struct CalculationResult;
+struct LoginSettings;
 
 namespace formulas {
 
@@ -49,6 +51,12 @@ struct ProductionTotals {
 // single(q × share ÷ 100 + q × loss × share ÷ 10000); cost, weight and count
 // summed over the named rows.
 ProductionTotals calculateAmounts(DataSource &rows, float quantity, float loss);
+
+// The captions that show a standing calculation: the quantity with the
+// weight unit, the total cost rounded to the decimal places with "  元".
+// The result labels and the reports print the same texts.
+QString quantityCaption(const CalculationResult &result, const LoginSettings &login);
+QString costCaption(const CalculationResult &result, const LoginSettings &login);
 
 } // namespace formulas
 } // namespace kv

@@ -1,11 +1,9 @@
 #include "formulas/formulareports.h"
-#include "data/costreportcells.h"
-#include "data/materialreportcells.h"
-#include "data/textreportcells.h"
+#include "data/reportcells.h"
+#include "data/sheetlayout.h"
 #include "formulas/formularows.h"
 #include "platform/convert.h"
 #include "platform/datasource.h"
-#include "production/sheetgrowth.h"
 
 namespace kv::formulas {
 
@@ -15,25 +13,49 @@ constexpr int reportMargin = 80; // tenths of a millimetre
 
 int fillTextReport(DataSource &sheet, const QString &title, int field, DataSource &catalog, const QString &code)
 {
-    sheet.setCell(textreport::titleRow, textreport::titleColumn, title);
+    sheet.setCell(textreportcells::title.row, textreportcells::title.column, title);
     const int record = findCatalogRecord(catalog, code);
     if (record) {
         catalog.goTo(record);
-        sheet.setCell(textreport::textRow, textreport::textColumn, catalog.cell(record, field));
+        sheet.setCell(textreportcells::text.row, textreportcells::text.column, catalog.cell(record, field));
     }
     return record;
 }
 
-// Grows the sheet below its last line, before the footer, when the formula
-// has more rows than the template's lines; the new lines look like the last.
-// Rows per page follow the sheet's new length.
-void makeRoomForLines(DataSource &sheet, int lines, int firstLineRow, int lineRows)
+void put(DataSource &sheet, SheetCell cell, const QString &text)
 {
-    const int extra = lines - lineRows;
-    const int below = firstLineRow + lineRows;
-    if (extra > 0 && sheet.rows() >= below - 1)
-        production::growBefore(sheet, below, extra);
+    sheet.setCell(cell.row, cell.column, text);
+}
+
+// The header cells shared by both material lists, in the order they are
+// written; the cost report writes its total between the date and the loss.
+void fillListHeader(DataSource &sheet, const ReportHeader &header, bool withCost)
+{
+    using namespace materialreportcells;
+    put(sheet, title, header.title);
+    put(sheet, formulaCode, header.code);
+    put(sheet, quantity, header.quantity);
+    put(sheet, today, dateText(header.today));
+    if (withCost)
+        put(sheet, totalCost, header.totalCost);
+    put(sheet, loss, header.lossText + QStringLiteral("%"));
+}
+
+// Every material row, masks included, in the given formula columns. A
+// formula longer than the template's lines grows the sheet before its
+// footer; rows per page follow the sheet's new length.
+template <std::size_t N>
+void fillListLines(DataSource &sheet, const DataSource &materials, const int (&fromColumns)[N])
+{
+    const SheetLayout layout(materialreportcells::lines, materials.rows());
+    layout.grow(sheet);
     sheet.printSettings().rowsPerPage = sheet.rows();
+    layout.fillLines(sheet, [&](int k) {
+        SheetLayout::LineTexts texts;
+        for (std::size_t c = 1; c <= N; ++c)
+            texts.append({int(c), materials.cell(k, fromColumns[c - 1])});
+        return texts;
+    });
 }
 
 } // namespace
@@ -110,35 +132,17 @@ int fillProcessReport(DataSource &sheet, const QString &reportName, DataSource &
 
 void fillCostReport(DataSource &sheet, const ReportHeader &header, const DataSource &materials)
 {
-    using namespace costreport;
-    sheet.setCell(titleRow, titleColumn, header.title);
-    sheet.setCell(codeRow, codeColumn, header.code);
-    sheet.setCell(quantityRow, quantityColumn, header.quantity);
-    sheet.setCell(dateRow, dateColumn, dateText(header.today));
-    sheet.setCell(costRow, costColumn, header.totalCost);
-    sheet.setCell(lossRow, lossColumn, header.lossText + QStringLiteral("%"));
-    const int n = materials.rows();
-    makeRoomForLines(sheet, n, firstLineRow, lineRows);
-    for (int k = 1; k <= n; ++k)
-        for (int c = 1; c <= columns; ++c)
-            sheet.setCell(firstLineRow - 1 + k, c, materials.cell(k, c));
+    fillListHeader(sheet, header, true);
+    constexpr int fromColumns[materialreportcells::costColumns] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    fillListLines(sheet, materials, fromColumns);
 }
 
 void fillMaterialReport(DataSource &sheet, const ReportHeader &header, const DataSource &materials)
 {
-    using namespace materialreport;
-    sheet.setCell(titleRow, titleColumn, header.title);
-    sheet.setCell(codeRow, codeColumn, header.code);
-    sheet.setCell(quantityRow, quantityColumn, header.quantity);
-    sheet.setCell(dateRow, dateColumn, dateText(header.today));
-    sheet.setCell(lossRow, lossColumn, header.lossText + QStringLiteral("%"));
+    fillListHeader(sheet, header, false);
     // Every column but the unit price, in the formula's order.
-    constexpr int fromColumns[columns] = {1, 3, 4, 5, 6, 7, 8, 9};
-    const int n = materials.rows();
-    makeRoomForLines(sheet, n, firstLineRow, lineRows);
-    for (int k = 1; k <= n; ++k)
-        for (int c = 1; c <= columns; ++c)
-            sheet.setCell(firstLineRow - 1 + k, c, materials.cell(k, fromColumns[c - 1]));
+    constexpr int fromColumns[materialreportcells::materialColumns] = {1, 3, 4, 5, 6, 7, 8, 9};
+    fillListLines(sheet, materials, fromColumns);
 }
 
 } // namespace kv::formulas

@@ -1,4 +1,6 @@
 #include "formulas/reporthandlers.h"
+#include "data/session.h"
+#include "formulas/calculations.h"
 #include "formulas/formulareports.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
@@ -53,8 +55,8 @@ void attachFormulaReports(Window *window, MainUnits &units)
 
 void printFormulaReport(Window *window, MainUnits &u)
 {
-    QLabel &calculatedCode = *u.标签13;
-    if (calculatedCode.text() == QStringLiteral("无")) {
+    const CalculationResult &calculation = session().calculation;
+    if (!calculation.done) {
         msg::info(QStringLiteral("还未进行计算！"), QStringLiteral("错误"));
         return;
     }
@@ -68,7 +70,7 @@ void printFormulaReport(Window *window, MainUnits &u)
 
     // The code of the calculation, not the code box: opening the code list
     // empties the box while the calculation still stands.
-    const QString code = calculatedCode.text();
+    const QString &code = calculation.formulaCode;
     const QString reportName = u.编辑框1->text();
     switch (kind) {
     case ReportKind::Specification:
@@ -79,8 +81,10 @@ void printFormulaReport(Window *window, MainUnits &u)
         break;
     case ReportKind::Cost:
     case ReportKind::Material: {
-        const formulas::ReportHeader header{reportName, code, u.编辑框7->text(), u.标签18->text(),
-                                            u.标签20->text(), QDate::currentDate()};
+        const LoginSettings &login = session().login;
+        const formulas::ReportHeader header{reportName, code, u.编辑框7->text(),
+                                            formulas::quantityCaption(calculation, login),
+                                            formulas::costCaption(calculation, login), QDate::currentDate()};
         if (kind == ReportKind::Cost)
             formulas::fillCostReport(report, header, *u.数据源3);
         else

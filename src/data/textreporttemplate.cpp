@@ -1,0 +1,28 @@
+#include "data/templateform.h"
+#include "data/reportcells.h"
+
+namespace kv::templates {
+
+// The two text reports differ only in their file names: the code that fills
+// them writes the title and the text.
+GridTemplate textReportTemplate()
+{
+    using namespace textreportcells;
+    Form f(rows, columns);
+    f.widths({200, 400, 1610, 400, 200}); // 281 mm: A4 landscape within 8 mm margins
+    f.title(title.row, title.column, 1, "配方报表", 150);
+    f.merge(2, 1, 1, columns);
+    f.cell(2, 1).borders = BorderBottom;
+    f.t.format.rowHeights.insert(2, 40);
+    f.t.format.rowHeights.insert(3, 40);
+    f.merge(text.row, text.column, 1, columns);
+    CellFormat &body = f.cell(text.row, text.column);
+    body.borders = BorderAll;
+    body.alignment = kTopLeft;
+    body.fontSize = 40;
+    f.t.format.rowHeights.insert(text.row, 1500);
+    f.t.print = onePage(1, 80, rows);
+    return f.t;
+}
+
+} // namespace kv::templates
