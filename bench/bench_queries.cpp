@@ -3,15 +3,14 @@
 // result with the sqlite3 C API on the same file (its own connection), and
 // the ratio. Then the two windows' handlers as a user waits for them.
 //
-//   bench_queries [folder] [records]      (either order; a number is the count)
+//   bench_queries [records]
 //
-// The folder (a temporary one when not given) gets a data folder with the
-// table; a folder that already holds a table of that many lines is reused.
-#include "orderlines.h"
-#include "data/datafolder.h"
+// Runs on a copy of the kept generated table (build/bench-cache), made once.
+#include "benchdata.h"
+#include "data/templates.h"
 #include "data/queryresulttable.h"
 #include "data/tables.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "platform/datasource.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
@@ -147,34 +146,37 @@ void line(const char *what, double ms, double sqlMs, const char *how, qint64 row
                 rows);
 }
 
-bool prepareFolder(const QString &folder, int records)
+// A program folder of our own beside the kept table (a copy of it, so the
+// indexes the queries add stay out of the other benchmarks' file) with the
+// shipped templates and an empty results table.
+QString prepareFolder(int records)
 {
-    if (!QDir(folder).exists(QStringLiteral("lib"))) {
-        datafolder::Options options;
-        options.adminPassword = QStringLiteral("bench");
-        options.sampleData = true;
-        QString error;
-        if (!datafolder::build(folder, options, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return false;
-        }
-    }
+    const QString lines = kvbench::productionLineFolder(records);
+    if (lines.isEmpty())
+        return {};
+    const QString source = paths::resolveDatabase(tables::productionLineTable());
+    const QString folder = kvbench::cacheFolder() + QStringLiteral("/queries-%1").arg(records);
+    const QString lib = folder + QStringLiteral("/lib");
+    QDir().mkpath(lib);
     paths::setProgramFolder(folder);
     QDir::setCurrent(folder);
     const QString path = paths::resolveDatabase(tables::productionLineTable());
-    if (auto old = RecordTable::open(path); old && old->recordCount() == records) {
-        std::printf("reused %d lines in %s\n", records, qPrintable(path));
-        return true;
+    const QString stamp = folder + QStringLiteral("/complete");
+    if (!QFile::exists(stamp)) {
+        QFile::remove(path);
+        QFile::remove(paths::companionOf(path));
+        QFile::remove(lib + QStringLiteral("/查询库.edb"));
+        QFile::remove(lib + QStringLiteral("/查询库.edt"));
+        if (!QFile::copy(source, path) || !QFile::copy(paths::companionOf(source), paths::companionOf(path))
+            || !RecordTable::create(lib + QStringLiteral("/查询库.edb"), tables::queryResultFields()))
+            return {};
+        QFile done(stamp);
+        if (!done.open(QIODevice::WriteOnly))
+            return {};
     }
-    QFile::remove(path);
-    QFile::remove(paths::companionOf(path));
-    if (!RecordTable::create(path, tables::productionLineFields()))
-        return false;
-    QElapsedTimer t;
-    t.start();
-    kvbench::buildOrderLines(RecordTable::open(path).get(), records);
-    std::printf("built %d lines in %.1f s\n", records, t.nsecsElapsed() / 1e9);
-    return true;
+    if (!templates::writeShippedTemplates(lib))
+        return {};
+    return folder;
 }
 
 } // namespace
@@ -184,20 +186,9 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int records = 1000000;
-    QString folder;
-    for (int i = 1; i < argc; ++i) {
-        bool number = false;
-        const int n = QString::fromLocal8Bit(argv[i]).toInt(&number);
-        if (number && n > 0)
-            records = n;
-        else
-            folder = QString::fromLocal8Bit(argv[i]);
-    }
-    QTemporaryDir temporary;
-    if (folder.isEmpty())
-        folder = temporary.path();
-    QDir().mkpath(folder);
-    if (!prepareFolder(QDir(folder).absolutePath(), records))
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]).toInt() > 0)
+        records = QString::fromLocal8Bit(argv[1]).toInt();
+    if (prepareFolder(records).isEmpty())
         return 1;
     const QString path = paths::resolveDatabase(tables::productionLineTable());
 

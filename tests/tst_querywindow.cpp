@@ -2,7 +2,7 @@
 // through the window, the reprint of a chosen order, the delete guard and the
 // delete of every line of an order, the emptying on focus, and the printed
 // reprint.
-#include "app/session.h"
+#include "data/session.h"
 #include "data/queryresulttable.h"
 #include "data/tables.h"
 #include "platform/datasource.h"

@@ -2,7 +2,7 @@
 // six significant digits, the weight unit), the three kinds and their cells,
 // the message for an item with all products, the reload on activation, and
 // the sheet printed on one landscape page.
-#include "app/session.h"
+#include "data/session.h"
 #include "data/statisticscells.h"
 #include "data/tables.h"
 #include "platform/datasource.h"

@@ -1,5 +1,5 @@
 #include "production/querywindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/queryresulttable.h"
 #include "data/tables.h"
 #include "platform/datasource.h"

@@ -1,15 +1,35 @@
 #pragma once
-// A ProductionLineTable of order lines as the production-order window saves
-// them, for the benchmarks: about 60,000 orders over ten years (2015 to 2024)
-// per 1,000,000 lines, one run of records per order sharing date, serial
-// number, customer and product. The same seed always gives the same table.
+// Generated data for the benchmarks, shared by every bench_*.cpp.
+//
+// writeProductionLines() fills a production-line table with order lines as
+// the production-order window saves them: one run of records per order
+// (8 to 25 lines), sharing date, serial number, customer and product; about
+// 60,000 orders over ten years for 1,000,000 lines. The same seed gives the
+// same records on every run.
+//
+// productionLineFolder() keeps such a table between runs in a cache folder
+// under the build folder (build/bench-cache/production-lines-<records>) and
+// returns that folder, made the program folder; it holds lib/生产单库.edb and
+// its ".edt". Built only when missing or not holding `records` lines; the
+// first build of 1,000,000 lines takes a minute or two.
+#include "data/tables.h"
+#include "platform/paths.h"
 #include "platform/recordstore.h"
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QStringList>
+#include <cstdio>
+
+#ifndef KORVANEL_BENCH_CACHE
+#define KORVANEL_BENCH_CACHE "bench-cache"
+#endif
 
 namespace kvbench {
 
+namespace detail {
 inline QStringList pool(const QStringList &stems, const QStringList &suffixes)
 {
     QStringList out;
@@ -18,11 +38,13 @@ inline QStringList pool(const QStringList &stems, const QStringList &suffixes)
             out << s + x;
     return out;
 }
+} // namespace detail
 
-// Order lines as the production-order window saves them: one run of records
-// per order, sharing date, serial number, customer and product.
-inline void buildOrderLines(kv::RecordTable *table, int records)
+// Appends `records` order lines to an open production-line table, in one
+// transaction.
+inline void writeProductionLines(kv::RecordTable *table, int records)
 {
+    using detail::pool;
     const QStringList customers =
         pool({QStringLiteral("华东"), QStringLiteral("华南"), QStringLiteral("江北"), QStringLiteral("西部"),
               QStringLiteral("东方"), QStringLiteral("宏达"), QStringLiteral("金城"), QStringLiteral("永新"),
@@ -87,6 +109,53 @@ inline void buildOrderLines(kv::RecordTable *table, int records)
         written += lines;
     }
     tx.commit();
+}
+
+// The cache folder for generated data, under the build folder.
+inline QString cacheFolder()
+{
+    return QDir::cleanPath(QStringLiteral(KORVANEL_BENCH_CACHE));
+}
+
+// A program folder whose lib/生产单库.edb holds `records` generated lines, kept
+// between runs; made the program folder. Empty (and a message on stderr) when
+// it cannot be built.
+inline QString productionLineFolder(int records = 1000000)
+{
+    const QString folder = cacheFolder() + QStringLiteral("/production-lines-%1").arg(records);
+    const QString stamp = folder + QStringLiteral("/complete");
+    QDir(folder).mkpath(QStringLiteral("lib"));
+    kv::paths::setProgramFolder(folder);
+    const QString path = kv::paths::resolveDatabase(kv::tables::productionLineTable());
+    // The stamp is written only after a build finished, so a run broken off
+    // half way builds again.
+    if (QFile::exists(stamp) && QFile::exists(path))
+        return folder;
+    QFile::remove(path);
+    QFile::remove(kv::paths::companionOf(path));
+    QString error;
+    if (!kv::RecordTable::create(path, kv::tables::productionLineFields(), &error)) {
+        std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(path), qPrintable(error));
+        return {};
+    }
+    std::fprintf(stderr, "generating %d production lines in %s (kept for later runs)...\n", records,
+                 qPrintable(path));
+    {
+        auto table = kv::RecordTable::open(path, &error);
+        if (!table) {
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(error));
+            return {};
+        }
+        writeProductionLines(table.get(), records);
+        if (table->recordCount() != records) {
+            std::fprintf(stderr, "generated %d lines instead of %d\n", table->recordCount(), records);
+            return {};
+        }
+    }
+    QSaveFile done(stamp);
+    if (!done.open(QIODevice::WriteOnly) || done.write("done\n") < 0 || !done.commit())
+        return {};
+    return folder;
 }
 
 } // namespace kvbench
