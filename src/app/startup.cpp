@@ -6,6 +6,8 @@
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
+#include "platform/translations.h"
+#include "upkeep/foldercopy.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -74,6 +76,7 @@ int runProgram(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvanel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    translations::installQtChinese();
     for (const char *family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC"}) {
         if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
             QFont font(QString::fromLatin1(family));
@@ -86,6 +89,9 @@ int runProgram(int argc, char *argv[])
     const QString folder = QCoreApplication::applicationDirPath();
     QDir::setCurrent(folder);
     paths::setProgramFolder(folder);
+    // Before any table opens: a copy of the data folder that a kill
+    // interrupted is finished or undone.
+    foldercopy::recoverDataFolderSwaps();
 
     const QString problem = dataFolderProblem();
     if (!problem.isEmpty()) {
