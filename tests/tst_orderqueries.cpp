@@ -281,7 +281,7 @@ private Q_SLOTS:
         kvtest::DataFolder folder;
         auto t = lineTable();
         buildTable(t.get());
-        const QVector<int> records = orderRecords(t.get(), QStringLiteral("SCD-0003"));
+        const QVector<int> records = orderLineRecords(t.get(), QStringLiteral("SCD-0003"));
         QVERIFY(records.size() >= 2);
         QCOMPARE(records.last(), t->recordCount() - 1); // the run far from the first
         for (int i = 1; i < records.size(); ++i)
@@ -297,9 +297,9 @@ private Q_SLOTS:
         for (int i = 0; i < lines.size(); ++i)
             QCOMPARE(lines[i], (QStringList{t->cell(records[i], 2), t->cell(records[i], 5), t->cell(records[i], 17),
                                             QString()}));
-        QVERIFY(orderRecords(t.get(), QString()).isEmpty());
+        QVERIFY(orderLineRecords(t.get(), QString()).isEmpty());
         QVERIFY(orderLines(t.get(), QString(), {2}).isEmpty());
-        QVERIFY(orderRecords(t.get(), QStringLiteral("scd-0003")).isEmpty());
+        QVERIFY(orderLineRecords(t.get(), QStringLiteral("scd-0003")).isEmpty());
     }
 
     void resultsTableReplacedAsOne()

@@ -477,7 +477,7 @@ Totals totals(RecordTable *lines, TotalsKind kind, const QString &item, const Da
     return sum;
 }
 
-QVector<int> orderRecords(RecordTable *lines, const QString &serial)
+QVector<int> orderLineRecords(RecordTable *lines, const QString &serial)
 {
     QVector<int> records;
     if (!lines || serial.isEmpty())
@@ -503,7 +503,7 @@ QVector<QStringList> orderLines(RecordTable *lines, const QString &serial, const
         return out;
     const LineTable t(lines);
     if (!t.usable()) {
-        for (int r : orderRecords(lines, serial)) {
+        for (int r : orderLineRecords(lines, serial)) {
             QStringList texts;
             for (int f : fields)
                 texts.append(lines->cell(r, f));

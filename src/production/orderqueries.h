@@ -64,7 +64,7 @@ Totals totals(RecordTable *lines, TotalsKind kind, const QString &item, const Da
 
 // Record numbers of every line carrying the serial number, in record order;
 // none for the empty serial number.
-QVector<int> orderRecords(RecordTable *lines, const QString &serial);
+QVector<int> orderLineRecords(RecordTable *lines, const QString &serial);
 
 // The texts of `fields` (as the record store reads them) for every line of an
 // order, in record order; none for the empty serial number.

@@ -2,7 +2,6 @@
 #include "platform/convert.h"
 #include "platform/datasource.h"
 #include "production/orderqueries.h"
-#include "production/sheetgrowth.h"
 
 namespace kv::production {
 
@@ -22,34 +21,33 @@ QVector<int> reprintFields()
             operatorName, checkedBy, formulaName};
 }
 
-OrderLayout fillOrderFromLines(DataSource &sheet, const QVector<QStringList> &lines, const QString &loginUnit)
+SheetLayout fillOrderFromLines(DataSource &sheet, const QVector<QStringList> &lines, const QString &loginUnit)
 {
-    const OrderLayout layout(int(lines.size()));
-    growBefore(sheet, ordercells::totalRow, layout.extraRows());
-    auto put = [&](int row, int column, const QString &text) { sheet.setCell(layout.row(row), column, text); };
-    for (int n = 1; n <= lines.size(); ++n) {
+    namespace cells = ordercells;
+    const SheetLayout layout(cells::lines, int(lines.size()));
+    layout.grow(sheet);
+    // Each line writes the header and footer again, so the last one's stand.
+    layout.fillLines(sheet, [&](int n) -> SheetLayout::LineTexts {
         const QStringList &line = lines[n - 1];
         auto text = [&](Text t) { return t < line.size() ? line[t] : QString(); };
-        const int row = ordercells::firstLineRow - 1 + n;
-        sheet.setCell(row, ordercells::nameColumn, text(Material));
-        sheet.setCell(row, ordercells::amountColumn, text(Amount));
         const QString unit = text(Unit).isEmpty() ? loginUnit : text(Unit);
-        put(2, 2, QStringLiteral("流水号：") + text(Serial));
-        put(2, 7, text(OrderNumber));
-        put(3, 3, text(Customer));
-        put(3, 6, text(FormulaName));
-        put(3, 7, text(Contact));
-        put(4, 3, text(ProductCode));
-        put(4, 7, text(Supply));
-        put(5, 3, text(FormulaName));
-        put(5, 6, text(Quantity) + unit);
-        put(5, 8, numberText(textToNumber(text(Packaging))));
-        put(27, 4, text(Specification));
-        put(28, 4, text(Process));
-        put(31, 3, text(Operator));
-        put(31, 5, text(CheckedBy));
-        put(32, 3, text(Day));
-    }
+        layout.put(sheet, cells::serial, QStringLiteral("流水号：") + text(Serial));
+        layout.put(sheet, cells::orderNumber, text(OrderNumber));
+        layout.put(sheet, cells::customer, text(Customer));
+        layout.put(sheet, cells::reprintFormulaName, text(FormulaName));
+        layout.put(sheet, cells::contact, text(Contact));
+        layout.put(sheet, cells::formulaCode, text(ProductCode));
+        layout.put(sheet, cells::supplyDate, text(Supply));
+        layout.put(sheet, cells::formulaName, text(FormulaName));
+        layout.put(sheet, cells::quantity, text(Quantity) + unit);
+        layout.put(sheet, cells::perBarrel, numberText(textToNumber(text(Packaging))));
+        layout.put(sheet, cells::specification, text(Specification));
+        layout.put(sheet, cells::process, text(Process));
+        layout.put(sheet, cells::operatorName, text(Operator));
+        layout.put(sheet, cells::checkedBy, text(CheckedBy));
+        layout.put(sheet, cells::orderDate, text(Day));
+        return {{cells::nameColumn, text(Material)}, {cells::amountColumn, text(Amount)}};
+    });
     return layout;
 }
 

@@ -6,7 +6,7 @@
 // in (3,6); (24,4) keeps the template's content; (32,3) shows the saving day
 // as stored; (5,8) only the number that starts the packaging text ("0" for
 // none); (5,6) the quantity with the unit stored with the lines.
-#include "production/ordersheet.h"
+#include "data/ordercells.h"
 #include <QStringList>
 #include <QVector>
 
@@ -26,7 +26,7 @@ QVector<int> reprintFields();
 // 6 + n and the header and footer cells, so the last line's values stand. An
 // order of more than 17 lines grows the sheet before its footer. The weight
 // unit is the one stored with the line, or `loginUnit` where none was.
-OrderLayout fillOrderFromLines(DataSource &sheet, const QVector<QStringList> &lines, const QString &loginUnit);
+SheetLayout fillOrderFromLines(DataSource &sheet, const QVector<QStringList> &lines, const QString &loginUnit);
 
 // The lines of the order with that serial number, read for a reprint.
 QVector<QStringList> reprintLines(RecordTable *lines, const QString &serial);

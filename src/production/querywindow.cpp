@@ -215,7 +215,7 @@ void QueryWindow::deleteOrder()
     // An empty serial would match every line saved without one: no order.
     if (!serial.isEmpty()) {
         RecordTable *lines = m_数据库提供者1->table();
-        const QVector<int> records = production::orderRecords(lines, serial);
+        const QVector<int> records = production::orderLineRecords(lines, serial);
         if (!records.isEmpty()) {
             Transaction tx(lines);
             // Runs of adjacent lines, last run first, so the record numbers
@@ -227,7 +227,7 @@ void QueryWindow::deleteOrder()
                 lines->removeRecords(records[start], int(end - start));
                 end = start;
             }
-            if (!production::orderRecords(lines, serial).isEmpty() || !tx.commit()) {
+            if (!production::orderLineRecords(lines, serial).isEmpty() || !tx.commit()) {
                 msg::info(QStringLiteral("表单没有删除：生产单库写入出错，记录未改变！"), QStringLiteral("错误"));
                 return;
             }

@@ -68,7 +68,7 @@ void writeTotals(DataSource &sheet, TotalsKind totalsKind, const QString &item, 
         break;
     }
     sheet.setCell(kind.row, kind.column, title);
-    const int columnsOf[4] = {leftName, leftFigure, rightName, rightFigure};
+    const int columnsOf[4] = {leftNameColumn, leftFigureColumn, rightNameColumn, rightFigureColumn};
     for (int i = 0; i < rows.size(); ++i)
         for (int c = 0; c < 4; ++c)
             sheet.setCell(firstFigureRow + i, columnsOf[c], rows[i].cells[c]);
