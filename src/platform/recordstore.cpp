@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -156,7 +157,7 @@ QVector<FieldDef> RecordTable::structureOf(const QString &edbPath, bool *ok)
 QString RecordTable::path() const { return d->path; }
 const QVector<FieldDef> &RecordTable::fields() const { return d->fields; }
 int RecordTable::fieldCount() const { return int(d->fields.size()); }
-int RecordTable::recordCount() const { return int(d->rowids.size()); }
+int RecordTable::recordCount() const { return d->rowids.size(); }
 
 int RecordTable::fieldIndex(const QString &name) const
 {
@@ -172,19 +173,9 @@ QString RecordTable::cell(int record, int field) const
         return {};
     const FieldType type = d->fields[field - 1].type;
     if (type == FieldType::Memo)
-        return d->memoText(d->rowids[size_t(record - 1)], field);
+        return d->memoText(d->rowids.at(record - 1), field);
     const Impl::Cached *c = d->cached(record - 1, field);
-    if (!c)
-        return {};
-    Raw raw;
-    raw.kind = c->kind;
-    raw.integer = c->integer;
-    raw.real = c->real;
-    if (c->kind == Raw::Text) {
-        raw.text = d->blockText.constData() + c->integer;
-        raw.length = c->length;
-    }
-    return fieldcodec::decode(type, raw);
+    return c ? d->text(field, *c) : QString();
 }
 
 bool RecordTable::setCell(int record, int field, const QString &text)
@@ -192,7 +183,7 @@ bool RecordTable::setCell(int record, int field, const QString &text)
     if (!d->db || record < 1 || record > recordCount() || field < 1 || field > fieldCount())
         return false;
     const FieldDef &def = d->fields[field - 1];
-    const qint64 rowid = d->rowids[size_t(record - 1)];
+    const qint64 rowid = d->rowids.at(record - 1);
     if (def.type == FieldType::Memo) {
         if (!d->setMemo(rowid, field, text))
             return false;
@@ -204,11 +195,9 @@ bool RecordTable::setCell(int record, int field, const QString &text)
     const fieldcodec::Stored value = fieldcodec::encode(def, text);
     if (!s || !fieldcodec::bind(s, 1, value) || sqlite3_bind_int64(s, 2, rowid) != SQLITE_OK || !sqlite::run(s))
         return false;
-    const int index = record - 1;
-    if (d->blockCount > 0 && index >= d->blockFirst && index < d->blockFirst + d->blockCount
-        && d->extracted[size_t(field - 1)]) {
-        d->store(&d->block[size_t(index - d->blockFirst) * d->fields.size() + size_t(field - 1)], value);
-        if (d->blockText.size() > BlockTextLimit)
+    if (Impl::Cached *c = d->inBlock(record - 1, field)) {
+        d->store(c, value);
+        if (qsizetype(d->blockText.size()) > BlockTextLimit)
             d->dropBlock();
     }
     Q_EMIT cellChanged(record, field);
@@ -225,10 +214,60 @@ void RecordTable::appendRecords(int count)
             rollback();
             return;
         }
-        d->rowids.push_back(sqlite3_last_insert_rowid(d->db.get()));
+        d->rowids.append(sqlite3_last_insert_rowid(d->db.get()));
     }
     if (commit())
         Q_EMIT recordsChanged();
+}
+
+bool RecordTable::appendFilledRecords(const QVector<QStringList> &rows)
+{
+    if (!d->db || !begin())
+        return false;
+    const int n = int(d->fields.size());
+    QByteArray sql = "INSERT INTO kv_records(";
+    QByteArray values = ") VALUES(";
+    for (int f = 1; f <= n; ++f) {
+        sql += (f > 1 ? ", f" : "f") + QByteArray::number(f);
+        values += (f > 1 ? ", ?" : "?") + QByteArray::number(f);
+    }
+    sqlite::Statement s = sqlite::prepare(d->db.get(), sql + values + ")");
+    const int before = d->rowids.size();
+    bool ok = bool(s);
+    for (qsizetype r = 0; ok && r < rows.size(); ++r) {
+        const QStringList &texts = rows[r];
+        for (int f = 0; ok && f < n; ++f) {
+            // Fields past the row's texts stay as a blank record has them.
+            ok = d->fields[f].type == FieldType::Memo || f >= texts.size()
+                     ? sqlite3_bind_null(s.get(), f + 1) == SQLITE_OK
+                     : fieldcodec::bind(s.get(), f + 1, fieldcodec::encode(d->fields[f], texts[f]));
+        }
+        ok = ok && sqlite::run(s.get());
+        if (!ok)
+            break;
+        const qint64 rowid = sqlite3_last_insert_rowid(d->db.get());
+        d->rowids.append(rowid);
+        for (int f = 0; ok && f < n && f < texts.size(); ++f)
+            if (d->fields[f].type == FieldType::Memo && !texts[f].isEmpty())
+                ok = d->setMemo(rowid, f + 1, texts[f]);
+    }
+    s.reset();
+    if (!ok) {
+        d->rowids.truncate(before);
+        rollback();
+        return false;
+    }
+    if (!commit())
+        return false;
+    Q_EMIT recordsChanged();
+    return true;
+}
+
+sqlite3 *RecordTable::connection() const { return d->db.get(); }
+
+int RecordTable::recordOfRowid(qint64 rowid) const
+{
+    return d->rowids.indexOf(rowid) + 1;
 }
 
 void RecordTable::removeRecords(int from, int count)
@@ -236,8 +275,8 @@ void RecordTable::removeRecords(int from, int count)
     if (!d->db || from < 1 || from > recordCount() || count <= 0)
         return;
     count = qMin(count, recordCount() - from + 1);
-    const qint64 first = d->rowids[size_t(from - 1)];
-    const qint64 last = d->rowids[size_t(from + count - 2)];
+    const qint64 first = d->rowids.at(from - 1);
+    const qint64 last = d->rowids.at(from + count - 2);
     if (!begin())
         return;
     auto remove = [&](const char *sql) {
@@ -255,7 +294,7 @@ void RecordTable::removeRecords(int from, int count)
     }
     if (!commit())
         return;
-    d->rowids.erase(d->rowids.begin() + (from - 1), d->rowids.begin() + (from - 1 + count));
+    d->rowids.erase(from - 1, count);
     d->dropBlock();
     Q_EMIT recordsChanged();
 }
