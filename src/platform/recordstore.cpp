@@ -253,7 +253,7 @@ bool RecordTable::appendFilledRecords(const QVector<QStringList> &rows)
     }
     s.reset();
     if (!ok) {
-        d->rowids.erase(before, d->rowids.size() - before);
+        d->rowids.truncate(before);
         rollback();
         return false;
     }
@@ -267,16 +267,7 @@ sqlite3 *RecordTable::connection() const { return d->db.get(); }
 
 int RecordTable::recordOfRowid(qint64 rowid) const
 {
-    // Rowids grow with the record number: halve the range.
-    int low = 0, high = d->rowids.size();
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (d->rowids.at(mid) < rowid)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return low < d->rowids.size() && d->rowids.at(low) == rowid ? low + 1 : 0;
+    return d->rowids.indexOf(rowid) + 1;
 }
 
 void RecordTable::removeRecords(int from, int count)
