@@ -39,6 +39,14 @@ public:
     QString code, loss;
 };
 
+QStringList utf8List(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *t : texts)
+        list.append(QString::fromUtf8(t));
+    return list;
+}
+
 QString squeezed(QString text)
 {
     return text.remove(QRegularExpression(QStringLiteral("\\s")));
@@ -122,18 +130,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("material") << QString()
-                                  << QStringList{"原料配方表", "PF-1", "2.50%", "200kg", "丙烯酸乳液", "钛白粉",
-                                                 "去离子水", "金红石型", "审核"}
-                                  << QStringList{"12.5", "18.6", "元"};
+                                  << utf8List({"原料配方表", "PF-1", "2.50%", "200kg", "丙烯酸乳液", "钛白粉",
+                                                 "去离子水", "金红石型", "审核"})
+                                  << utf8List({"12.5", "18.6", "元"});
         QTest::newRow("cost") << QStringLiteral("价格")
-                              << QStringList{"原料配方表", "PF-1", "2.50%", "200kg", "元", "丙烯酸乳液", "********"}
-                              << QStringList{"12.5", "18.6", "YL-001"};
+                              << utf8List({"原料配方表", "PF-1", "2.50%", "200kg", "元", "丙烯酸乳液", "********"})
+                              << utf8List({"12.5", "18.6", "YL-001"});
         QTest::newRow("specification") << QStringLiteral("指标")
-                                       << QStringList{"原料配方表技术指标", "内墙乳胶漆指标"}
-                                       << QStringList{"内墙乳胶漆工艺", "丙烯酸乳液"};
+                                       << utf8List({"原料配方表技术指标", "内墙乳胶漆指标"})
+                                       << utf8List({"内墙乳胶漆工艺", "丙烯酸乳液"});
         QTest::newRow("process") << QStringLiteral("工艺")
-                                 << QStringList{"原料配方表制备工艺", "内墙乳胶漆工艺"}
-                                 << QStringList{"内墙乳胶漆指标", "丙烯酸乳液"};
+                                 << utf8List({"原料配方表制备工艺", "内墙乳胶漆工艺"})
+                                 << utf8List({"内墙乳胶漆指标", "丙烯酸乳液"});
     }
     void reportPdf()
     {
