@@ -92,6 +92,9 @@ int runProgram(int argc, char *argv[])
     // Before any table opens: a copy of the data folder that a kill
     // interrupted is finished or undone.
     foldercopy::recoverDataFolderSwaps();
+    // Hot journals rolled back, then super-journals left by an interrupted
+    // joint commit (an order save) and needed by no journal removed.
+    recoverDataFolder(paths::resolve(QStringLiteral("lib")));
 
     const QString problem = dataFolderProblem();
     if (!problem.isEmpty()) {

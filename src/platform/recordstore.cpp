@@ -346,6 +346,16 @@ bool RecordTable::createLike(const QString &edbPath, QString *error) const
     }
     return create(edbPath, d->fields, error);
 }
+bool RecordTable::containsValue(int field, const QString &text) const
+{
+    if (!d->db || field < 1 || field > fieldCount() || d->fields[field - 1].type == FieldType::Memo)
+        return false;
+    sqlite::Statement s = sqlite::prepare(
+        d->db.get(), "SELECT 1 FROM kv_records WHERE f" + QByteArray::number(field) + " = ?1 LIMIT 1");
+    return s && fieldcodec::bind(s.get(), 1, fieldcodec::encode(d->fields[field - 1], text))
+           && sqlite3_step(s.get()) == SQLITE_ROW;
+}
+
 // ---------------------------------------------------------------- file copy
 
 namespace {
