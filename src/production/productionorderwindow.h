@@ -34,7 +34,7 @@ public:
     // The number built by the last successful rebuild ("" before the first).
     QString serialNumber() const { return m_serial; }
     DataSource *orderSheet() const { return m_数据源1; }
-    const production::OrderLayout &orderLayout() const { return m_layout; }
+    const SheetLayout &orderLayout() const { return m_layout; }
     // A fault seam handed to every save of this window (tests); none by default.
     void setSaveFault(production::SaveFault fault) { m_saveFault = std::move(fault); }
 
@@ -55,7 +55,7 @@ private:
     bool m_printed = false; // the grid turns white with the first print
     QString m_serial;
     QString m_counter; // as read at the last rebuild
-    production::OrderLayout m_layout;
+    SheetLayout m_layout;
     production::SaveFault m_saveFault;
 };
 
