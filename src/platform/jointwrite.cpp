@@ -153,7 +153,7 @@ bool JointWrite::setCell(RecordTable *table, int record, int field, const QStrin
         return fail(QStringLiteral("no joint transaction over ") + (table ? table->path() : QString()));
     if (record < 1 || record > table->recordCount())
         return fail(QStringLiteral("no record %1 in %2").arg(record).arg(table->path()));
-    if (!writeField(*m, m->impl->rowids[size_t(record - 1)], field, text))
+    if (!writeField(*m, m->impl->rowids.at(record - 1), field, text))
         return false;
     m->changedCells.emplace_back(record, field);
     return true;
@@ -184,7 +184,8 @@ bool JointWrite::commit()
     // Only now do the tables take in what was written.
     for (auto &m : m_members) {
         RecordTable::Impl *d = m->impl;
-        d->rowids.insert(d->rowids.end(), m->appended.begin(), m->appended.end());
+        for (qint64 rowid : m->appended)
+            d->rowids.append(rowid);
         d->dropBlock();
         d->dataVersion = d->currentDataVersion();
     }
