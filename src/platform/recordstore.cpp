@@ -45,12 +45,16 @@ RecordTable::~RecordTable()
         tables.erase(it);
 }
 
-std::shared_ptr<RecordTable> RecordTable::open(const QString &edbPath, QString *error)
+std::shared_ptr<RecordTable> RecordTable::open(const QString &edbPath, QString *error, OpenFailure *failure)
 {
+    if (failure)
+        *failure = OpenFailure::None;
     const QFileInfo fi(edbPath);
     if (!fi.isFile()) {
         if (error)
             *error = QStringLiteral("file not found: ") + edbPath;
+        if (failure)
+            *failure = OpenFailure::Missing;
         return {};
     }
     const QString key = fi.canonicalFilePath();
@@ -68,8 +72,11 @@ std::shared_ptr<RecordTable> RecordTable::open(const QString &edbPath, QString *
     Impl *impl = t->d.get();
     impl->path = key;
     impl->edtPath = companionPath(key);
-    if (!impl->openConnection(error))
+    if (!impl->openConnection(error)) {
+        if (failure)
+            *failure = impl->lastOpenLocked ? OpenFailure::Locked : OpenFailure::Damaged;
         return {};
+    }
     tables.insert(key, OpenTable{t, impl->edtPath, [impl] { return impl->depth > 0; },
                                  [impl] { impl->closeConnection(); }});
     return t;

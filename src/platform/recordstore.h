@@ -32,7 +32,9 @@ public:
     // Opens (or shares the already open) table of an absolute ".edb" path.
     // Returns null when the file is missing or is not a record database; such
     // a file is never modified.
-    static std::shared_ptr<RecordTable> open(const QString &edbPath, QString *error = nullptr);
+    enum class OpenFailure { None, Missing, Locked, Damaged };
+    static std::shared_ptr<RecordTable> open(const QString &edbPath, QString *error = nullptr,
+                                             OpenFailure *failure = nullptr);
     // Creates a new empty database with the given structure. Fails (false)
     // when either file already exists.
     static bool create(const QString &edbPath, const QVector<FieldDef> &fields, QString *error = nullptr);
