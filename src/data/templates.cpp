@@ -1,4 +1,5 @@
 #include "data/templates.h"
+#include "data/stocklisttemplate.h"
 #include "data/tables.h"
 #include "platform/gridtemplate.h"
 #include <QDir>
@@ -374,27 +375,6 @@ GridTemplate statistics()
     return f.t;
 }
 
-GridTemplate stockList()
-{
-    const QVector<FieldDef> fields = tables::stockFields();
-    Form f(1, int(fields.size()));
-    f.widths({300, 220, 180, 200, 140, 180, 180, 240, 240, 160});
-    for (int c = 1; c <= fields.size(); ++c) {
-        f.t.setCell(1, c, fields[c - 1].name);
-        f.t.columnNames.append(fields[c - 1].name);
-        CellFormat &h = f.cell(1, c);
-        h.bold = true;
-        h.alignment = kCenter;
-        h.background = kLabelGrey;
-        h.borders = BorderAll;
-    }
-    f.t.format.rowHeights.insert(1, 70);
-    // As the stock-list print sets them; the template's own are replaced there.
-    f.t.print.leftMargin = f.t.print.topMargin = f.t.print.rightMargin = 15;
-    f.t.print.zoom = -2;
-    return f.t;
-}
-
 } // namespace
 
 bool writeShippedTemplates(const QString &libFolder, QString *error)
@@ -407,7 +387,7 @@ bool writeShippedTemplates(const QString &libFolder, QString *error)
         {QStringLiteral("生产单模板.grd"), productionOrder},
         {QStringLiteral("领料单模板.grd"), pickingList},
         {QStringLiteral("统计表模板.grd"), statistics},
-        {QStringLiteral("库存表.grd"), stockList},
+        {QStringLiteral("库存表.grd"), stockListTemplate},
     };
     const QDir dir(libFolder);
     for (const QString &name : tables::reportTemplateNames()) {

@@ -31,8 +31,7 @@
 // 统计表模板.grd, statistics (8 x 5, landscape):
 //   (2,2) today   (2,4) kind / title text   (3,2) first day   (3,5) last day
 //   (5..7, 1) and (5..7, 4) figure names, (5..7, 2) and (5..7, 5) figures
-// 库存表.grd, stock list (1 x 10): a heading row naming the stock fields; the
-//   printing code inserts the title row above it and appends the items.
+// 库存表.grd, stock list: see stocklistcells.h.
 #include <QString>
 
 namespace kv::templates {
