@@ -52,7 +52,14 @@ test)
 bench)
     install_packages
     build
-    for b in "$BUILD"/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    # Every benchmark program, each on its own; one failing does not stop the others.
+    failed=0
+    for b in "$BUILD"/bench/bench_*; do
+        [ -f "$b" ] && [ -x "$b" ] || continue
+        echo "== $(basename "$b")"
+        "$b" || { echo "$(basename "$b") failed" >&2; failed=1; }
+    done
+    exit "$failed"
     ;;
 *)
     echo "usage: $0 [run|test|bench]" >&2

@@ -1,28 +1,33 @@
-// Full scan of a production-line table through a data source, against one
-// SQL query over the same file.
+// Full scan of a 1,000,000-line production-line table, fields 1, 2, 4, 5, 7
+// and 9 of every record (a date, four texts and a single), each measured as a
+// whole process from its start to its exit, opening the file included:
 //
-//   bench_scan [folder] [records]      (either order; a number is the count)
+//   data source    the program's own read path: a DataSource over the file,
+//                  every cell read as the text a window shows;
+//   equal-work SQL one SQL query doing the same conversions of dates and
+//                  numbers into the same texts, each turned into a QString;
+//   storage limit  one aggregate over the same six fields in a process that
+//                  loads nothing but SQLite (kvbench-aggregate).
 //
-// Builds lib/生产单库.edb in the folder (a temporary one when not given) with
-// `records` order lines (default 1,000,000: about 60,000 orders over ten
-// years), reads fields 1, 2, 4, 5, 7 and 9 of every record both ways and
-// prints records per second, their ratio and the peak memory. A folder that
-// already holds a table of that many records is scanned without rebuilding.
+//   bench_scan [records] [--runs N]
+//
+// The table is generated once into build/bench-cache and kept between runs.
+// Before timing, the data source and the SQL query are checked to give the
+// same texts. Prints medians, the two ratios, and the memory an open table
+// holds per record beyond SQLite's own allocations.
+#include "benchdata.h"
+#include "benchprocess.h"
 #include "data/tables.h"
 #include "platform/datasource.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include <QCoreApplication>
-#include <QDate>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
+#include <QHash>
 #include <cstdio>
+#include <malloc.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 using namespace kv;
 
@@ -30,128 +35,115 @@ namespace {
 
 const int scannedFields[] = {1, 2, 4, 5, 7, 9};
 
-long peakMegabytes()
+// The texts the data source gives for fields 1, 2, 4, 5, 7 and 9: the date as
+// "2015年1月1日" (with 时/分/秒 when the time is not midnight, empty for the
+// empty date 0100-01-01), the single as "%.6g", the texts as they are.
+const char *const equalWorkQuery = R"(
+SELECT
+  CASE WHEN f1 IS NULL OR substr(f1, 1, 10) = '0100-01-01' THEN ''
+  ELSE CAST(substr(f1, 1, 4) AS INTEGER) || '年' || CAST(substr(f1, 6, 2) AS INTEGER) || '月'
+       || CAST(substr(f1, 9, 2) AS INTEGER) || '日'
+       || CASE WHEN substr(f1, 18, 2) <> '00'
+               THEN CAST(substr(f1, 12, 2) AS INTEGER) || '时' || CAST(substr(f1, 15, 2) AS INTEGER) || '分'
+                    || CAST(substr(f1, 18, 2) AS INTEGER) || '秒'
+               WHEN substr(f1, 15, 2) <> '00'
+               THEN CAST(substr(f1, 12, 2) AS INTEGER) || '时' || CAST(substr(f1, 15, 2) AS INTEGER) || '分'
+               WHEN substr(f1, 12, 2) <> '00' THEN CAST(substr(f1, 12, 2) AS INTEGER) || '时'
+               ELSE '' END
+  END,
+  ifnull(f2, ''), ifnull(f4, ''), printf('%.6g', ifnull(f5, 0)), ifnull(f7, ''), ifnull(f9, '')
+FROM kv_records ORDER BY rowid)";
+
+// Heap in use by this process, and what of it SQLite holds.
+qint64 heapInUse()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
 }
 
-QStringList pool(const QStringList &stems, const QStringList &suffixes)
+// This process's own peak resident memory in kilobytes.
+long peakKilobytes()
 {
-    QStringList out;
-    for (const QString &s : stems)
-        for (const QString &x : suffixes)
-            out << s + x;
-    return out;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
-// Order lines as the production-order window saves them: one run of records
-// per order, sharing date, serial number, customer and product.
-void build(RecordTable *table, int records)
-{
-    const QStringList customers =
-        pool({QStringLiteral("华东"), QStringLiteral("华南"), QStringLiteral("江北"), QStringLiteral("西部"),
-              QStringLiteral("东方"), QStringLiteral("宏达"), QStringLiteral("金城"), QStringLiteral("永新"),
-              QStringLiteral("大地"), QStringLiteral("海星")},
-             {QStringLiteral("化工有限公司"), QStringLiteral("涂料厂"), QStringLiteral("建材公司"),
-              QStringLiteral("油漆经营部"), QStringLiteral("新材料科技有限公司")});
-    const QStringList materials =
-        pool({QStringLiteral("钛白粉"), QStringLiteral("醇酸树脂"), QStringLiteral("丙烯酸乳液"),
-              QStringLiteral("碳酸钙"), QStringLiteral("滑石粉"), QStringLiteral("二甲苯"), QStringLiteral("分散剂"),
-              QStringLiteral("消泡剂"), QStringLiteral("流平剂"), QStringLiteral("炭黑"), QStringLiteral("氧化铁红"),
-              QStringLiteral("固化剂")},
-             {QStringLiteral(" R-902"), QStringLiteral(" 工业级"), QStringLiteral(" 800目"), QString(),
-              QStringLiteral(" A型")});
-    QRandomGenerator rng(20240305);
-    const QDate firstDay(2015, 1, 1);
-    const int days = int(firstDay.daysTo(QDate(2024, 12, 31))) + 1;
-    const int orders = qMax(1, int(qint64(records) * 60000 / 1000000));
-    const QString unit = QStringLiteral("kg");
-    const QString packaging = QStringLiteral("   公斤/桶");
-
-    Transaction tx(table);
-    int written = 0;
-    for (int order = 0; order < orders && written < records; ++order) {
-        const int left = records - written;
-        const int lines = order == orders - 1 ? left : qMin(left, 8 + int(rng.bounded(18u)));
-        const QDate day = firstDay.addDays(qint64(order) * days / orders);
-        const QString date = QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day());
-        const QString serial = QStringLiteral("SCD-") + day.toString(QStringLiteral("yyyyMMdd"))
-                               + QStringLiteral("%1").arg(order + 1, 6, 10, QLatin1Char('0'));
-        const QString customer = customers[int(rng.bounded(quint32(customers.size())))];
-        const int formula = int(rng.bounded(800u));
-        const QString code = QStringLiteral("PF-%1").arg(1000 + formula);
-        const QString quantity = QString::number(50 * (1 + int(rng.bounded(200u))));
-        const QString supply = day.addDays(3 + rng.bounded(10)).toString(QStringLiteral("yyyy-M-d"));
-        const QString standards = QStringLiteral("固含量≥%1%；细度≤20μm；干燥时间≤2h").arg(40 + formula % 20);
-        const QString process = QStringLiteral("依次投料，高速分散%1分钟后研磨至细度合格。").arg(20 + formula % 30);
-
-        const int first = table->recordCount() + 1;
-        table->appendRecords(lines);
-        for (int i = 0; i < lines; ++i) {
-            const int r = first + i;
-            const double amount = quantity.toDouble() * (1 + rng.bounded(300)) / 1000.0;
-            table->setCell(r, 1, date);
-            table->setCell(r, 2, serial);
-            table->setCell(r, 3, customer);
-            table->setCell(r, 4, code);
-            table->setCell(r, 5, quantity);
-            table->setCell(r, 6, unit);
-            table->setCell(r, 7, QString::number(amount, 'f', 2));
-            table->setCell(r, 9, materials[int(rng.bounded(quint32(materials.size())))]);
-            table->setCell(r, 11, QStringLiteral("DD%1").arg(order + 1));
-            table->setCell(r, 12, customer);
-            table->setCell(r, 13, QStringLiteral("25") + packaging);
-            table->setCell(r, 16, QStringLiteral("王经理"));
-            table->setCell(r, 17, standards);
-            table->setCell(r, 18, process);
-            table->setCell(r, 19, supply);
-            table->setCell(r, 21, QStringLiteral("管理员"));
-            table->setCell(r, 22, QStringLiteral("李工"));
-            table->setCell(r, 25, QStringLiteral("配方%1").arg(formula));
-        }
-        written += lines;
+struct Totals {
+    qint64 characters = 0;
+    size_t hash = 0;
+    void add(const QString &text, bool check)
+    {
+        characters += text.size();
+        if (check)
+            hash = qHashMulti(hash, text);
     }
-    tx.commit();
-}
-
-struct Scan {
-    double seconds = 0;
-    qint64 characters = 0; // keeps the reads from being optimised away
+    void print(int rows) const
+    {
+        std::printf("%d rows %lld characters hash %zx\n", rows, characters, hash);
+        std::printf("peak %ld\n", peakKilobytes());
+    }
 };
 
-Scan scanDataSource(const DataSource &source)
+int childDataSource(const QString &folder, bool check)
 {
-    QElapsedTimer timer;
-    timer.start();
-    Scan s;
+    paths::setProgramFolder(folder);
+    const qint64 heapBefore = heapInUse();
+    const qint64 sqliteBefore = sqlite3_memory_used();
+    DataSource source(new DatabaseProvider(tables::productionLineTable()));
+    const qint64 heldAfterOpen = (heapInUse() - heapBefore) - (sqlite3_memory_used() - sqliteBefore);
+    Totals totals;
     const int rows = source.rows();
     for (int r = 1; r <= rows; ++r)
         for (int f : scannedFields)
-            s.characters += source.cell(r, f).size();
-    s.seconds = double(timer.nsecsElapsed()) / 1e9;
-    return s;
+            totals.add(source.cell(r, f), check);
+    const qint64 heldAfterScan = (heapInUse() - heapBefore) - (sqlite3_memory_used() - sqliteBefore);
+    totals.print(rows);
+    std::printf("held %lld %lld\n", heldAfterOpen, heldAfterScan);
+    std::fflush(stdout);
+    return rows > 0 ? 0 : 1;
 }
 
-Scan scanSql(const QString &path)
+int childSql(const QString &path, bool check)
 {
-    QElapsedTimer timer;
-    timer.start();
-    Scan s;
     sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 1;
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT f1, f2, f4, f5, f7, f9 FROM kv_records ORDER BY rowid", -1, &stmt, nullptr);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, equalWorkQuery, -1, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        return 1;
+    }
+    Totals totals;
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++rows;
         for (int c = 0; c < 6; ++c)
-            s.characters += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                              sqlite3_column_bytes(stmt, c))
-                                .size();
+            totals.add(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                         sqlite3_column_bytes(stmt, c)),
+                       check);
+    }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-    s.seconds = double(timer.nsecsElapsed()) / 1e9;
-    return s;
+    totals.print(rows);
+    return rows > 0 ? 0 : 1;
+}
+
+long peakOf(const QByteArray &output)
+{
+    for (const QByteArray &line : output.split('\n'))
+        if (line.startsWith("peak "))
+            return line.mid(5).toLong();
+    return 0;
+}
+
+QString firstLine(const QByteArray &output)
+{
+    return QString::fromUtf8(output.left(output.indexOf('\n')));
 }
 
 } // namespace
@@ -159,66 +151,71 @@ Scan scanSql(const QString &path)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    // Child processes: "--data-source <folder> [--check]", "--sql <file> [--check]".
+    if (args.size() >= 3 && args[1] == QLatin1String("--data-source"))
+        return childDataSource(args[2], args.contains(QLatin1String("--check")));
+    if (args.size() >= 3 && args[1] == QLatin1String("--sql"))
+        return childSql(args[2], args.contains(QLatin1String("--check")));
+
     int records = 1000000;
-    QString folder;
-    for (int i = 1; i < argc; ++i) {
-        bool number = false;
-        const int n = QString::fromLocal8Bit(argv[i]).toInt(&number);
-        if (number && n > 0)
-            records = n;
-        else
-            folder = QString::fromLocal8Bit(argv[i]);
+    int runs = 5;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            runs = qMax(1, args[++i].toInt());
+        else if (args[i].toInt() > 0)
+            records = args[i].toInt();
     }
-    QTemporaryDir temporary;
+    const QString folder = kvbench::productionLineFolder(records);
     if (folder.isEmpty())
-        folder = temporary.path();
-    QDir(folder).mkpath(QStringLiteral("lib"));
-    paths::setProgramFolder(folder);
+        return 1;
     const QString path = paths::resolveDatabase(tables::productionLineTable());
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString aggregate = QCoreApplication::applicationDirPath() + QStringLiteral("/kvbench-aggregate");
+    std::printf("scan: %d records, fields 1 2 4 5 7 9, %.0f MB + %.0f MB (%s)\n", records,
+                QFileInfo(path).size() / 1e6, QFileInfo(paths::companionOf(path)).size() / 1e6, qPrintable(path));
 
-    QElapsedTimer timer;
-    timer.start();
-    bool reused = false;
-    if (auto old = RecordTable::open(path); old && old->recordCount() == records) {
-        reused = true; // a folder from an earlier run with the same count
-    } else {
-        old.reset();
-        QFile::remove(path);
-        QFile::remove(paths::companionOf(path));
-        if (!RecordTable::create(path, tables::productionLineFields()))
-            return std::fprintf(stderr, "cannot create %s\n", qPrintable(path)), 1;
-        auto table = RecordTable::open(path);
-        build(table.get(), records);
+    // Same texts both ways, checked once outside the timed runs.
+    const kvbench::ChildRun checkSource = kvbench::runChild({self, QStringLiteral("--data-source"), folder,
+                                                             QStringLiteral("--check")});
+    const kvbench::ChildRun checkSql = kvbench::runChild({self, QStringLiteral("--sql"), path,
+                                                          QStringLiteral("--check")});
+    if (!checkSource.ok || !checkSql.ok)
+        return 1;
+    if (firstLine(checkSource.output) != firstLine(checkSql.output)) {
+        std::printf("NOT EQUAL WORK: data source gives \"%s\", SQL gives \"%s\"\n",
+                    qPrintable(firstLine(checkSource.output)), qPrintable(firstLine(checkSql.output)));
+        return 1;
     }
-    const double buildSeconds = double(timer.nsecsElapsed()) / 1e9;
-    const long buildPeak = peakMegabytes();
-    if (reused)
-        std::printf("reused %d records in %s\n", records, qPrintable(path));
-    else
-        std::printf("built %d records in %.1f s (%.0f records/s), peak %ld MB\n", records, buildSeconds,
-                    records / buildSeconds, buildPeak);
-    std::printf("files: %.0f MB + %.0f MB\n", QFileInfo(path).size() / 1e6,
-                QFileInfo(paths::companionOf(path)).size() / 1e6);
+    std::printf("same texts both ways: %s\n", qPrintable(firstLine(checkSource.output)));
 
-    timer.restart();
-    DataSource source(new DatabaseProvider(tables::productionLineTable()));
-    const double openSeconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("opened through a data source in %.3f s (%d rows)\n", openSeconds, source.rows());
-
-    Scan sql, bound;
-    for (int round = 0; round < 2; ++round) {
-        const Scan a = scanSql(path);
-        const Scan b = scanDataSource(source);
-        if (round == 0 || a.seconds < sql.seconds)
-            sql = a;
-        if (round == 0 || b.seconds < bound.seconds)
-            bound = b;
+    std::vector<double> sourceSeconds, sqlSeconds, limitSeconds;
+    long sourcePeak = 0, sqlPeak = 0;
+    qint64 heldOpen = 0, heldScan = 0;
+    for (int round = 0; round < runs; ++round) {
+        const kvbench::ChildRun limit = kvbench::runChild({aggregate, path});
+        const kvbench::ChildRun sql = kvbench::runChild({self, QStringLiteral("--sql"), path});
+        const kvbench::ChildRun source = kvbench::runChild({self, QStringLiteral("--data-source"), folder});
+        if (!limit.ok || !sql.ok || !source.ok)
+            return 1;
+        limitSeconds.push_back(limit.exitSeconds);
+        sqlSeconds.push_back(sql.exitSeconds);
+        sourceSeconds.push_back(source.exitSeconds);
+        sqlPeak = qMax(sqlPeak, peakOf(sql.output));
+        sourcePeak = qMax(sourcePeak, peakOf(source.output));
+        const QList<QByteArray> held = source.output.split('\n').value(2).split(' ');
+        heldOpen = held.value(1).toLongLong();
+        heldScan = held.value(2).toLongLong();
     }
-    std::printf("SQL query:    %.3f s, %.0f records/s (%lld characters)\n", sql.seconds, records / sql.seconds,
-                sql.characters);
-    std::printf("data source:  %.3f s, %.0f records/s (%lld characters)\n", bound.seconds, records / bound.seconds,
-                bound.characters);
-    std::printf("ratio data source / SQL: %.2f\n", bound.seconds / sql.seconds);
-    std::printf("peak memory: %ld MB\n", peakMegabytes());
+    const double s = kvbench::median(sourceSeconds), q = kvbench::median(sqlSeconds),
+                 l = kvbench::median(limitSeconds);
+    std::printf("medians of %d runs, whole process:\n", runs);
+    std::printf("  data source     %7.3f s  %5.2f us/row  peak %4ld MB\n", s, s * 1e6 / records, sourcePeak / 1024);
+    std::printf("  equal-work SQL  %7.3f s  %5.2f us/row  peak %4ld MB\n", q, q * 1e6 / records, sqlPeak / 1024);
+    std::printf("  storage limit   %7.3f s  %5.2f us/row  (one sqlite3 aggregate)\n", l, l * 1e6 / records);
+    std::printf("ratio data source / equal-work SQL: %.2f\n", s / q);
+    std::printf("ratio data source / storage limit:  %.2f\n", s / l);
+    std::printf("held by the open table beyond SQLite: %.2f bytes/row after opening, %.2f after the scan\n",
+                double(heldOpen) / records, double(heldScan) / records);
     return 0;
 }

@@ -3,10 +3,10 @@
 // it (the grid's rounding pass, the amounts written, the labels, the repaint),
 // each repeated to show the spread. Runs offscreen unless a platform is set.
 #include "app/mainwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "benchsupport.h"
 #include "data/tables.h"
-#include "formulas/workbench.h"
+#include "formulas/workbenchhandlers.h"
 #include "platform/convert.h"
 #include "platform/datasource.h"
 #include "platform/paths.h"

@@ -3,7 +3,7 @@
 // straight into the data folder, the labels a production calculation leaves
 // in the main window, and a recorder that stands in for the print preview.
 #include "app/mainwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 #include "platform/datasource.h"
 #include "platform/paths.h"

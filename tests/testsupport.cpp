@@ -1,8 +1,4 @@
 #include "testsupport.h"
-#include "data/datafolder.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
-#include <QDir>
 #include <QTest>
 #include <QWidget>
 
@@ -43,26 +39,6 @@ bool clickUnit(QWidget *unit, QPoint at, Qt::MouseButton button)
         at = unit->rect().center();
     QTest::mouseClick(unit, button, {}, at);
     return true;
-}
-
-DataFolder::DataFolder(bool sampleData, const QString &adminPassword)
-{
-    m_previous = QDir::currentPath();
-    kv::datafolder::Options options;
-    options.adminPassword = adminPassword;
-    options.sampleData = sampleData;
-    QString error;
-    m_ok = m_dir.isValid() && kv::datafolder::build(m_dir.path(), options, &error);
-    if (!m_ok)
-        qWarning("data folder: %s", qPrintable(error));
-    kv::paths::setProgramFolder(m_dir.path());
-    QDir::setCurrent(m_dir.path());
-}
-
-DataFolder::~DataFolder()
-{
-    kv::db::closeAll();
-    QDir::setCurrent(m_previous);
 }
 
 MessageRecorder::MessageRecorder(bool answer) : answer(answer)

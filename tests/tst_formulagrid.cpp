@@ -119,7 +119,7 @@ private Q_SLOTS:
             m.click(m.u().按钮8);
             QVERIFY(m.u().画板6->isVisible());
             ListBox *list = m.u().列表框1;
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+            QVERIFY(kvtest::clickUnit(list->viewport(), list->visualItemRect(list->item(1)).center()));
         } else {
             m.pick(m.u().组合框1, 1);
         }

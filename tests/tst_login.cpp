@@ -2,7 +2,7 @@
 // and what the login writes into the settings record.
 #include "app/login.h"
 #include "app/loginwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/datafolder.h"
 #include "data/tables.h"
 #include "platform/datasource.h"

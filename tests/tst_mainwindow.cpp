@@ -4,7 +4,7 @@
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
 #include "app/otherwindows.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "app/startup.h"
 #include "platform/datasource.h"
 #include "platform/paths.h"
@@ -121,7 +121,7 @@ private Q_SLOTS:
         session().rightsLevel = level;
         MainWindow w;
         w.show();
-        QTest::mouseClick(w.findChild<PictureButton *>(QStringLiteral("图形按钮5")), Qt::LeftButton);
+        QVERIFY(kvtest::clickUnit(w.findChild<PictureButton *>(QStringLiteral("图形按钮5"))));
         QCOMPARE(loadedWindow<SettingsWindow>() != nullptr, opens);
         QCOMPARE(boxes.texts(), opens ? QStringList{} : QStringList{QStringLiteral("无设置权限！")});
     }
@@ -132,8 +132,8 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         auto *button = w.findChild<PictureButton *>(QStringLiteral("图形按钮3"));
-        QTest::mouseClick(button, Qt::LeftButton);
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(kvtest::clickUnit(button));
+        QVERIFY(kvtest::clickUnit(button));
         int count = 0;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (qobject_cast<QueryWindow *>(top))
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(query->isVisible());
         query->hideAndReturn();
         QVERIFY(!query->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(kvtest::clickUnit(button));
         QCOMPARE(loadedWindow<QueryWindow>(), query);
         QVERIFY(query->isVisible());
     }
@@ -167,7 +167,7 @@ private Q_SLOTS:
         MainWindow w;
         w.show();
         auto *button = w.findChild<PictureButton *>(QStringLiteral("图形按钮7"));
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(kvtest::clickUnit(button));
         HelpWindow *help = loadedWindow<HelpWindow>();
         QVERIFY(help);
         QCOMPARE(help->size(), QSize(580, 382));
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(help->browser()->address().startsWith(QStringLiteral("file:///")));
         QVERIFY(help->browser()->address().endsWith(QStringLiteral("\\help\\系统说明.htm")));
         QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("系统说明")));
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(kvtest::clickUnit(button));
         QCOMPARE(loadedWindow<HelpWindow>(), help);
     }
 
@@ -211,7 +211,7 @@ private Q_SLOTS:
                 sawMain = true;
                 main->findChild<Canvas *>(QStringLiteral("画板1"))->grab();
                 operatorShown = main->findChild<EditBox *>(QStringLiteral("编辑框5"))->text();
-                QTest::mouseClick(main->findChild<PictureButton *>(QStringLiteral("图形按钮2")), Qt::LeftButton);
+                QVERIFY(kvtest::clickUnit(main->findChild<PictureButton *>(QStringLiteral("图形按钮2"))));
             }
         });
         user.start(20);
@@ -245,7 +245,7 @@ private Q_SLOTS:
         auto *w = new MainWindow;
         QPointer<MainWindow> alive = w;
         w->show();
-        QTest::mouseClick(w->findChild<PictureButton *>(QStringLiteral("图形按钮2")), Qt::LeftButton);
+        QVERIFY(kvtest::clickUnit(w->findChild<PictureButton *>(QStringLiteral("图形按钮2"))));
         QCOMPARE(boxes.shown.first().title, QStringLiteral("提示"));
         QCOMPARE(boxes.shown.size(), answer ? 2 : 1);
         if (answer)

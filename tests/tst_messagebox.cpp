@@ -1,5 +1,6 @@
 // Message boxes: the real modal box, and the responder that stands in for it.
 #include "platform/messagebox.h"
+#include "testsupport.h"
 
 #include <QtTest>
 #include <QAbstractButton>
@@ -35,7 +36,7 @@ void answerNextBox(BoxSeen *seen, QMessageBox::StandardButton answer, QObject *c
         seen->buttons = box->standardButtons();
         seen->modality = box->windowModality();
         seen->parentless = box->parentWidget() == nullptr;
-        box->button(answer)->click();
+        QVERIFY(kvtest::clickUnit(box->button(answer)));
     });
     timer->start();
 }

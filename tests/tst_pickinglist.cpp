@@ -2,7 +2,7 @@
 // window's grid, the amounts, the code column while locked and unlocked,
 // long formulas, printing on one page, and the stock deduction.
 #include "app/mainwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 #include "platform/convert.h"
 #include "platform/datasource.h"
@@ -25,7 +25,7 @@ namespace {
 
 PickingListWindow *openPicking(MainWindow &main)
 {
-    openPickingList(&main);
+    openPickingList(&main, main.units());
     auto *picking = loadedWindow<PickingListWindow>();
     if (picking)
         (void)QTest::qWaitFor([picking] { return !picking->pickingSheet()->cell(25, 8).isEmpty(); });
@@ -34,7 +34,7 @@ PickingListWindow *openPicking(MainWindow &main)
 
 void click(QWidget *window, const char *button)
 {
-    QTest::mouseClick(window->findChild<QAbstractButton *>(QString::fromUtf8(button)), Qt::LeftButton);
+    QVERIFY(kvtest::clickUnit(window->findChild<QAbstractButton *>(QString::fromUtf8(button))));
 }
 
 // Stock records (name, quantity) replacing the stock table's records.
@@ -76,7 +76,7 @@ private Q_SLOTS:
         MainWindow main;
         main.show();
         main.units().日期框1->setDateTime(QDateTime(QDate(2026, 3, 5), QTime(14, 30)));
-        chooseCustomer(&main, 2);
+        chooseCustomer(main.units(), 2);
         kvtest::calculated(main, QStringLiteral("F1"), QStringLiteral("2345.6789"));
         PickingListWindow *picking = openPicking(main);
         const DataSource *sheet = picking->pickingSheet();
@@ -222,7 +222,7 @@ private Q_SLOTS:
         MainWindow main;
         main.show();
         kvtest::calculated(main, QStringLiteral("F20"), QStringLiteral("200"));
-        openPickingList(&main);
+        openPickingList(&main, main.units());
         auto *picking = loadedWindow<PickingListWindow>();
         const DataSource *sheet = picking->pickingSheet();
         QTRY_COMPARE(sheet->cell(28, 8), dateText(QDate::currentDate()));
@@ -246,7 +246,7 @@ private Q_SLOTS:
         MainWindow main;
         main.show();
         kvtest::calculated(main, QStringLiteral("F1"));
-        openPickingList(&main);
+        openPickingList(&main, main.units());
         auto *picking = loadedWindow<PickingListWindow>();
         QTRY_VERIFY(picking->isActiveWindow());
         // Shown and activated both fill; the message comes once.
@@ -280,7 +280,7 @@ private Q_SLOTS:
         kvtest::writeFormula(QStringLiteral("PF-900"), list);
         MainWindow main;
         main.show();
-        chooseCustomer(&main, 0);
+        chooseCustomer(main.units(), 0);
         kvtest::calculated(main, QStringLiteral("PF-900"), QStringLiteral("500"));
         PickingListWindow *picking = openPicking(main);
         click(picking, "按钮3");

@@ -2,7 +2,7 @@
 // sheet and its cells, saving the lines with the counter as one change, the
 // close box, long formulas and the printed sheet.
 #include "app/mainwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 #include "platform/convert.h"
 #include "platform/datasource.h"
@@ -31,7 +31,7 @@ const QString today() { return QDate::currentDate().toString(QStringLiteral("yyy
 
 ProductionOrderWindow *openOrder(MainWindow &main)
 {
-    openProductionOrder(&main);
+    openProductionOrder(&main, main.units());
     auto *order = loadedWindow<ProductionOrderWindow>();
     if (order)
         (void)QTest::qWaitFor([order] { return !order->serialNumber().isEmpty(); });
@@ -40,7 +40,7 @@ ProductionOrderWindow *openOrder(MainWindow &main)
 
 void click(QWidget *window, const char *button)
 {
-    QTest::mouseClick(window->findChild<QAbstractButton *>(QString::fromUtf8(button)), Qt::LeftButton);
+    QVERIFY(kvtest::clickUnit(window->findChild<QAbstractButton *>(QString::fromUtf8(button))));
 }
 
 int savedLines()
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(boxes.shown.isEmpty());
 
         // The next order carries the next number.
-        openProductionOrder(&main);
+        openProductionOrder(&main, main.units());
         QTRY_COMPARE(order->serialNumber(), QStringLiteral("SCD-") + today() + stored);
     }
 
@@ -273,7 +273,7 @@ private Q_SLOTS:
         MainWindow main;
         main.show();
         main.units().日期框1->setDateTime(QDateTime(QDate(2026, 4, 30), QTime(9, 0)));
-        chooseCustomer(&main, 0);
+        chooseCustomer(main.units(), 0);
         kvtest::calculated(main, QStringLiteral("F1"), QStringLiteral("250"));
         ProductionOrderWindow *order = openOrder(main);
         DataSource *sheet = order->orderSheet();
@@ -495,7 +495,7 @@ private Q_SLOTS:
         MainWindow main;
         main.show();
         kvtest::calculated(main, QStringLiteral("F1"));
-        openProductionOrder(&main);
+        openProductionOrder(&main, main.units());
         auto *order = loadedWindow<ProductionOrderWindow>();
         QTRY_COMPARE(boxes.texts(), QStringList{QStringLiteral("找不到表格模板!")});
         QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
@@ -526,7 +526,7 @@ private Q_SLOTS:
         kvtest::writeFormula(QStringLiteral("PF-900"), list);
         MainWindow main;
         main.show();
-        chooseCustomer(&main, 0);
+        chooseCustomer(main.units(), 0);
         kvtest::calculated(main, QStringLiteral("PF-900"), QStringLiteral("500"));
         ProductionOrderWindow *order = openOrder(main);
         const QString pdf = folder.path() + QStringLiteral("/order.pdf");

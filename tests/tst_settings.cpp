@@ -9,7 +9,7 @@
 #include "admin/stockpathdialog.h"
 #include "admin/users.h"
 #include "app/login.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 #include "platform/datasource.h"
 #include "platform/password.h"

@@ -5,7 +5,7 @@
 #include "admin/inventorywindow.h"
 #include "admin/stocklist.h"
 #include "admin/stocksync.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/stocklistcells.h"
 #include "data/tables.h"
 #include "platform/datasource.h"

@@ -1,6 +1,7 @@
 // Units and bound boxes over a generic data source.
 #include "platform/datasource.h"
 #include "platform/units.h"
+#include "testsupport.h"
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -375,7 +376,7 @@ void TestUnits::userChoicesOnly()
     list->addItems({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")});
     list->setCurrentRow(0);
     QCOMPARE(listChosen.count(), 0);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    QVERIFY(kvtest::clickUnit(list->viewport(), list->visualItemRect(list->item(2)).center()));
     QCOMPARE(listChosen.count(), 1);
     QCOMPARE(listChosen.at(0).at(0).toInt(), 2);
 

@@ -1,5 +1,6 @@
 // Windows: loading, activation events, Esc, close box, modal loads.
 #include "platform/units.h"
+#include "testsupport.h"
 #include "platform/window.h"
 #include <QApplication>
 #include <QMouseEvent>
@@ -205,7 +206,7 @@ void TestWindow::closeBoxClosesOrHides()
     QVERIFY(box);
     QCOMPARE(box->geometry(), QRect(300 - 26, 4, 21, 21));
     QCOMPARE(box->picture(), QStringLiteral("close_box"));
-    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(kvtest::clickUnit(box));
     QVERIFY(!w || !w->isVisible());
     flushDeletes();
     QCOMPARE(w.isNull(), !hides);
@@ -257,12 +258,12 @@ void TestWindow::modalLoadBlocksEarlierWindowsOnly()
     QTimer::singleShot(0, this, [&] {
         // Inside the modal load: the window shown before it takes no input,
         // a window opened from it does.
-        QTest::mouseClick(earlierButton, Qt::LeftButton);
+        QVERIFY(kvtest::clickUnit(earlierButton));
         later = new PlainWindow(Window::Style{}, QStringLiteral("later"));
         laterButton = new QPushButton(QStringLiteral("later"), later);
         connect(laterButton, &QPushButton::clicked, this, [&] { ++laterClicks; });
         later->show();
-        QTest::mouseClick(laterButton, Qt::LeftButton);
+        QVERIFY(kvtest::clickUnit(laterButton));
         QVERIFY(!returned);
         modal->hideAndReturn();
     });
@@ -272,7 +273,7 @@ void TestWindow::modalLoadBlocksEarlierWindowsOnly()
     QVERIFY(!modal->isVisible());
     QCOMPARE(earlierClicks.count(), 0);
     QCOMPARE(laterClicks, 1);
-    QTest::mouseClick(earlierButton, Qt::LeftButton);
+    QVERIFY(kvtest::clickUnit(earlierButton));
     QCOMPARE(earlierClicks.count(), 1);
 }
 

@@ -58,7 +58,7 @@ private Q_SLOTS:
         } else if (unit == QStringLiteral("列表框1")) {
             m.click(m.u().按钮8);
             ListBox *list = m.u().列表框1;
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+            QVERIFY(kvtest::clickUnit(list->viewport(), list->visualItemRect(list->item(0)).center()));
         } else {
             m.click(m.window->findChild<QPushButton *>(unit));
         }

@@ -3,13 +3,14 @@
 // written into a test data folder, and the main window shown and active
 // with the steps a user takes in it.
 #include "app/mainwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
-#include "formulas/workbench.h"
+#include "formulas/workbenchhandlers.h"
 #include "platform/datasource.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include "platform/units.h"
+#include "testsupport.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QTest>
@@ -114,7 +115,7 @@ public:
     FormulaWorkbench *bench() { return window->findChild<FormulaWorkbench *>(QStringLiteral("formulaWorkbench")); }
     QString gridFile() { return u().数据源3->databaseProvider()->fileName(); }
 
-    void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void click(QAbstractButton *button) { QVERIFY(kvtest::clickUnit(button)); }
 
     // Opens a combo box's list and picks an item as the user does.
     void pick(ComboBox *box, int index)

@@ -1,6 +1,6 @@
 #include "admin/categorywindow.h"
 #include "admin/masterdata.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"

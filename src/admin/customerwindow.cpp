@@ -1,6 +1,6 @@
 #include "admin/customerwindow.h"
 #include "admin/masterdata.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"

@@ -2,7 +2,7 @@
 #include "admin/masterdata.h"
 #include "admin/stocklist.h"
 #include "admin/stocksync.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"

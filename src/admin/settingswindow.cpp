@@ -5,7 +5,7 @@
 #include "admin/stockpath.h"
 #include "admin/stockpathdialog.h"
 #include "admin/users.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"

@@ -1,6 +1,6 @@
 #include "admin/stockpathdialog.h"
 #include "admin/stockpath.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The login check, kept apart from the login window so it can be tested on
 // the tables alone.
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 
 namespace kv {

@@ -1,14 +1,14 @@
 #include "app/mainwindow.h"
 #include "app/otherwindows.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
-#include "formulas/workbench.h"
+#include "formulas/workbenchhandlers.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/screen.h"
 #include "platform/units.h"
 #include "production/mainhandlers.h"
-#include "upkeep/exitbackup.h"
+#include "upkeep/exitbackuphandlers.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -78,9 +78,9 @@ MainWindow::MainWindow(QWidget *owner)
     setWindowTitle(QStringLiteral("Korvanel"));
     buildLayout();
     connect(this, &Window::shown, this, [this] { fitToScreen(this); });
-    attachFormulaWorkbench(this);
-    attachProductionHandlers(this);
-    attachExitBackup(this);
+    attachFormulaWorkbench(this, u);
+    attachProductionHandlers(this, u);
+    attachExitBackup(this, u);
 }
 
 MainWindow::~MainWindow() = default;
@@ -156,6 +156,10 @@ void MainWindow::buildLayout()
     // 配方设计
     u.分组框1 = unit(new QGroupBox(QStringLiteral("配方设计")), "分组框1", p, 13, 216, 658, 67);
     QWidget *g1 = u.分组框1;
+    // The group's frame reaches over the two buttons of the panel swap; they
+    // stay on top so the mouse reaches them.
+    u.按钮13->raise();
+    u.按钮7->raise();
     u.选择框1 = checkBox("选择框1", g1, 11, 20);
     u.选择框1->setChecked(true);
     u.选择框1->setAccessibleName(QStringLiteral("锁定配方库"));

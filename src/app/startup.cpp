@@ -1,7 +1,7 @@
 #include "app/startup.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QTimer>
+#include <cstdio>
 
 namespace kv {
 
@@ -26,9 +28,39 @@ QString dataFolderProblem()
     return {};
 }
 
+namespace {
+
+// For the start-up benchmark: with KORVANEL_EXIT_WHEN_SHOWN set, the login
+// window's first paint writes "shown" on standard output and closes it.
+class ShownProbe : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            auto *window = static_cast<QWidget *>(watched);
+            // Runs once the paint is on the screen.
+            QTimer::singleShot(0, window, [window] {
+                std::fputs("shown\n", stdout);
+                std::fflush(stdout);
+                window->close();
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+} // namespace
+
 int startProgram()
 {
     auto *login = new LoginWindow;
+    if (qEnvironmentVariableIsSet("KORVANEL_EXIT_WHEN_SHOWN"))
+        login->installEventFilter(new ShownProbe(login));
     login->loadModal();
     if (!session().loggedIn)
         return 1;

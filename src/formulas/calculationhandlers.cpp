@@ -2,15 +2,16 @@
 // calculations.cpp; here are the messages, the grid's focus step that
 // rounds the cells first, and the result labels the production documents
 // read.
-#include "app/mainwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "formulas/calculations.h"
 #include "formulas/formularows.h"
-#include "formulas/workbench.h"
+#include "formulas/workbenchhandlers.h"
 #include "platform/convert.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
+#include "platform/window.h"
+#include "ui/mainunits.h"
 #include <QLabel>
 #include <QPushButton>
 

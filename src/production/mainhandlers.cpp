@@ -1,19 +1,19 @@
 #include "production/mainhandlers.h"
-#include "app/mainwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "platform/convert.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
+#include "platform/window.h"
 #include "production/pickinglistwindow.h"
 #include "production/productionorderwindow.h"
+#include "ui/mainunits.h"
 #include <QLabel>
 #include <QPushButton>
 
 namespace kv {
 
-bool fillCalculationHandoff(MainWindow *window)
+bool fillCalculationHandoff(const MainUnits &u)
 {
-    MainUnits &u = window->units();
     if (u.标签13->text() == QStringLiteral("无")) {
         msg::info(QStringLiteral("还未进行计算！"), QStringLiteral("错误"));
         return false;
@@ -28,39 +28,38 @@ bool fillCalculationHandoff(MainWindow *window)
     return true;
 }
 
-void chooseCustomer(MainWindow *window, int index)
+void chooseCustomer(const MainUnits &u, int index)
 {
-    MainUnits &u = window->units();
     session().handoff.customerName = u.组合框2->itemText(index);
     session().handoff.supplyDate = u.日期框1->dateTime();
 }
 
-void chooseSupplyDate(MainWindow *window)
+void chooseSupplyDate(const MainUnits &u)
 {
-    session().handoff.supplyDate = window->units().日期框1->dateTime();
+    session().handoff.supplyDate = u.日期框1->dateTime();
 }
 
-void openProductionOrder(MainWindow *window)
+void openProductionOrder(Window *opener, const MainUnits &u)
 {
-    if (!fillCalculationHandoff(window))
+    if (!fillCalculationHandoff(u))
         return;
-    openWindow<ProductionOrderWindow>()->setOpener(window);
+    openWindow<ProductionOrderWindow>()->setOpener(opener);
 }
 
-void openPickingList(MainWindow *window)
+void openPickingList(Window *opener, const MainUnits &u)
 {
-    if (!fillCalculationHandoff(window))
+    if (!fillCalculationHandoff(u))
         return;
-    openWindow<PickingListWindow>(window->units().数据源3)->setOpener(window);
+    openWindow<PickingListWindow>(u.数据源3)->setOpener(opener);
 }
 
-void attachProductionHandlers(MainWindow *window)
+void attachProductionHandlers(Window *window, MainUnits &units)
 {
-    MainUnits &u = window->units();
-    QObject::connect(u.按钮14, &QPushButton::clicked, window, [window] { openProductionOrder(window); });
-    QObject::connect(u.按钮12, &QPushButton::clicked, window, [window] { openPickingList(window); });
-    QObject::connect(u.组合框2, &ComboBox::itemChosen, window, [window](int index) { chooseCustomer(window, index); });
-    QObject::connect(u.日期框1, &DateBox::dateChosen, window, [window] { chooseSupplyDate(window); });
+    MainUnits *u = &units;
+    QObject::connect(u->按钮14, &QPushButton::clicked, window, [window, u] { openProductionOrder(window, *u); });
+    QObject::connect(u->按钮12, &QPushButton::clicked, window, [window, u] { openPickingList(window, *u); });
+    QObject::connect(u->组合框2, &ComboBox::itemChosen, window, [u](int index) { chooseCustomer(*u, index); });
+    QObject::connect(u->日期框1, &DateBox::dateChosen, window, [u] { chooseSupplyDate(*u); });
 }
 
 } // namespace kv

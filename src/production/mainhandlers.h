@@ -3,16 +3,18 @@
 // customer and supply-date choices, and the production-order and
 // picking-list buttons.
 namespace kv {
-class MainWindow;
+class Window;
+struct MainUnits;
 
 // Wires the handlers below to the main window's units.
-void attachProductionHandlers(MainWindow *window);
+void attachProductionHandlers(Window *window, MainUnits &units);
 
 // Fills the calculation hand-off from the main window's result labels and
 // formula boxes; refuses ("还未进行计算！") while no calculation stands.
-bool fillCalculationHandoff(MainWindow *window);
-void chooseCustomer(MainWindow *window, int index);
-void chooseSupplyDate(MainWindow *window);
-void openProductionOrder(MainWindow *window);
-void openPickingList(MainWindow *window);
+bool fillCalculationHandoff(const MainUnits &u);
+void chooseCustomer(const MainUnits &u, int index);
+void chooseSupplyDate(const MainUnits &u);
+// The opener is the window the order or picking list returns to.
+void openProductionOrder(Window *opener, const MainUnits &u);
+void openPickingList(Window *opener, const MainUnits &u);
 } // namespace kv

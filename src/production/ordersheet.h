@@ -7,7 +7,7 @@
 // sheet before the total row 24, and every row from 24 on (total, texts,
 // operator, footer, order date) moves down with it. OrderLayout::row() maps a
 // template row to where it stands after growing.
-#include "app/session.h"
+#include "data/session.h"
 #include <QDate>
 #include <QString>
 #include <QVector>

@@ -1,5 +1,5 @@
 #include "production/pickinglistwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"

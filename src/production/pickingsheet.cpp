@@ -2,7 +2,7 @@
 #include "platform/convert.h"
 #include "platform/datasource.h"
 #include "platform/recordstore.h"
-#include "platform/sheetprinter.h"
+#include "platform/sheetpainter.h"
 #include <QPagedPaintDevice>
 #include "production/sheetgrowth.h"
 

@@ -6,7 +6,7 @@
 // Template rows 6 to 22 hold 17 material lines; a longer formula grows the
 // sheet before row 23, and the footer rows (texts in 23, quantity and date in
 // 25) move down with it.
-#include "app/session.h"
+#include "data/session.h"
 #include <QDate>
 
 class QPagedPaintDevice;

@@ -1,9 +1,5 @@
 #include "upkeep/exitbackup.h"
-#include "app/mainwindow.h"
-#include "platform/messagebox.h"
 #include "platform/paths.h"
-#include "platform/recordstore.h"
-#include "platform/units.h"
 #include <QDir>
 #include <QFile>
 
@@ -33,24 +29,6 @@ QStringList backupDataFolder()
             failed.append(name);
     }
     return failed;
-}
-
-void exitWithBackup(MainWindow *window)
-{
-    if (!msg::question(QStringLiteral("真的要退出吗？正常退出会自动备份数据库。"), QStringLiteral("提示")))
-        return;
-    db::closeAll();
-    const QStringList failed = backupDataFolder();
-    if (failed.isEmpty())
-        msg::info(QStringLiteral("数据库已安全备份！"));
-    else
-        msg::info(QStringLiteral("数据库备份失败，以下文件未能复制到 backup 文件夹：\n") + failed.join(QLatin1Char('\n')));
-    window->close();
-}
-
-void attachExitBackup(MainWindow *window)
-{
-    QObject::connect(window->units().图形按钮2, &QAbstractButton::clicked, window, [window] { exitWithBackup(window); });
 }
 
 } // namespace kv

@@ -1,7 +1,7 @@
 #pragma once
 // The formula workbench of the main window: the catalogue, the lock and the
-// masked copy (catalogue.cpp), grid editing and stock materials
-// (gridediting.cpp), and the three calculations (calculationhandlers.cpp).
+// masked copy (cataloguehandlers.cpp), grid editing and stock materials
+// (grideditinghandlers.cpp), and the three calculations (calculationhandlers.cpp).
 // One FormulaWorkbench lives as a child of the main window (objectName
 // "formulaWorkbench"); its handlers are wired to the window's units and
 // each runs to its end on the user-interface thread.
@@ -10,17 +10,17 @@
 
 namespace kv {
 
-class MainWindow;
+class Window;
 struct MainUnits;
 
 // Wires the formula workbench handlers (catalogue, lock, grid editing,
 // calculations) to the main window's units.
-void attachFormulaWorkbench(MainWindow *window);
+void attachFormulaWorkbench(Window *window, MainUnits &units);
 
 class FormulaWorkbench : public QObject {
     Q_OBJECT
 public:
-    explicit FormulaWorkbench(MainWindow *window);
+    FormulaWorkbench(Window *window, MainUnits &units);
 
     // The formula-library lock: the lock check box, read at every action.
     bool formulaLocked() const;
@@ -77,7 +77,7 @@ private:
     void setGridFile(const QString &name);
     void moveCursorPastLastEdit();
 
-    MainWindow *m_window;
+    Window *m_window;
     MainUnits &u;
     int m_lastEditRow = 0;
     int m_lastEditColumn = 0;

@@ -1,12 +1,13 @@
 // Editing the material grid: rounding as typed and on focus, row operations,
 // stock materials and the stock level of the row under the cursor.
-#include "app/mainwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "formulas/formularows.h"
-#include "formulas/workbench.h"
+#include "formulas/workbenchhandlers.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
+#include "platform/window.h"
+#include "ui/mainunits.h"
 #include <QPushButton>
 
 namespace kv {

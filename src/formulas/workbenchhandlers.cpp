@@ -1,19 +1,20 @@
-#include "formulas/workbench.h"
-#include "app/mainwindow.h"
+#include "formulas/workbenchhandlers.h"
+#include "platform/window.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
+#include "ui/mainunits.h"
 #include <QCheckBox>
 
 namespace kv {
 
-void attachFormulaWorkbench(MainWindow *window)
+void attachFormulaWorkbench(Window *window, MainUnits &units)
 {
-    new FormulaWorkbench(window);
+    new FormulaWorkbench(window, units);
 }
 
-FormulaWorkbench::FormulaWorkbench(MainWindow *window)
-    : QObject(window), m_window(window), u(window->units())
+FormulaWorkbench::FormulaWorkbench(Window *window, MainUnits &units)
+    : QObject(window), m_window(window), u(units)
 {
     setObjectName(QStringLiteral("formulaWorkbench"));
     wireCatalogue();

@@ -1,15 +1,16 @@
 // The formula catalogue of the main window: choosing a category and a code,
 // the masked copy, the formula-library lock and the catalogue actions.
-#include "app/mainwindow.h"
-#include "app/session.h"
+#include "data/session.h"
 #include "data/tables.h"
 #include "formulas/addformulawindow.h"
 #include "formulas/formularows.h"
 #include "formulas/saveformulaasdialog.h"
-#include "formulas/workbench.h"
+#include "formulas/workbenchhandlers.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
+#include "platform/window.h"
+#include "ui/mainunits.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
