@@ -6,6 +6,7 @@
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
+#include "upkeep/foldercopy.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -86,6 +87,9 @@ int runProgram(int argc, char *argv[])
     const QString folder = QCoreApplication::applicationDirPath();
     QDir::setCurrent(folder);
     paths::setProgramFolder(folder);
+    // Before any table opens: a copy of the data folder that a kill
+    // interrupted is finished or undone.
+    foldercopy::recoverDataFolderSwaps();
 
     const QString problem = dataFolderProblem();
     if (!problem.isEmpty()) {

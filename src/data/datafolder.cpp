@@ -1,6 +1,7 @@
 #include "data/datafolder.h"
 #include "data/tables.h"
 #include "data/templates.h"
+#include "platform/art.h"
 #include "platform/convert.h"
 #include "platform/password.h"
 #include "platform/recordstore.h"
@@ -74,6 +75,7 @@ bool fillDataFolder(const QDir &root, const QString &lib, const Options &options
         return false;
 
     QFile::remove(root.filePath(QStringLiteral("help/系统说明.htm")));
+    art::ensureResources(); // the help page is a resource of the core library
     if (!QFile::copy(QStringLiteral(":/help/系统说明.htm"), root.filePath(QStringLiteral("help/系统说明.htm"))))
         return fail(error, QStringLiteral("无法写入帮助页。"));
     QFile::setPermissions(root.filePath(QStringLiteral("help/系统说明.htm")),

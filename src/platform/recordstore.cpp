@@ -408,4 +408,29 @@ bool copyFileOver(const QString &from, const QString &to)
     return ok;
 }
 
+bool closeOpenTables()
+{
+    std::vector<std::function<void()>> closers;
+    for (auto it = openTables().cbegin(); it != openTables().cend(); ++it) {
+        if (it->table.expired())
+            continue;
+        if (it->inTransaction())
+            return false;
+        closers.push_back(it->closeFiles);
+    }
+    for (const auto &close : closers)
+        close();
+    return true;
+}
+
+void reopenOpenTables()
+{
+    std::vector<std::shared_ptr<RecordTable>> tables;
+    for (auto it = openTables().cbegin(); it != openTables().cend(); ++it)
+        if (std::shared_ptr<RecordTable> t = it->table.lock())
+            tables.push_back(std::move(t));
+    for (const auto &t : tables)
+        t->reload();
+}
+
 } // namespace kv

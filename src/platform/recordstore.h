@@ -112,4 +112,11 @@ RecordTable *current();
 // open table is reloaded afterwards so every user sees the copied records.
 bool copyFileOver(const QString &from, const QString &to);
 
+// Closes the files of every open table, so that the folder holding them can
+// be replaced; false, with nothing closed, while a table is inside a
+// transaction. reopenOpenTables() opens each again from its path and tells
+// its users (recordsChanged), so every window shows the files now there.
+bool closeOpenTables();
+void reopenOpenTables();
+
 } // namespace kv

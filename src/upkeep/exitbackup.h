@@ -1,9 +1,13 @@
 #pragma once
-#include <QString>
-#include <QStringList>
+// The exit backup: the main window's exit button (exitbackuphandlers.h)
+// asks, closes the databases opened with the stand-alone open operation,
+// copies "lib" into "backup", reports and closes the main window.
+#include "upkeep/foldercopy.h"
 
 namespace kv {
-// Copies every file of the data folder "lib" into "backup" under the same
-// name, replacing older copies. Returns the names that could not be copied.
-QStringList backupDataFolder();
+
+// Closes the stand-alone databases and backs "lib" up into "backup" (the
+// windows' tables stay open; they are read under SQLite's lock).
+foldercopy::Result exitBackup();
+
 } // namespace kv

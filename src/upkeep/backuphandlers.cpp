@@ -1,0 +1,42 @@
+#include "upkeep/backuphandlers.h"
+#include "platform/datasource.h"
+#include "platform/messagebox.h"
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace kv {
+
+foldercopy::Result runWithWaitCursor(const std::function<foldercopy::Result()> &copy)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const foldercopy::Result result = copy();
+    QGuiApplication::restoreOverrideCursor();
+    return result;
+}
+
+bool reportBackup(const foldercopy::Result &result)
+{
+    if (!result.ok) {
+        msg::info(QStringLiteral("数据库备份失败，原来的备份保持不变：\n") + result.error);
+        return false;
+    }
+    if (!result.failed.isEmpty()) {
+        msg::info(QStringLiteral("数据库备份未全部完成，以下文件未能复制到 backup 文件夹（保留了它们上次的备份）：\n")
+                  + result.failed.join(QLatin1Char('\n')));
+        return false;
+    }
+    msg::info(QStringLiteral("数据库已安全备份！"));
+    return true;
+}
+
+void writePendingEdits()
+{
+    // Bound boxes store typed text when their record is about to change.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (DataSource *source : top->findChildren<DataSource *>())
+            if (source->currentRecord() > 0)
+                Q_EMIT source->currentRecordAboutToChange(source->currentRecord());
+}
+
+} // namespace kv

@@ -1,0 +1,21 @@
+#pragma once
+// Handlers of the copies of the data folder that talk to the user: the exit
+// backup and the buttons of the backup window report through here, so every
+// copy states exactly what it did.
+#include "upkeep/foldercopy.h"
+#include <functional>
+
+namespace kv {
+
+// Runs a copy under the wait cursor.
+foldercopy::Result runWithWaitCursor(const std::function<foldercopy::Result()> &copy);
+
+// "数据库已安全备份！" when every file was copied; otherwise a message that
+// names what failed and says that the earlier backup was kept. True for a
+// complete backup.
+bool reportBackup(const foldercopy::Result &result);
+
+// Writes what the user typed into bound boxes but has not yet been stored.
+void writePendingEdits();
+
+} // namespace kv

@@ -1,0 +1,64 @@
+#pragma once
+// The four copies of the data folder "lib" and the figures shown about it,
+// without any window: backup into "backup", restore from it, dated history
+// snapshots and their restore. All go through the copy engine (foldercopy.h)
+// and build their folders from the program folder itself.
+#include "upkeep/foldercopy.h"
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace kv::datacopies {
+
+QString dataFolder();   // <program folder>/lib
+QString backupFolder(); // <program folder>/backup
+
+// lib -> backup. The backup folder is supplied by the installation: when it
+// is missing nothing is created and the result says so.
+foldercopy::Result backupDataFolder();
+
+// The history folder's name for a day: year, month and day with leading
+// zeros ("20080305"), so two days never share a folder.
+QString snapshotFolderName(const QDate &day);
+// `directory` + "/" + the day's folder name, with no doubled separator when
+// the directory is a drive or volume root.
+QString snapshotPath(const QString &directory, const QDate &day);
+
+// lib -> a history folder (created when missing; an existing one keeps the
+// files that lib lacks and gets lib's files replaced).
+foldercopy::Result saveSnapshot(const QString &folder);
+
+// What a folder to restore from holds.
+struct SourceCheck {
+    bool exists = false;
+    bool isDataFolder = false;   // the data folder itself
+    bool hasOrderTable = false;  // 生产单库.edb, the mark of a history folder
+    QStringList missing;         // core tables it lacks
+    QStringList damaged;         // record files that are not readable record databases
+    bool usable() const { return exists && !isDataFolder && hasOrderTable && missing.isEmpty() && damaged.isEmpty(); }
+};
+SourceCheck checkRestoreSource(const QString &folder);
+// The tables every data folder must hold to be restored from.
+QStringList coreTableNames();
+
+// Restores lib from a backup or history folder: the restored folder is the
+// current files with the source's copied over them, built beside lib; then
+// every open table is closed, the folders are swapped and the tables are
+// reopened (their windows redisplay). The caller checks the source first.
+foldercopy::Result restoreDataFolder(const QString &from);
+
+// The figures of the statistics panel.
+struct DiskFigures {
+    QString programFolder;
+    int databaseCount = 0;   // *.edb
+    int companionCount = 0;  // *.edt
+    int templateCount = 0;   // *.grd
+    qint64 neededBytes = 0;  // their sizes summed
+    qint64 totalBytes = -1;  // the volume holding the program folder; -1 when unknown
+    qint64 freeBytes = -1;   // what the user may still use there
+};
+// One pass over lib: a listing with the size of each entry (no file is
+// opened), not one listing per kind and a size lookup per file.
+DiskFigures diskFigures();
+
+} // namespace kv::datacopies

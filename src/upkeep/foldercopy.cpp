@@ -1,0 +1,651 @@
+#include "upkeep/foldercopy.h"
+#include "platform/paths.h"
+#include "platform/recordtable_p.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kv::foldercopy {
+
+namespace {
+
+const QString StagingSuffix = QStringLiteral(".kvnew");
+const QString ReadySuffix = QStringLiteral(".kvready");
+const QString OldSuffix = QStringLiteral(".kvold");
+
+StepHook &stepHook()
+{
+    static StepHook hook;
+    return hook;
+}
+
+bool step(const QString &what)
+{
+    return !stepHook() || stepHook()(what);
+}
+
+QByteArray native(const QString &path) { return QFile::encodeName(path); }
+
+bool exists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(native(path).constData(), &st) == 0;
+}
+
+bool isDirectory(const QString &path)
+{
+    struct stat st;
+    return ::stat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool renamePath(const QString &from, const QString &to)
+{
+    return ::rename(native(from).constData(), native(to).constData()) == 0;
+}
+
+// Makes renames inside a folder durable.
+void syncDirectory(const QString &dir)
+{
+    const int fd = ::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// One flush for the whole copy instead of one per file.
+bool flushFileSystemOf(const QString &dir)
+{
+    const int fd = ::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+#ifdef __linux__
+    const bool ok = ::syncfs(fd) == 0;
+#else
+    ::sync();
+    const bool ok = true;
+#endif
+    ::close(fd);
+    return ok;
+}
+
+QString parentOf(const QString &path) { return QFileInfo(path).absolutePath(); }
+
+// Names of the files (not folders) in a folder, in listing order.
+QStringList fileNames(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+}
+
+struct FileStamp {
+    qint64 size = -1;
+    timespec mtime{};
+};
+
+bool stampOf(const QString &path, FileStamp *out)
+{
+    struct stat st;
+    if (::stat(native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    out->size = st.st_size;
+    out->mtime = st.st_mtim;
+    return true;
+}
+
+bool sameStamp(const FileStamp &a, const FileStamp &b)
+{
+    return a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec;
+}
+
+quint32 changeCounter(const char *header)
+{
+    const auto *p = reinterpret_cast<const uchar *>(header) + 24;
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+// The header's file change counter of an earlier copy, read from its bytes.
+bool counterOfCopy(const QString &path, quint32 *counter)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return false;
+    *counter = changeCounter(header.constData());
+    return true;
+}
+
+enum class Outcome { Ok, Reused, ReadFailed, WriteFailed };
+
+std::vector<char> &buffer()
+{
+    static std::vector<char> b(size_t(4) << 20);
+    return b;
+}
+
+int createTarget(const QString &path)
+{
+    return ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+}
+
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool finishTarget(int fd, const FileStamp &stamp)
+{
+    // The copy carries the source's modification time: with its size and
+    // change counter it proves the copy unchanged at the next backup.
+    const timespec times[2] = {{0, UTIME_OMIT}, stamp.mtime};
+    const bool ok = ::futimens(fd, times) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// A plain file copy: templates, foreign files and the files of a backup or
+// snapshot, which nothing writes while they are copied.
+Outcome copyPlain(const QString &from, const QString &to, qint64 *bytes)
+{
+    const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return Outcome::ReadFailed;
+    struct stat st;
+    if (::fstat(in, &st) != 0) {
+        ::close(in);
+        return Outcome::ReadFailed;
+    }
+    const int out = createTarget(to);
+    if (out < 0) {
+        ::close(in);
+        return Outcome::WriteFailed;
+    }
+    Outcome outcome = Outcome::Ok;
+    qint64 left = st.st_size;
+#ifdef __linux__
+    bool kernelCopy = true;
+#else
+    bool kernelCopy = false;
+#endif
+    while (left > 0 && outcome == Outcome::Ok) {
+#ifdef __linux__
+        if (kernelCopy) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
+            if (n > 0) {
+                left -= n;
+                continue;
+            }
+            if (n == 0) { // the file shrank under us
+                outcome = Outcome::ReadFailed;
+                break;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno == ENOSPC || errno == EDQUOT || errno == EIO || errno == EFBIG) {
+                outcome = Outcome::WriteFailed;
+                break;
+            }
+            kernelCopy = false; // not supported here: copy through a buffer
+            const off_t done = st.st_size - left;
+            if (::lseek(in, done, SEEK_SET) < 0 || ::lseek(out, done, SEEK_SET) < 0)
+                outcome = Outcome::WriteFailed;
+            continue;
+        }
+#endif
+        std::vector<char> &b = buffer();
+        const ssize_t n = ::read(in, b.data(), size_t(qMin<qint64>(left, qint64(b.size()))));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            outcome = Outcome::ReadFailed;
+            break;
+        }
+        if (!writeAll(out, b.data(), size_t(n)))
+            outcome = Outcome::WriteFailed;
+        left -= n;
+    }
+    FileStamp stamp;
+    stamp.size = st.st_size;
+    stamp.mtime = st.st_mtim;
+    ::close(in);
+    if (!finishTarget(out, stamp) && outcome == Outcome::Ok)
+        outcome = Outcome::WriteFailed;
+    if (outcome != Outcome::Ok)
+        ::unlink(native(to).constData());
+    else if (bytes)
+        *bytes += st.st_size;
+    return outcome;
+}
+
+bool linkOrCopy(const QString &from, const QString &to, qint64 *bytes, bool *linked)
+{
+    *linked = ::link(native(from).constData(), native(to).constData()) == 0;
+    return *linked || copyPlain(from, to, bytes) == Outcome::Ok;
+}
+
+QString companionName(const QString &edbName, const QStringList &names)
+{
+    const QString wanted = QFileInfo(edbName).completeBaseName() + QStringLiteral(".edt");
+    for (const QString &n : names)
+        if (n.compare(wanted, Qt::CaseInsensitive) == 0)
+            return n;
+    return {};
+}
+
+QString nameIn(const QStringList &names, const QString &name)
+{
+    for (const QString &n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return n;
+    return {};
+}
+
+bool hasJournal(const QString &path)
+{
+    return exists(path + QStringLiteral("-journal")) || exists(path + QStringLiteral("-wal"));
+}
+
+struct Copier {
+    QString stage;
+    QString oldTarget; // where unchanged copies may be reused from; empty when none
+    QStringList oldNames;
+    Result *result;
+    bool writeFailed = false;
+    QString writeFailedName;
+
+    void wrote(const QString &name, Outcome o)
+    {
+        if (o == Outcome::Ok)
+            ++result->copied;
+        else if (o == Outcome::Reused)
+            ++result->reused;
+        else if (o == Outcome::WriteFailed) {
+            writeFailed = true;
+            writeFailedName = name;
+        } else
+            result->failed.append(name);
+    }
+
+    void plain(const QString &dir, const QString &name)
+    {
+        if (!step(QStringLiteral("copy ") + name)) {
+            wrote(name, Outcome::WriteFailed);
+            return;
+        }
+        wrote(name, copyPlain(dir + QLatin1Char('/') + name, stage + QLatin1Char('/') + name, &result->bytesCopied));
+    }
+
+    // A file of one open database of a live table, read through SQLite's
+    // own file handle while the read transaction holds its shared lock.
+    Outcome lockedFile(sqlite3 *db, const char *schema, const QString &sourcePath, const QString &name)
+    {
+        if (!step(QStringLiteral("copy ") + name))
+            return Outcome::WriteFailed;
+        sqlite3_file *file = nullptr;
+        if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+            || !file->pMethods)
+            return Outcome::ReadFailed;
+        sqlite3_int64 size = 0;
+        FileStamp stamp;
+        if (file->pMethods->xFileSize(file, &size) != SQLITE_OK || !stampOf(sourcePath, &stamp))
+            return Outcome::ReadFailed;
+        stamp.size = size;
+        char header[100];
+        const bool hasHeader = size >= 100 && file->pMethods->xRead(file, header, 100, 0) == SQLITE_OK;
+
+        const QString target = stage + QLatin1Char('/') + name;
+        const QString old = oldTarget.isEmpty() ? QString() : nameIn(oldNames, name);
+        if (hasHeader && !old.isEmpty()) {
+            const QString oldPath = oldTarget + QLatin1Char('/') + old;
+            FileStamp oldStamp;
+            quint32 oldCounter = 0;
+            if (stampOf(oldPath, &oldStamp) && sameStamp(oldStamp, stamp) && counterOfCopy(oldPath, &oldCounter)
+                && oldCounter == changeCounter(header)
+                && ::link(native(oldPath).constData(), native(target).constData()) == 0)
+                return Outcome::Reused;
+        }
+
+        const int out = createTarget(target);
+        if (out < 0)
+            return Outcome::WriteFailed;
+        std::vector<char> &b = buffer();
+        Outcome outcome = Outcome::Ok;
+        for (sqlite3_int64 at = 0; at < size && outcome == Outcome::Ok;) {
+            const int n = int(qMin<sqlite3_int64>(size - at, sqlite3_int64(b.size())));
+            if (file->pMethods->xRead(file, b.data(), n, at) != SQLITE_OK)
+                outcome = Outcome::ReadFailed;
+            else if (!writeAll(out, b.data(), size_t(n)))
+                outcome = Outcome::WriteFailed;
+            at += n;
+        }
+        if (!finishTarget(out, stamp) && outcome == Outcome::Ok)
+            outcome = Outcome::WriteFailed;
+        if (outcome != Outcome::Ok) {
+            ::unlink(native(target).constData());
+            return outcome;
+        }
+        result->bytesCopied += size;
+        return outcome;
+    }
+
+    // Both files of a record database of the data folder in use, as one
+    // consistent snapshot.
+    void liveTable(const QString &dir, const QString &edbName, const QString &edtName)
+    {
+        const QString edb = dir + QLatin1Char('/') + edbName;
+        const QString edt = edtName.isEmpty() ? QString() : dir + QLatin1Char('/') + edtName;
+        const bool edbOurs = recordfile::isRecordFile(edb, nullptr);
+        const bool edtOurs = !edt.isEmpty() && recordfile::isRecordFile(edt, nullptr);
+        // A file that is not ours is copied as it lies, unless a journal
+        // beside it means its bytes may be half written.
+        auto foreign = [&](const QString &path, const QString &name) {
+            if (hasJournal(path)) {
+                result->failed.append(name);
+                return;
+            }
+            plain(dir, name);
+        };
+        if (!edbOurs) {
+            foreign(edb, edbName);
+            if (!edt.isEmpty()) {
+                if (edtOurs)
+                    liveTable(dir, edtName, QString());
+                else
+                    foreign(edt, edtName);
+            }
+            return;
+        }
+
+        sqlite3 *raw = nullptr;
+        const int rc = sqlite3_open_v2(native(edb).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                       nullptr);
+        sqlite::Connection c(raw);
+        bool attached = false;
+        bool locked = rc == SQLITE_OK;
+        if (locked) {
+            sqlite3_busy_timeout(c.get(), recordfile::BusyTimeoutMs);
+            if (edtOurs) {
+                sqlite::Statement a = sqlite::prepare(c.get(), "ATTACH DATABASE ?1 AS memo");
+                const QByteArray name = native(edt);
+                attached = a && sqlite3_bind_text(a.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT)
+                                    == SQLITE_OK
+                           && sqlite::run(a.get());
+            }
+            // Reading each schema takes (and the open transaction keeps) the
+            // shared lock; a hot journal is rolled back first.
+            locked = sqlite::exec(c.get(), "BEGIN; SELECT count(*) FROM main.sqlite_schema;")
+                     && (!attached || sqlite::exec(c.get(), "SELECT count(*) FROM memo.sqlite_schema;"));
+        }
+        if (!locked) {
+            result->failed.append(edbName);
+            if (!edt.isEmpty())
+                result->failed.append(edtName);
+            return;
+        }
+        Outcome o = lockedFile(c.get(), "main", edb, edbName);
+        wrote(edbName, o);
+        if (!edt.isEmpty() && !writeFailed) {
+            if (attached)
+                wrote(edtName, lockedFile(c.get(), "memo", edt, edtName));
+            else
+                foreign(edt, edtName);
+        }
+        sqlite::exec(c.get(), "COMMIT");
+    }
+
+    // Every copied file of a folder of the given kind; `only` limits the
+    // names (empty: all). Tables go in pairs with their companions.
+    void folder(const QString &dir, Kind kind, const QStringList &names)
+    {
+        QSet<QString> done;
+        for (const QString &name : names) {
+            if (writeFailed)
+                return;
+            if (done.contains(name.toLower()))
+                continue;
+            done.insert(name.toLower());
+            const QString lower = name.toLower();
+            if (kind == Kind::Copy || lower.endsWith(QLatin1String(".grd"))) {
+                plain(dir, name);
+                continue;
+            }
+            if (lower.endsWith(QLatin1String(".edb"))) {
+                const QString edt = companionName(name, names);
+                if (!edt.isEmpty())
+                    done.insert(edt.toLower());
+                liveTable(dir, name, edt);
+                continue;
+            }
+            // An ".edt" whose ".edb" comes later in the listing waits for it.
+            const QString edb = nameIn(names, QFileInfo(name).completeBaseName() + QStringLiteral(".edb"));
+            if (!edb.isEmpty()) {
+                done.remove(lower);
+                continue;
+            }
+            liveTable(dir, name, QString());
+        }
+        // Companions left waiting because their ".edb" was handled first are
+        // in `done`; any other left-over was handled above.
+    }
+};
+
+QString describeFolder(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// After a swap: sub-folders and other files that the old folder held and the
+// copy does not carry move into the new folder; then the old one goes.
+bool finishOld(const QString &target, const QString &old)
+{
+    const QStringList present =
+        QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        QDir(old).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries) {
+        const QString name = e.fileName();
+        if (isTransientName(name) || (!e.isDir() && isCopiedName(name)) || !nameIn(present, name).isEmpty())
+            continue;
+        renamePath(e.absoluteFilePath(), target + QLatin1Char('/') + name);
+    }
+    syncDirectory(target);
+    if (!step(QStringLiteral("remove old")))
+        return false;
+    return QDir(old).removeRecursively();
+}
+
+} // namespace
+
+bool isCopiedName(const QString &name)
+{
+    return name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
+           || name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive)
+           || name.endsWith(QLatin1String(".grd"), Qt::CaseInsensitive);
+}
+
+bool isTransientName(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower.endsWith(QLatin1String("-journal")) || lower.endsWith(QLatin1String("-wal"))
+           || lower.endsWith(QLatin1String("-shm")) || lower.contains(QLatin1String("-mj"))
+           || lower.endsWith(QLatin1String(".part")) || lower.endsWith(QLatin1String(".kvcopy"));
+}
+
+void setStepHook(StepHook hook) { stepHook() = std::move(hook); }
+
+bool recoverSwap(const QString &target)
+{
+    const QString staging = target + StagingSuffix;
+    const QString ready = target + ReadySuffix;
+    const QString old = target + OldSuffix;
+    bool ok = true;
+    // An unfinished staging folder is thrown away: the target is intact.
+    if (exists(staging))
+        ok = QDir(staging).removeRecursively() && ok;
+    // A complete copy waiting to be swapped in is swapped in.
+    if (isDirectory(ready)) {
+        if (exists(old) && isDirectory(target))
+            ok = finishOld(target, old) && ok;
+        if (isDirectory(target) && !renamePath(target, old))
+            return false;
+        if (!renamePath(ready, target))
+            return false;
+        syncDirectory(parentOf(target));
+    }
+    if (isDirectory(old)) {
+        if (isDirectory(target))
+            ok = finishOld(target, old) && ok;
+        else if (renamePath(old, target))
+            syncDirectory(parentOf(target));
+        else
+            ok = false;
+    }
+    return ok;
+}
+
+void recoverDataFolderSwaps()
+{
+    recoverSwap(paths::resolve(QStringLiteral("lib")));
+    recoverSwap(paths::resolve(QStringLiteral("backup")));
+}
+
+Result copyFolder(const Job &job)
+{
+    Result result;
+    const QString source = QDir::cleanPath(job.source);
+    const QString target = QDir::cleanPath(job.target);
+    if (!recoverSwap(target)) {
+        result.error = QStringLiteral("无法整理上次未完成的复制：") + describeFolder(target);
+        return result;
+    }
+    if (!isDirectory(source)) {
+        result.error = QStringLiteral("找不到文件夹：") + describeFolder(source);
+        return result;
+    }
+    const bool targetExists = isDirectory(target);
+    if (job.targetMustExist && !targetExists) {
+        result.error = QStringLiteral("找不到文件夹：") + describeFolder(target);
+        return result;
+    }
+    const QString staging = target + StagingSuffix;
+    if (!step(QStringLiteral("create staging")) || ::mkdir(native(staging).constData(), 0755) != 0) {
+        result.error = QStringLiteral("无法创建文件夹：") + describeFolder(staging);
+        return result;
+    }
+    auto abandon = [&](const QString &why) {
+        QDir(staging).removeRecursively();
+        result.ok = false;
+        result.error = why;
+        return result;
+    };
+
+    QStringList sourceNames;
+    for (const QString &n : fileNames(source))
+        if (isCopiedName(n))
+            sourceNames.append(n);
+    QStringList oldNames, targetOnly;
+    if (targetExists) {
+        for (const QString &n : fileNames(target)) {
+            if (!isCopiedName(n))
+                continue;
+            oldNames.append(n);
+            if (nameIn(sourceNames, n).isEmpty())
+                targetOnly.append(n);
+        }
+    }
+
+    Copier copier;
+    copier.stage = staging;
+    copier.result = &result;
+    if (job.sourceKind == Kind::Live && job.targetKind == Kind::Copy && targetExists) {
+        copier.oldTarget = target;
+        copier.oldNames = oldNames;
+    }
+    copier.folder(source, job.sourceKind, sourceNames);
+    if (job.allOrNothing && !result.failed.isEmpty() && !copier.writeFailed)
+        return abandon(QStringLiteral("无法读取文件：") + result.failed.join(QStringLiteral("、")));
+    // A file that could not be read keeps its earlier copy.
+    const QStringList unreadable = result.failed;
+    for (const QString &name : unreadable) {
+        const QString old = nameIn(oldNames, name);
+        if (!old.isEmpty() && !copier.writeFailed) {
+            bool linked = false;
+            if (!linkOrCopy(target + QLatin1Char('/') + old, staging + QLatin1Char('/') + name, &result.bytesCopied,
+                            &linked))
+                copier.wrote(name, Outcome::WriteFailed);
+        }
+    }
+    if (!copier.writeFailed && !targetOnly.isEmpty()) {
+        if (job.targetKind == Kind::Live) {
+            const int failedBefore = int(result.failed.size());
+            copier.oldTarget.clear();
+            copier.folder(target, Kind::Live, targetOnly);
+            // The data folder's own files must come through whole.
+            if (result.failed.size() > failedBefore)
+                return abandon(QStringLiteral("无法读取文件：") + result.failed.mid(failedBefore).join(QStringLiteral("、")));
+        } else {
+            for (const QString &name : targetOnly) {
+                bool linked = false;
+                if (!step(QStringLiteral("keep ") + name)
+                    || !linkOrCopy(target + QLatin1Char('/') + name, staging + QLatin1Char('/') + name,
+                                   &result.bytesCopied, &linked)) {
+                    copier.wrote(name, Outcome::WriteFailed);
+                    break;
+                }
+            }
+        }
+    }
+    if (copier.writeFailed)
+        return abandon(QStringLiteral("写入失败（磁盘可能已满或不可写）：") + copier.writeFailedName);
+    if (!step(QStringLiteral("flush")) || !flushFileSystemOf(staging))
+        return abandon(QStringLiteral("无法将文件写入磁盘：") + describeFolder(target));
+
+    const QString ready = target + ReadySuffix;
+    if (!step(QStringLiteral("rename staging")) || !renamePath(staging, ready))
+        return abandon(QStringLiteral("无法替换文件夹：") + describeFolder(target));
+    syncDirectory(parentOf(target));
+    if (job.beforeSwap && !job.beforeSwap()) {
+        QDir(ready).removeRecursively();
+        if (job.afterSwap)
+            job.afterSwap();
+        result.error = QStringLiteral("有数据表正在使用，无法替换：") + describeFolder(target);
+        return result;
+    }
+    // From here the copy is done: a kill is finished by recoverSwap().
+    const QString old = target + OldSuffix;
+    bool swapped = true;
+    if (targetExists)
+        swapped = step(QStringLiteral("swap out")) && renamePath(target, old);
+    swapped = swapped && step(QStringLiteral("swap in")) && renamePath(ready, target);
+    if (!swapped && isDirectory(old) && !isDirectory(target))
+        renamePath(old, target); // back to the folder as it was
+    if (!swapped && isDirectory(target))
+        QDir(ready).removeRecursively();
+    syncDirectory(parentOf(target));
+    if (job.afterSwap)
+        job.afterSwap();
+    if (!swapped) {
+        result.error = QStringLiteral("无法替换文件夹：") + describeFolder(target);
+        return result;
+    }
+    if (targetExists)
+        finishOld(target, old);
+    result.ok = true;
+    return result;
+}
+
+} // namespace kv::foldercopy

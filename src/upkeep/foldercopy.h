@@ -1,0 +1,83 @@
+#pragma once
+// The one copy engine behind every copy of the data folder: the exit backup,
+// "备份数据库", history snapshots and both restores.
+//
+// A target folder is never changed in place. The new contents are built in a
+// staging folder beside it ("<target>.kvnew"), flushed to disk once, renamed
+// to "<target>.kvready" (from then on the copy counts as done), and swapped
+// in by renaming: the old folder goes to "<target>.kvold" and is removed
+// last. recoverSwap() finishes a swap that a killed run left half done and
+// throws away an unfinished staging folder, so the target is always one
+// complete folder: the one before the copy or the one after it.
+//
+// Only record databases (*.edb), their companions (*.edt) and report
+// templates (*.grd) are copied; journals never are. A record database of the
+// data folder in use is read under SQLite's own shared lock (after SQLite
+// has rolled back a hot journal), both files of a table in one read
+// transaction, so the copy is a consistent snapshot. A journal found in a
+// backup or snapshot folder can only be an older version's leftover and is
+// never applied nor carried on.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kv::foldercopy {
+
+// True for the names a copy carries: *.edb, *.edt, *.grd in any case.
+bool isCopiedName(const QString &name);
+// True for SQLite's side files (journals, super-journals, WAL) and our own
+// temporary names; they are never copied nor kept in a copy.
+bool isTransientName(const QString &name);
+
+enum class Kind {
+    Live, // the data folder in use: its journals are genuine
+    Copy, // a backup or snapshot folder: its journals are stale leftovers
+};
+
+struct Job {
+    QString source;               // folder to copy from
+    Kind sourceKind = Kind::Live;
+    QString target;               // folder replaced as a whole
+    Kind targetKind = Kind::Copy; // what the target is (for the files it alone holds)
+    bool targetMustExist = false; // the backup folder is supplied by the installation
+    bool allOrNothing = false;    // a file that cannot be read aborts the copy (restores)
+    // Called after the staging folder is complete and flushed, right before
+    // the swap (closes open tables); false aborts with nothing changed.
+    std::function<bool()> beforeSwap;
+    // Called after the swap or after an abort that followed beforeSwap().
+    std::function<void()> afterSwap;
+};
+
+struct Result {
+    bool ok = false;          // the target now holds the new contents
+    QStringList failed;       // source files that could not be read (their old copy was kept)
+    QString error;            // why nothing was changed (empty when ok)
+    int copied = 0;           // files written
+    int reused = 0;           // files proven unchanged and linked from the old target
+    qint64 bytesCopied = 0;
+};
+
+// Copies every copied file of `source` into `target`, keeping the target's
+// other copied files (a backup keeps copies of deleted formulas; a restore
+// keeps files that only the data folder has) and, after the swap, moving its
+// sub-folders and other non-transient files into the new folder. A record
+// file of a Live source is reused instead of copied only when size,
+// modification time and SQLite's file change counter prove the old copy
+// identical.
+Result copyFolder(const Job &job);
+
+// Finishes or undoes a swap of `target` that a killed run left half done.
+// Returns false when the folders could not be put right.
+bool recoverSwap(const QString &target);
+
+// Start-up: recovers the program folder's "lib" and "backup". Runs before
+// any table is opened.
+void recoverDataFolderSwaps();
+
+// Test seam: called at each step of a copy (every file, the flush, every
+// rename) with a short description of the step about to run. Returning
+// false makes that step fail.
+using StepHook = std::function<bool(const QString &step)>;
+void setStepHook(StepHook hook);
+
+} // namespace kv::foldercopy

@@ -1,0 +1,118 @@
+#pragma once
+// Helpers for the tests of the data-folder copies: folder digests, record
+// counts read without touching journals, and child processes (the test
+// executable itself) that run a copy and are killed in the middle of it.
+#include "platform/paths.h"
+#include "platform/recordstore.h"
+#include "upkeep/foldercopy.h"
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+#include <csignal>
+#include <sqlite3.h>
+
+namespace kvtest {
+
+// Name -> content hash of every file of a folder (sub-folders left out).
+inline QMap<QString, QByteArray> folderDigest(const QString &dir)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile f(QDir(dir).filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            out.insert(name, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1));
+        else
+            out.insert(name, QByteArray("unreadable"));
+    }
+    return out;
+}
+
+// The digest of the files a copy carries.
+inline QMap<QString, QByteArray> copiedDigest(const QString &dir)
+{
+    QMap<QString, QByteArray> out = folderDigest(dir);
+    for (auto it = out.begin(); it != out.end();)
+        it = kv::foldercopy::isCopiedName(it.key()) ? std::next(it) : out.erase(it);
+    return out;
+}
+
+// Records of a record database read as the bytes lie (no journal applied,
+// no lock taken); -1 when the file is not a readable database.
+inline int recordsAsTheyLie(const QString &edbPath)
+{
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(edbPath, "/") + "?immutable=1";
+    sqlite3 *db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM kv_records", -1, &s, nullptr) == SQLITE_OK
+            && sqlite3_step(s) == SQLITE_ROW)
+            count = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+inline bool integrityOk(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    bool ok = false;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK
+            && sqlite3_step(s) == SQLITE_ROW)
+            ok = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)), "ok") == 0;
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
+inline QStringList journalsIn(const QString &dir)
+{
+    QStringList out;
+    for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (kv::foldercopy::isTransientName(name))
+            out.append(name);
+    return out;
+}
+
+// In the child: makes the copy engine kill the process at its step `killAt`
+// (counted from 0); a negative number never kills.
+inline void killAtStep(int killAt)
+{
+    static int counter = 0;
+    counter = 0;
+    kv::foldercopy::setStepHook([killAt](const QString &) {
+        if (killAt >= 0 && counter++ == killAt)
+            ::raise(SIGKILL);
+        return true;
+    });
+}
+
+// Runs this test executable as a child: `--child action folder step`.
+// Returns the exit status: 0 done, -1 killed (or crashed).
+inline int runChild(const QString &action, const QString &folder, int step, int killAfterMicroseconds = -1)
+{
+    QProcess p;
+    p.setProgram(QCoreApplication::applicationFilePath());
+    p.setArguments({QStringLiteral("--child"), action, folder, QString::number(step)});
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start();
+    if (!p.waitForStarted())
+        return -2;
+    if (killAfterMicroseconds >= 0) {
+        QThread::usleep(quint64(killAfterMicroseconds));
+        p.kill();
+    }
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace kvtest

@@ -1,0 +1,236 @@
+// The exit backup: consistent snapshots of the record databases, no journal
+// carried into "backup" (a stale one is removed), and never a file missing
+// from "backup" whenever the copy is killed.
+#include "copysupport.h"
+#include "data/tables.h"
+#include "testsupport.h"
+#include "upkeep/backuphandlers.h"
+#include "upkeep/datacopies.h"
+#include "upkeep/exitbackup.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace kv;
+
+namespace {
+
+QString orderTable() { return paths::resolveDatabase(tables::productionLineTable()); }
+
+void appendOrderLines(int count)
+{
+    auto table = RecordTable::open(orderTable());
+    QVERIFY(table);
+    Transaction tx(table.get());
+    const int first = table->recordCount() + 1;
+    table->appendRecords(count);
+    for (int r = first; r < first + count; ++r) {
+        table->setCell(r, 2, QStringLiteral("SCD-20240305%1").arg(r, 6, 10, QLatin1Char('0')));
+        table->setCell(r, 9, QStringLiteral("钛白粉"));
+        table->setCell(r, 17, QStringLiteral("固含量≥%1%").arg(r)); // a memo field: the companion changes too
+    }
+    QVERIFY(tx.commit());
+}
+
+// The child: actions run with the copy engine killed at a step.
+int childMain(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString action = QString::fromLocal8Bit(argv[2]);
+    paths::setProgramFolder(QString::fromLocal8Bit(argv[3]));
+    QDir::setCurrent(paths::programFolder());
+    kvtest::killAtStep(QString::fromLocal8Bit(argv[4]).toInt());
+    if (action == QLatin1String("erase-killed")) {
+        // An order table left with a hot journal, as a kill in the middle of
+        // a write leaves it.
+        auto table = RecordTable::open(orderTable());
+        table->begin();
+        table->eraseAll();
+        ::raise(SIGKILL);
+    }
+    if (action == QLatin1String("backup"))
+        return exitBackup().ok ? 0 : 3;
+    return 4;
+}
+
+} // namespace
+
+class TestExitBackup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void hotJournalBackupRestoredByHandKeepsEveryOrder();
+    void backupCopiesOnlyDataFilesAndKeepsOlderCopies();
+    void missingBackupFolderIsReportedNotSucceeded();
+    void unchangedFilesAreReusedChangedOnesCopied();
+    void killedBackupLeavesOneCompleteBackup();
+};
+
+void TestExitBackup::hotJournalBackupRestoredByHandKeepsEveryOrder()
+{
+    kvtest::DataFolder folder;
+    QVERIFY(folder.ok());
+    const QString lib = folder.lib();
+    const QString backup = folder.path() + QStringLiteral("/backup");
+    appendOrderLines(30);
+
+    // A kill in the middle of a write leaves a hot journal in lib, and an
+    // earlier version's exit backup copied it into backup as it lay.
+    QCOMPARE(kvtest::runChild(QStringLiteral("erase-killed"), folder.path(), -1), -1);
+    QVERIFY(!kvtest::journalsIn(lib).isEmpty());
+    for (const QString &name : QDir(lib).entryList(QDir::Files))
+        QVERIFY(QFile::copy(QDir(lib).filePath(name), QDir(backup).filePath(name)));
+    QVERIFY(!kvtest::journalsIn(backup).isEmpty());
+
+    // The program ran again (the open rolled the journal back), more orders
+    // were saved, and another kill left a new hot journal.
+    appendOrderLines(20);
+    QCOMPARE(RecordTable::open(orderTable())->recordCount(), 50);
+    QCOMPARE(kvtest::runChild(QStringLiteral("erase-killed"), folder.path(), -1), -1);
+    QVERIFY(!kvtest::journalsIn(lib).isEmpty());
+
+    const foldercopy::Result result = exitBackup();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(result.failed.isEmpty());
+    QCOMPARE(kvtest::journalsIn(backup), QStringList());
+    QCOMPARE(kvtest::recordsAsTheyLie(QDir(backup).filePath(QStringLiteral("生产单库.edb"))), 50);
+
+    // Restore by hand as the README says: close the program, copy backup
+    // into lib.
+    db::closeAll();
+    for (const QString &name : QDir(backup).entryList(QDir::Files)) {
+        QFile::remove(QDir(lib).filePath(name));
+        QVERIFY(QFile::copy(QDir(backup).filePath(name), QDir(lib).filePath(name)));
+    }
+    auto table = RecordTable::open(orderTable());
+    QVERIFY(table);
+    QCOMPARE(table->recordCount(), 50);
+    QCOMPARE(table->cell(50, 2), QStringLiteral("SCD-20240305000050"));
+    QCOMPARE(table->cell(50, 17), QStringLiteral("固含量≥50%"));
+    table.reset();
+    QVERIFY(kvtest::integrityOk(orderTable()));
+}
+
+void TestExitBackup::backupCopiesOnlyDataFilesAndKeepsOlderCopies()
+{
+    kvtest::DataFolder folder;
+    QVERIFY(folder.ok());
+    const QString lib = folder.lib();
+    const QString backup = folder.path() + QStringLiteral("/backup");
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(lib + QStringLiteral("/说明.txt"), "not data");
+    QVERIFY(QDir(lib).mkdir(QStringLiteral("旧资料")));
+    write(backup + QStringLiteral("/PF-OLD.edb"), "a deleted formula's old copy");
+    write(backup + QStringLiteral("/设置.edb-journal"), "stale journal");
+    write(backup + QStringLiteral("/设置.edb.part"), "partial copy");
+    QVERIFY(QDir(backup).mkdir(QStringLiteral("手工")));
+
+    const foldercopy::Result result = datacopies::backupDataFolder();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QStringList expected;
+    for (const QString &name : QDir(lib).entryList(QDir::Files))
+        if (foldercopy::isCopiedName(name))
+            expected << name;
+    expected << QStringLiteral("PF-OLD.edb");
+    expected.sort();
+    QStringList got = QDir(backup).entryList(QDir::Files);
+    got.sort();
+    QCOMPARE(got, expected);
+    QVERIFY(QFileInfo(backup + QStringLiteral("/手工")).isDir()); // the user's own folder stays
+    const auto libDigest = kvtest::folderDigest(lib);
+    const auto backupDigest = kvtest::folderDigest(backup);
+    for (const QString &name : expected)
+        if (name != QLatin1String("PF-OLD.edb"))
+            QCOMPARE(backupDigest.value(name), libDigest.value(name));
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
+}
+
+void TestExitBackup::missingBackupFolderIsReportedNotSucceeded()
+{
+    kvtest::DataFolder folder;
+    QVERIFY(folder.ok());
+    QVERIFY(QDir(folder.path() + QStringLiteral("/backup")).removeRecursively());
+    kvtest::MessageRecorder messages;
+    QVERIFY(!reportBackup(exitBackup()));
+    QCOMPARE(messages.shown.size(), 1);
+    QVERIFY(messages.lastText() != QStringLiteral("数据库已安全备份！"));
+    QVERIFY(messages.lastText().contains(QStringLiteral("backup")));
+    QVERIFY(!QFileInfo::exists(folder.path() + QStringLiteral("/backup"))); // nothing creates it
+}
+
+void TestExitBackup::unchangedFilesAreReusedChangedOnesCopied()
+{
+    kvtest::DataFolder folder;
+    QVERIFY(folder.ok());
+    const foldercopy::Result first = exitBackup();
+    QVERIFY(first.ok);
+    QCOMPARE(first.reused, 0);
+    appendOrderLines(1);
+    const foldercopy::Result second = exitBackup();
+    QVERIFY(second.ok);
+    // Only the order table's two files changed; every other record file is
+    // proven unchanged; templates are always copied.
+    int templates = 0, records = 0;
+    for (const QString &name : QDir(folder.lib()).entryList(QDir::Files)) {
+        templates += name.endsWith(QLatin1String(".grd"));
+        records += name.endsWith(QLatin1String(".edb")) || name.endsWith(QLatin1String(".edt"));
+    }
+    QCOMPARE(second.copied, templates + 2);
+    QCOMPARE(second.reused, records - 2);
+    QCOMPARE(kvtest::folderDigest(folder.path() + QStringLiteral("/backup")).value(QStringLiteral("生产单库.edb")),
+             kvtest::folderDigest(folder.lib()).value(QStringLiteral("生产单库.edb")));
+}
+
+void TestExitBackup::killedBackupLeavesOneCompleteBackup()
+{
+    kvtest::DataFolder folder;
+    QVERIFY(folder.ok());
+    const QString backup = folder.path() + QStringLiteral("/backup");
+    int oldSeen = 0, newSeen = 0;
+    // One round: lib changes, a child backs it up and is killed; the next
+    // start's recovery runs; backup is then wholly the old or the new copy.
+    auto round = [&](int step, int killAfter) {
+        appendOrderLines(3);
+        db::closeAll();
+        const auto before = kvtest::copiedDigest(backup);
+        const auto lib = kvtest::copiedDigest(folder.lib());
+        QElapsedTimer timer;
+        timer.start();
+        const int status = kvtest::runChild(QStringLiteral("backup"), folder.path(), step, killAfter);
+        foldercopy::recoverDataFolderSwaps();
+        const auto after = kvtest::copiedDigest(backup);
+        if (after != before && after != lib)
+            return qWarning("step %d, kill after %d us: a mixed backup", step, killAfter), -2;
+        if (!kvtest::journalsIn(backup).isEmpty())
+            return qWarning("step %d: journals in backup", step), -2;
+        (after == before ? oldSeen : newSeen) += 1;
+        return status == 0 ? int(timer.nsecsElapsed() / 1000) : -1;
+    };
+    int fullRun = -1;
+    for (int step = 0; fullRun < 0 && step < 500; ++step) {
+        fullRun = round(step, -1);
+        QVERIFY(fullRun != -2);
+    }
+    QVERIFY(fullRun > 0);
+    QVERIFY(oldSeen > 10); // every step was killed once
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(round(-1, int(rng.bounded(quint32(fullRun)))) != -2);
+    QVERIFY(newSeen > 0);
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc >= 5 && qstrcmp(argv[1], "--child") == 0)
+        return childMain(argc, argv);
+    QApplication app(argc, argv);
+    TestExitBackup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_exitbackup.moc"
