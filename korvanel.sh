@@ -9,7 +9,8 @@ ROOT=$(pwd)
 BUILD="$ROOT/build"
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-          libgl-dev libsqlite3-dev libsodium-dev fonts-wqy-microhei poppler-utils xvfb xauth)
+          qt6-translations-l10n libgl-dev libsqlite3-dev libsodium-dev fonts-wqy-microhei
+          poppler-utils xvfb xauth)
 
 install_packages() {
     local missing=()
@@ -17,30 +18,45 @@ install_packages() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}"
+    echo "==> 安装缺少的软件包 (apt-get): ${missing[*]}"
     local SUDO=""
     [ "$(id -u)" -ne 0 ] && SUDO=sudo
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 }
 
+# build [target...]: configures once, then builds the targets (all without any).
 build() {
+    if [ ! -f "$BUILD/build.ninja" ]; then
+        echo "==> 配置构建目录 $BUILD (cmake)"
+    fi
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$BUILD"
+    if [ $# -gt 0 ]; then
+        echo "==> 编译 $* (首次约需一两分钟)"
+        cmake --build "$BUILD" --target "$@"
+    else
+        echo "==> 编译程序、测试和基准测试 (首次需数分钟)"
+        cmake --build "$BUILD"
+    fi
 }
 
 case "${1:-run}" in
 run)
     install_packages
-    build
+    # Running needs the program and the data-folder builder only; the tests
+    # and benchmarks are built by "test" and "bench".
+    build korvanel korvanel-mkdata
     # The program takes "lib" in any case, so a "Lib" counts as the data folder.
     if [ -z "$(find "$BUILD" -mindepth 1 -maxdepth 1 -iname lib -type d)" ]; then
-        echo "No data folder yet: creating $BUILD/lib (choose the password of 管理员)."
+        echo "==> 还没有数据文件夹：创建 $BUILD/lib (请设定管理员的密码)"
         "$BUILD/korvanel-mkdata" --folder "$BUILD" ${KORVANEL_SAMPLE:+--sample}
     fi
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+        echo "==> 没有图形显示 (DISPLAY 未设置)：Korvanel 在虚拟屏幕 (Xvfb) 上运行，窗口不可见。"
+        echo "    在桌面会话中运行本命令即可看到窗口。按 Ctrl+C 结束。"
         exec xvfb-run -a -s "-screen 0 1024x768x24" "$BUILD/korvanel"
     fi
+    echo "==> 启动 Korvanel"
     exec "$BUILD/korvanel"
     ;;
 test)

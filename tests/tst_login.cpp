@@ -160,6 +160,39 @@ private Q_SLOTS:
         QCOMPARE(session().rightsLevel, 2);
     }
 
+    // A person clicks (or tabs) into the box showing "********" and types:
+    // the typing replaces the mask, as the box holds at most 8 characters.
+    void typedPasswordReplacesTheMask_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("click into the box") << true;
+        QTest::newRow("Tab into the box") << false;
+    }
+    void typedPasswordReplacesTheMask()
+    {
+        QFETCH(bool, byMouse);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        LoginWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *user = window.findChild<ComboBox *>(QStringLiteral("组合框1"));
+        auto *box = window.findChild<EditBox *>(QStringLiteral("编辑框2"));
+        user->setFocus();
+        user->setEditText(QStringLiteral("管理员"));
+        if (byMouse)
+            QVERIFY(kvtest::clickUnit(box));
+        else
+            QTest::keyClick(user, Qt::Key_Tab);
+        QVERIFY(box->hasFocus());
+        QTest::keyClicks(box, QStringLiteral("admin"));
+        QCOMPARE(box->text(), QStringLiteral("admin"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(boxes.texts(), QStringList{});
+        QVERIFY(session().loggedIn);
+    }
+
     void userListFilledFromTable()
     {
         kvtest::DataFolder folder;

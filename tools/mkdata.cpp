@@ -6,6 +6,7 @@
 // Without --admin-password the administrator's password is asked for on the
 // terminal (not echoed). DIR defaults to the folder of this program.
 #include "data/datafolder.h"
+#include "platform/translations.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -43,12 +44,13 @@ QString askPassword(const char *prompt)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    kv::translations::installQtChinese(); // the help text of the options parser
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Creates the Korvanel data folder (lib, help, backup)."));
+    parser.setApplicationDescription(QStringLiteral("创建 Korvanel 的数据文件夹：lib (数据库和报表模板)、help (帮助页) 和 backup (备份)。"));
     parser.addHelpOption();
-    const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("Program folder to create the data in."), QStringLiteral("dir"));
-    const QCommandLineOption password(QStringLiteral("admin-password"), QStringLiteral("Password of the user 管理员 (at most 8 characters)."), QStringLiteral("password"));
-    const QCommandLineOption sample(QStringLiteral("sample"), QStringLiteral("Add sample categories, formulas, stock and customers."));
+    const QCommandLineOption folder(QStringLiteral("folder"), QStringLiteral("在这个程序文件夹中创建 (默认：本程序所在的文件夹)。"), QStringLiteral("dir"));
+    const QCommandLineOption password(QStringLiteral("admin-password"), QStringLiteral("用户“管理员”的密码 (最多 8 个字符)；不给出时在终端上询问。"), QStringLiteral("password"));
+    const QCommandLineOption sample(QStringLiteral("sample"), QStringLiteral("加入示例的配方类别、配方、库存原料和客户，供试用。"));
     parser.addOptions({folder, password, sample});
     parser.process(app);
 
@@ -57,9 +59,9 @@ int main(int argc, char *argv[])
     if (parser.isSet(password)) {
         options.adminPassword = parser.value(password);
     } else {
-        options.adminPassword = askPassword("管理员密码 (at most 8 characters): ");
-        if (askPassword("再输入一次 (repeat): ") != options.adminPassword) {
-            std::fputs("The two passwords differ; nothing was created.\n", stderr);
+        options.adminPassword = askPassword("管理员的密码 (最多 8 个字符，输入时不显示)：");
+        if (askPassword("再输入一次密码：") != options.adminPassword) {
+            std::fputs("两次输入的密码不一致，什么也没有创建。\n", stderr);
             return 2;
         }
     }
@@ -69,6 +71,6 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(error + QLatin1Char('\n')), stderr);
         return 1;
     }
-    std::fputs(qPrintable(QStringLiteral("Data folder created in %1\n").arg(QDir(target).absolutePath())), stdout);
+    std::fputs(qPrintable(QStringLiteral("数据文件夹已创建于 %1\n").arg(QDir(target).absolutePath())), stdout);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "production/pickinglistwindow.h"
 #include "production/productionorderwindow.h"
 #include "platform/paths.h"
+#include "platform/translations.h"
 #include "platform/units.h"
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    kv::translations::installQtChinese();
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPixelSize(12);
     QApplication::setFont(font);

@@ -41,6 +41,7 @@ LoginWindow::LoginWindow(QWidget *owner)
     m_password->setPasswordMode(true);
     m_password->setMaxLength(8);
     m_password->setText(QStringLiteral("********"));
+    m_password->setSelectAllOnFirstFocus(true);
     connect(m_password, &EditBox::keyDown, this, [this](int key, int modifiers) { loginOnEnter(key, modifiers); });
 }
 

@@ -6,6 +6,7 @@
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
+#include "platform/translations.h"
 #include "upkeep/foldercopy.h"
 #include <QApplication>
 #include <QDir>
@@ -75,6 +76,7 @@ int runProgram(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvanel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    translations::installQtChinese();
     for (const char *family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC"}) {
         if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
             QFont font(QString::fromLatin1(family));

@@ -181,8 +181,23 @@ void EditBox::keyPressEvent(QKeyEvent *event)
 void EditBox::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
+    if (m_selectAllOnFocus && event->reason() != Qt::PopupFocusReason) {
+        m_selectAllOnFocus = false;
+        selectAll();
+        // A mouse press gives the focus before it places the cursor.
+        m_selectAllOnPress = event->reason() == Qt::MouseFocusReason;
+    }
     if (event->reason() != Qt::PopupFocusReason)
         Q_EMIT gotFocus();
+}
+
+void EditBox::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (m_selectAllOnPress) {
+        m_selectAllOnPress = false;
+        selectAll();
+    }
 }
 
 TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent) {}

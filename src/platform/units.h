@@ -62,14 +62,20 @@ public:
     void setMaxBytes(int bytes);             // 0: no limit
     void setNumericOnly(bool on);            // digits, "-" and "." only
     void setPasswordMode(bool on);           // mask character "*"
+    // The first focus, by mouse or keyboard, selects the whole text, so what
+    // is typed replaces a shown placeholder.
+    void setSelectAllOnFirstFocus(bool on) { m_selectAllOnFocus = on; }
 Q_SIGNALS:
     void keyDown(int key, int modifiers);    // before the box handles the key
     void gotFocus();
 protected:
     void keyPressEvent(QKeyEvent *) override;
     void focusInEvent(QFocusEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
 private:
     int m_maxBytes = 0;
+    bool m_selectAllOnFocus = false;
+    bool m_selectAllOnPress = false;         // focus came with a press that would move the cursor
 };
 
 class TextBox : public QPlainTextEdit {
