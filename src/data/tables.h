@@ -18,6 +18,7 @@
 //                        the weight unit of the quantity in field 5, so a line reads
 //                        whole without the settings of the day it was saved.
 //   QueryResultTable     1 日期  2 流水号  3 产品代号  4 生产量  5 客户  6 包装
+#include "platform/paths.h"
 #include "platform/recordstore.h"
 #include <QString>
 #include <QVector>
@@ -37,8 +38,9 @@ inline const QString productionLineTable() { return QStringLiteral("lib\\生产�
 inline const QString queryResultTable() { return QStringLiteral("lib\\查询库"); }
 // The administrator: the user of UserTable record 1.
 inline const QString administratorName() { return QStringLiteral("管理员"); }
-// "lib\" + code: a formula's own file.
-inline QString formulaFile(const QString &code) { return QStringLiteral("lib\\") + code; }
+// "lib\" + code: a formula's own file; empty for a code that is unsafe or
+// names a program table (see paths::formulaFileName, the one place).
+inline QString formulaFile(const QString &code) { return paths::formulaFileName(code); }
 
 QVector<FieldDef> userFields();
 QVector<FieldDef> settingsFields();

@@ -94,7 +94,12 @@ void FormulaWorkbench::selectFormula()
         return;
     }
 
-    setGridFile(formulas::formulaGridFile(chosen));
+    // A code that names no formula file (unsafe, or a program table) shows
+    // nothing and leaves the masked copy as it is.
+    const QString file = formulas::formulaGridFile(chosen);
+    if (file.isEmpty())
+        return;
+    setGridFile(file);
     formulas::rebuildMaskedCopy(formulas::readFormulaRows(*u.数据源3), *u.数据源8,
                                 formulas::priceMaskOnChoice());
     setGridFile(tables::maskedFormulaCopy());

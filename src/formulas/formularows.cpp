@@ -14,9 +14,10 @@ constexpr int formulaColumns = 10;
 
 QString formulaGridFile(const QString &code)
 {
+    // "lib\" alone names no database: the grid shows nothing.
     if (code.isEmpty())
-        return tables::formulaFile(QString());
-    return paths::isSafeFileStem(code) ? tables::formulaFile(code) : QString();
+        return QStringLiteral("lib\\");
+    return tables::formulaFile(code);
 }
 
 FormulaRows readFormulaRows(const DataSource &source)

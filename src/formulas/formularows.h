@@ -34,8 +34,9 @@ inline QString codeMask() { return QStringLiteral("********"); }
 inline QString furtherMask() { return QStringLiteral("*********"); }
 
 // The grid file name for a formula code: "lib\" + code. A code that could
-// name something outside the data folder (separators, "..", a drive) names
-// no file at all; an empty code gives "lib\" alone, which names no database.
+// name something outside the data folder (separators, "..", a drive) or that
+// names a program table names no file at all (empty); an empty code gives
+// "lib\" alone, which names no database.
 QString formulaGridFile(const QString &code);
 
 // Rows of a formula as the data source reads them (columns 1 to 10).

@@ -226,11 +226,45 @@ bool insideDataFolder(const QString &absPath)
         && !below[1].isEmpty();
 }
 
+bool isSystemTableName(const QString &code)
+{
+    // The stems of every record database the program keeps in "lib". Files
+    // are matched without regard to case on every system (see resolve()), so
+    // the comparison is too; trailing dots and blanks are dropped as Windows
+    // drops them from file names.
+    static const QStringList names{
+        QStringLiteral("用户设置"), QStringLiteral("设置"),     QStringLiteral("生产单库"),
+        QStringLiteral("配方类别库"), QStringLiteral("配方类别"), QStringLiteral("库存库"),
+        QStringLiteral("客户库"),   QStringLiteral("查询库"),   QStringLiteral("化工小配方库"),
+        QStringLiteral("temp0000"),
+    };
+    auto trimEnd = [](QString s) {
+        while (!s.isEmpty() && (s.back() == QLatin1Char('.') || s.back().isSpace()))
+            s.chop(1);
+        return s;
+    };
+    QString stem = trimEnd(code.trimmed());
+    if (stem.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive))
+        stem = trimEnd(stem.chopped(4));
+    for (const QString &name : names)
+        if (stem.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString formulaFileName(const QString &code)
+{
+    if (!isSafeFileStem(code) || isSystemTableName(code))
+        return {};
+    return QStringLiteral("lib\\") + code;
+}
+
 QString formulaFilePath(const QString &code)
 {
-    if (!isSafeFileStem(code))
+    const QString name = formulaFileName(code);
+    if (name.isEmpty())
         return {};
-    const QString path = resolve(QStringLiteral("lib/") + code + QLatin1String(".edb"));
+    const QString path = resolveDatabase(name);
     return insideDataFolder(path) ? path : QString();
 }
 

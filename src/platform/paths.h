@@ -33,7 +33,15 @@ bool isAbsoluteName(const QString &name);
 bool isSafeFileStem(const QString &stem);
 // True when `absPath` lies inside the program's data folder "lib".
 bool insideDataFolder(const QString &absPath);
-// "lib\" + code as an absolute ".edb" path; empty when the code is unsafe.
+// True when `code` names one of the program's own record databases in "lib"
+// (users, settings, order lines, catalogue, categories, stock, customers,
+// query results, the formula template, the masked copy), compared without
+// regard to case, with or without ".edb". Such a code is never a formula.
+bool isSystemTableName(const QString &code);
+// The one place a formula code becomes a file name: "lib\" + code, or empty
+// when the code is unsafe (isSafeFileStem) or names a program table.
+QString formulaFileName(const QString &code);
+// formulaFileName() as an absolute ".edb" path inside "lib"; empty when refused.
 QString formulaFilePath(const QString &code);
 
 } // namespace kv::paths

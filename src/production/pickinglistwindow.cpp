@@ -88,8 +88,7 @@ void PickingListWindow::fillPickingList()
     }
     m_missingReported = false;
     const CalculationHandoff &handoff = session().handoff;
-    m_数据库提供者1->setFileName(paths::isSafeFileStem(handoff.formulaCode) ? tables::formulaFile(handoff.formulaCode)
-                                                                        : QString());
+    m_数据库提供者1->setFileName(tables::formulaFile(handoff.formulaCode));
     production::fillPickingSheet(*m_数据源1, handoff, session().login.weightUnit, *m_数据源4, m_mainMaterials.data(),
                                  QDate::currentDate());
     m_表格1->applyFormat();

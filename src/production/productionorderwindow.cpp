@@ -95,8 +95,7 @@ void ProductionOrderWindow::fillProductionOrder()
     const CalculationHandoff &handoff = session().handoff;
     // A code that is no plain file name opens nothing rather than a file
     // outside the data folder.
-    m_数据库提供者1->setFileName(paths::isSafeFileStem(handoff.formulaCode) ? tables::formulaFile(handoff.formulaCode)
-                                                                        : QString());
+    m_数据库提供者1->setFileName(tables::formulaFile(handoff.formulaCode));
     m_layout = production::fillOrderSheet(*m_数据源1, handoff, session().login, m_serial, *m_数据源2);
     m_表格1->applyFormat();
     // Applying the sheet's format puts the template's white back.
