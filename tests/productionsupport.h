@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "data/session.h"
 #include "data/tables.h"
+#include "platform/convert.h"
 #include "platform/datasource.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
@@ -73,11 +74,16 @@ inline void login(int decimalPlaces = 2)
     kv::session().login = {QStringLiteral("kg"), decimalPlaces, QStringLiteral("张三")};
 }
 
-// What a production calculation of `code` for `quantity` leaves in the main
-// window's result labels and formula boxes.
+// What a production calculation of `code` for `quantity` leaves: its result
+// (shown in the main window's labels) and the formula boxes.
 inline void calculated(kv::MainWindow &w, const QString &code, const QString &quantity = QStringLiteral("100"))
 {
     kv::MainUnits &u = w.units();
+    kv::CalculationResult &result = kv::session().calculation;
+    result.done = true;
+    result.formulaCode = code;
+    result.quantityText = quantity;
+    result.quantity = float(kv::textToNumber(quantity));
     u.标签13->setText(code);
     u.标签18->setText(quantity + kv::session().login.weightUnit);
     u.编辑框8->setText(QStringLiteral("内墙乳胶漆"));

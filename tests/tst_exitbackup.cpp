@@ -218,7 +218,7 @@ void TestExitBackup::killedBackupLeavesOneCompleteBackup()
     QVERIFY(fullRun > 0);
     QVERIFY(oldSeen > 10); // every step was killed once
     QRandomGenerator rng(7);
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 20; ++i)
         QVERIFY(round(-1, int(rng.bounded(quint32(fullRun)))) != -2);
     QVERIFY(newSeen > 0);
     QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());

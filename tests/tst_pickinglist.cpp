@@ -28,7 +28,7 @@ PickingListWindow *openPicking(MainWindow &main)
     openPickingList(&main, main.units());
     auto *picking = loadedWindow<PickingListWindow>();
     if (picking)
-        (void)QTest::qWaitFor([picking] { return !picking->pickingSheet()->cell(25, 8).isEmpty(); });
+        (void)QTest::qWaitFor([picking] { return !cellText(*picking->pickingSheet(), pickingcells::pickingDate).isEmpty(); });
     return picking;
 }
 
@@ -80,20 +80,21 @@ private Q_SLOTS:
         kvtest::calculated(main, QStringLiteral("F1"), QStringLiteral("2345.6789"));
         PickingListWindow *picking = openPicking(main);
         const DataSource *sheet = picking->pickingSheet();
-        const struct { int row, column; QString text; } cells[] = {
-            {3, 2, QStringLiteral("绿源家居用品厂")},
-            {3, 6, QStringLiteral("F1")},
-            {3, 8, QStringLiteral("2026年3月5日")},
-            {4, 6, QStringLiteral("内墙乳胶漆")},
-            {23, 1, QStringLiteral("制备工艺：低速搅拌后高速分散")},
-            {23, 5, QStringLiteral("技术指标：粘度 800～1500 mPa·s")},
-            {25, 6, QStringLiteral("2345.68kg")},
-            {25, 8, dateText(QDate::currentDate())},
-            {6, 1, QStringLiteral("原料1")},
-            {7, 1, QStringLiteral("原料2")},
+        namespace cells = pickingcells;
+        const struct { SheetCell cell; QString text; } expected[] = {
+            {cells::customer, QStringLiteral("绿源家居用品厂")},
+            {cells::formulaCode, QStringLiteral("F1")},
+            {cells::supplyDate, QStringLiteral("2026年3月5日")},
+            {cells::formulaName, QStringLiteral("内墙乳胶漆")},
+            {cells::process, QStringLiteral("制备工艺：低速搅拌后高速分散")},
+            {cells::specification, QStringLiteral("技术指标：粘度 800～1500 mPa·s")},
+            {cells::quantity, QStringLiteral("2345.68kg")},
+            {cells::pickingDate, dateText(QDate::currentDate())},
+            {lineCell(cells::lines, 1, cells::nameColumn), QStringLiteral("原料1")},
+            {lineCell(cells::lines, 2, cells::nameColumn), QStringLiteral("原料2")},
         };
-        for (const auto &c : cells)
-            QCOMPARE(sheet->cell(c.row, c.column), c.text);
+        for (const auto &c : expected)
+            QCOMPARE(cellText(*sheet, c.cell), c.text);
         QVERIFY(boxes.shown.isEmpty());
     }
 
@@ -120,8 +121,9 @@ private Q_SLOTS:
         main.show();
         kvtest::calculated(main, QStringLiteral("F1"), quantity);
         PickingListWindow *picking = openPicking(main);
-        QCOMPARE(picking->pickingSheet()->cell(6, 1), QStringLiteral("钛白粉"));
-        QCOMPARE(picking->pickingSheet()->cell(6, 5), amount);
+        const DataSource *sheet = picking->pickingSheet();
+        QCOMPARE(cellText(*sheet, lineCell(pickingcells::lines, 1, pickingcells::nameColumn)), QStringLiteral("钛白粉"));
+        QCOMPARE(cellText(*sheet, lineCell(pickingcells::lines, 1, pickingcells::amountColumn)), amount);
     }
 
     // The code column is read from the main window's grid: the masked copy
@@ -154,10 +156,10 @@ private Q_SLOTS:
         auto *picking = loadedWindow<PickingListWindow>();
         QVERIFY(picking);
         const DataSource *sheet = picking->pickingSheet();
-        QTRY_COMPARE(sheet->cell(6, 1), QStringLiteral("丙烯酸乳液"));
+        QTRY_COMPARE(cellText(*sheet, lineCell(pickingcells::lines, 1, pickingcells::nameColumn)), QStringLiteral("丙烯酸乳液"));
         for (int k = 1; k <= 3; ++k)
-            QCOMPARE(sheet->cell(5 + k, 2), codes[k - 1]);
-        QCOMPARE(sheet->cell(6, 5), QStringLiteral("40"));
+            QCOMPARE(cellText(*sheet, lineCell(pickingcells::lines, k, pickingcells::codeColumn)), codes[k - 1]);
+        QCOMPARE(cellText(*sheet, lineCell(pickingcells::lines, 1, pickingcells::amountColumn)), QStringLiteral("40"));
         QVERIFY(boxes.shown.isEmpty());
     }
 
@@ -225,14 +227,16 @@ private Q_SLOTS:
         openPickingList(&main, main.units());
         auto *picking = loadedWindow<PickingListWindow>();
         const DataSource *sheet = picking->pickingSheet();
-        QTRY_COMPARE(sheet->cell(28, 8), dateText(QDate::currentDate()));
+        // The footer stands three rows further down.
+        auto grown = [](SheetCell cell) { return SheetCell{cell.row + 3, cell.column}; };
+        QTRY_COMPARE(cellText(*sheet, grown(pickingcells::pickingDate)), dateText(QDate::currentDate()));
         for (int k = 1; k <= 20; ++k) {
-            QCOMPARE(sheet->cell(5 + k, 1), QStringLiteral("原料%1").arg(k));
-            QCOMPARE(sheet->cell(5 + k, 5), QStringLiteral("10"));
+            QCOMPARE(cellText(*sheet, lineCell(pickingcells::lines, k, pickingcells::nameColumn)), QStringLiteral("原料%1").arg(k));
+            QCOMPARE(cellText(*sheet, lineCell(pickingcells::lines, k, pickingcells::amountColumn)), QStringLiteral("10"));
         }
-        QVERIFY(sheet->cell(26, 1).startsWith(QStringLiteral("制备工艺：")));
-        QVERIFY(sheet->cell(26, 5).startsWith(QStringLiteral("技术指标：")));
-        QCOMPARE(sheet->cell(28, 6), QStringLiteral("200kg"));
+        QVERIFY(cellText(*sheet, grown(pickingcells::process)).startsWith(QStringLiteral("制备工艺：")));
+        QVERIFY(cellText(*sheet, grown(pickingcells::specification)).startsWith(QStringLiteral("技术指标：")));
+        QCOMPARE(cellText(*sheet, grown(pickingcells::quantity)), QStringLiteral("200kg"));
         click(picking, "按钮1");
         QCOMPARE(stockQuantities(), QStringList(20, QStringLiteral("90")));
     }

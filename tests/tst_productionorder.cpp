@@ -126,14 +126,14 @@ private Q_SLOTS:
         QVERIFY(order);
         QTRY_VERIFY(!order->serialNumber().isEmpty());
         const DataSource *sheet = order->orderSheet();
-        QCOMPARE(sheet->cell(4, 3), QStringLiteral("PF-A"));
-        QCOMPARE(sheet->cell(5, 3), QStringLiteral("外墙涂料"));
-        QCOMPARE(sheet->cell(27, 4), QStringLiteral("外墙涂料 指标"));
-        QCOMPARE(sheet->cell(28, 4), QStringLiteral("外墙涂料 工艺"));
-        QCOMPARE(sheet->cell(5, 6), QStringLiteral("200kg"));
+        QCOMPARE(cellText(*sheet, ordercells::formulaCode), QStringLiteral("PF-A"));
+        QCOMPARE(cellText(*sheet, ordercells::formulaName), QStringLiteral("外墙涂料"));
+        QCOMPARE(cellText(*sheet, ordercells::specification), QStringLiteral("外墙涂料 指标"));
+        QCOMPARE(cellText(*sheet, ordercells::process), QStringLiteral("外墙涂料 工艺"));
+        QCOMPARE(cellText(*sheet, ordercells::quantity), QStringLiteral("200kg"));
         const QStringList amounts{QStringLiteral("80"), QStringLiteral("50"), QStringLiteral("70")};
         for (int k = 1; k <= 3; ++k)
-            QCOMPARE(sheet->cell(6 + k, 4), amounts[k - 1]);
+            QCOMPARE(cellText(*sheet, lineCell(ordercells::lines, k, ordercells::amountColumn)), amounts[k - 1]);
         QVERIFY(boxes.shown.isEmpty());
     }
 
@@ -162,7 +162,7 @@ private Q_SLOTS:
         const QString serial = QStringLiteral("SCD-") + today() + counter;
         QCOMPARE(order->serialNumber(), serial);
         QCOMPARE(order->findChild<EditBox *>(QStringLiteral("编辑框1"))->text(), serial);
-        QCOMPARE(order->orderSheet()->cell(2, 2), QStringLiteral("流水号：") + serial);
+        QCOMPARE(cellText(*order->orderSheet(), ordercells::serial), QStringLiteral("流水号：") + serial);
 
         click(order, "按钮1");
         QCOMPARE(kvtest::storedCounter(), stored);
@@ -191,8 +191,8 @@ private Q_SLOTS:
         QVERIFY(sheet.loadTemplate(QStringLiteral("lib\\生产单模板.grd")));
         DataSource noFormula(new DatabaseProvider);
         production::fillOrderSheet(sheet, handoff, {QStringLiteral("kg"), 2, QString()}, QStringLiteral("SCD-20260305000001"), noFormula);
-        QCOMPARE(sheet.cell(32, 3), QStringLiteral("2026 年 3 月 5 日 "));
-        QCOMPARE(sheet.cell(4, 7), QStringLiteral("2026年3月5日"));
+        QCOMPARE(cellText(sheet, ordercells::orderDate), QStringLiteral("2026 年 3 月 5 日 "));
+        QCOMPARE(cellText(sheet, ordercells::supplyDate), QStringLiteral("2026年3月5日"));
     }
 
     void amountsAndQuantity_data()
@@ -225,10 +225,10 @@ private Q_SLOTS:
         kvtest::calculated(main, QStringLiteral("F1"), quantity);
         ProductionOrderWindow *order = openOrder(main);
         DataSource *sheet = order->orderSheet();
-        QCOMPARE(sheet->cell(7, 2), QStringLiteral("钛白粉"));
-        QCOMPARE(sheet->cell(7, 4), amount);
-        QCOMPARE(sheet->cell(5, 6), quantityText + QStringLiteral("kg"));
-        QCOMPARE(sheet->cell(24, 4), quantityText + QStringLiteral("kg"));
+        QCOMPARE(cellText(*sheet, lineCell(ordercells::lines, 1, ordercells::nameColumn)), QStringLiteral("钛白粉"));
+        QCOMPARE(cellText(*sheet, lineCell(ordercells::lines, 1, ordercells::amountColumn)), amount);
+        QCOMPARE(cellText(*sheet, ordercells::quantity), quantityText + QStringLiteral("kg"));
+        QCOMPARE(cellText(*sheet, ordercells::total), quantityText + QStringLiteral("kg"));
         click(order, "按钮1");
         QCOMPARE(savedField(1, 5), quantityText);
         QCOMPARE(savedField(1, 7), amount);
@@ -277,13 +277,13 @@ private Q_SLOTS:
         kvtest::calculated(main, QStringLiteral("F1"), QStringLiteral("250"));
         ProductionOrderWindow *order = openOrder(main);
         DataSource *sheet = order->orderSheet();
-        auto type = [sheet](int row, int column, const QString &text) {
-            QVERIFY(sheet->setData(sheet->index(row - 1, column - 1), text, Qt::EditRole));
+        auto type = [sheet](SheetCell cell, const QString &text) {
+            QVERIFY(sheet->setData(sheet->index(cell.row - 1, cell.column - 1), text, Qt::EditRole));
         };
-        type(2, 7, QStringLiteral("DD-2026-17"));
-        type(3, 7, QStringLiteral("王经理"));
-        type(5, 8, QStringLiteral("25"));
-        type(31, 5, QStringLiteral("李四"));
+        type(ordercells::orderNumber, QStringLiteral("DD-2026-17"));
+        type(ordercells::contact, QStringLiteral("王经理"));
+        type(ordercells::perBarrel, QStringLiteral("25"));
+        type(ordercells::checkedBy, QStringLiteral("李四"));
         click(order, "按钮1");
         QCOMPARE(savedLines(), 2);
         QCOMPARE(savedField(1, field), expected);
@@ -311,8 +311,9 @@ private Q_SLOTS:
         QVERIFY(order);
         QTRY_VERIFY(!order->serialNumber().isEmpty());
         DataSource *sheet = order->orderSheet();
-        QCOMPARE(sheet->cell(3, 3), QStringLiteral("金鹏装饰工程公司"));
-        sheet->setData(sheet->index(2, 2), QStringLiteral("新客户"), Qt::EditRole);
+        QCOMPARE(cellText(*sheet, ordercells::customer), QStringLiteral("金鹏装饰工程公司"));
+        sheet->setData(sheet->index(ordercells::customer.row - 1, ordercells::customer.column - 1), QStringLiteral("新客户"),
+                       Qt::EditRole);
         click(order, "按钮1");
         QVERIFY(savedLines() > 0);
         QCOMPARE(savedField(1, 3), QStringLiteral("新客户"));
@@ -322,7 +323,7 @@ private Q_SLOTS:
         m.click(m.u().按钮12);
         auto *picking = loadedWindow<PickingListWindow>();
         QVERIFY(picking);
-        QTRY_COMPARE(picking->pickingSheet()->cell(3, 2), QStringLiteral("新客户"));
+        QTRY_COMPARE(cellText(*picking->pickingSheet(), pickingcells::customer), QStringLiteral("新客户"));
         QVERIFY(boxes.shown.isEmpty());
     }
 
@@ -338,7 +339,8 @@ private Q_SLOTS:
         ProductionOrderWindow *order = openOrder(main);
         QTRY_VERIFY(order->isActiveWindow());
         DataSource *sheet = order->orderSheet();
-        const struct { int row, column; } typed[] = {{2, 7}, {3, 7}, {5, 8}, {31, 5}, {7, 4}};
+        const SheetCell typed[] = {ordercells::orderNumber, ordercells::contact, ordercells::perBarrel, ordercells::checkedBy,
+                                   lineCell(ordercells::lines, 1, ordercells::amountColumn)};
         for (const auto &c : typed)
             sheet->setData(sheet->index(c.row - 1, c.column - 1), QStringLiteral("手填"), Qt::EditRole);
         main.activateWindow();
@@ -347,7 +349,7 @@ private Q_SLOTS:
         QTRY_VERIFY(order->isActiveWindow());
         for (const auto &c : typed)
             QVERIFY(sheet->cell(c.row, c.column) != QStringLiteral("手填"));
-        QCOMPARE(sheet->cell(7, 4), QStringLiteral("50"));
+        QCOMPARE(cellText(*sheet, lineCell(ordercells::lines, 1, ordercells::amountColumn)), QStringLiteral("50"));
     }
 
     void closeBoxSavesNothing()
@@ -461,15 +463,18 @@ private Q_SLOTS:
         DataSource *sheet = order->orderSheet();
         QCOMPARE(order->orderLayout().extraRows(), 3);
         for (int k = 1; k <= 20; ++k) {
-            QCOMPARE(sheet->cell(6 + k, 2), QStringLiteral("原料%1").arg(k));
-            QCOMPARE(sheet->cell(6 + k, 4), QStringLiteral("10"));
+            QCOMPARE(cellText(*sheet, lineCell(ordercells::lines, k, ordercells::nameColumn)), QStringLiteral("原料%1").arg(k));
+            QCOMPARE(cellText(*sheet, lineCell(ordercells::lines, k, ordercells::amountColumn)), QStringLiteral("10"));
         }
-        QCOMPARE(sheet->cell(27, 4), QStringLiteral("200kg"));
-        QCOMPARE(sheet->cell(30, 4), QStringLiteral("粘度 800～1500 mPa·s"));
-        QCOMPARE(sheet->cell(31, 4), QStringLiteral("低速搅拌后高速分散"));
-        QCOMPARE(sheet->cell(34, 3), QStringLiteral("张三"));
-        QCOMPARE(sheet->cell(35, 3), spacedDateText(QDate::currentDate()));
-        sheet->setData(sheet->index(34 - 1, 5 - 1), QStringLiteral("李四"), Qt::EditRole);
+        // The footer stands three rows further down.
+        auto grown = [](SheetCell cell) { return SheetCell{cell.row + 3, cell.column}; };
+        QCOMPARE(cellText(*sheet, grown(ordercells::total)), QStringLiteral("200kg"));
+        QCOMPARE(cellText(*sheet, grown(ordercells::specification)), QStringLiteral("粘度 800～1500 mPa·s"));
+        QCOMPARE(cellText(*sheet, grown(ordercells::process)), QStringLiteral("低速搅拌后高速分散"));
+        QCOMPARE(cellText(*sheet, grown(ordercells::operatorName)), QStringLiteral("张三"));
+        QCOMPARE(cellText(*sheet, grown(ordercells::orderDate)), spacedDateText(QDate::currentDate()));
+        const SheetCell checkedBy = grown(ordercells::checkedBy);
+        sheet->setData(sheet->index(checkedBy.row - 1, checkedBy.column - 1), QStringLiteral("李四"), Qt::EditRole);
 
         click(order, "按钮1");
         QCOMPARE(savedLines(), 20);

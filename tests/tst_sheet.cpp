@@ -1,4 +1,6 @@
 // Grid templates, the sheet painter and the shipped report templates.
+#include "data/ordercells.h"
+#include "data/pickingcells.h"
 #include "data/tables.h"
 #include "data/templates.h"
 #include "platform/datasource.h"
@@ -397,24 +399,29 @@ private Q_SLOTS:
         QObject owner;
         DataSource *source = sheet(0, 0, &owner);
         QVERIFY(source->loadTemplate(QStringLiteral("lib\\生产单模板.grd")));
-        QCOMPARE(source->rows(), 32);
-        QCOMPARE(source->columns(), 8);
+        namespace cells = ordercells;
+        QCOMPARE(source->rows(), cells::rows);
+        QCOMPARE(source->columns(), cells::columns);
         // Every cell the order writes is the first cell of its merged area, so it shows.
-        const QList<QPoint> written{{2, 2}, {2, 7}, {3, 3}, {3, 7}, {4, 3}, {4, 7}, {5, 3}, {5, 6}, {5, 8},
-                                    {24, 4}, {27, 4}, {28, 4}, {31, 3}, {31, 5}, {32, 3}};
-        for (const QPoint &cell : written) {
-            const CellSpan *span = source->format().spanAt(cell.x(), cell.y());
-            QVERIFY2(!span || (span->row == cell.x() && span->column == cell.y()),
-                     qPrintable(QStringLiteral("(%1,%2)").arg(cell.x()).arg(cell.y())));
+        const SheetCell written[] = {cells::serial, cells::orderNumber, cells::customer, cells::contact,
+                                     cells::formulaCode, cells::supplyDate, cells::formulaName, cells::quantity,
+                                     cells::perBarrel, cells::total, cells::specification, cells::process,
+                                     cells::operatorName, cells::checkedBy, cells::orderDate};
+        for (const SheetCell &cell : written) {
+            const CellSpan *span = source->format().spanAt(cell.row, cell.column);
+            QVERIFY2(!span || (span->row == cell.row && span->column == cell.column),
+                     qPrintable(QStringLiteral("(%1,%2)").arg(cell.row).arg(cell.column)));
         }
-        for (int k = 1; k <= 17; ++k) {
-            QVERIFY(source->cell(6 + k, 2).isEmpty());
-            QVERIFY(source->cell(6 + k, 4).isEmpty());
-            QVERIFY(!source->format().spanAt(6 + k, 4));
+        QCOMPARE(cells::lines.lineRows, 17);
+        QCOMPARE(cells::lines.firstLineRow + cells::lines.lineRows, cells::lines.footerRow);
+        for (int k = 1; k <= cells::lines.lineRows; ++k) {
+            QVERIFY(cellText(*source, lineCell(cells::lines, k, cells::nameColumn)).isEmpty());
+            QVERIFY(cellText(*source, lineCell(cells::lines, k, cells::amountColumn)).isEmpty());
+            QVERIFY(!source->format().spanAt(cells::lines.firstLineRow - 1 + k, cells::amountColumn));
         }
-        // The query reprint writes the formula name into (3,6): a merged label hides it.
-        const CellSpan *hidden = source->format().spanAt(3, 6);
-        QVERIFY(hidden && hidden->column < 6);
+        // The query reprint writes the formula name into a cell a merged label hides.
+        const CellSpan *hidden = source->format().spanAt(cells::reprintFormulaName.row, cells::reprintFormulaName.column);
+        QVERIFY(hidden && hidden->column < cells::reprintFormulaName.column);
     }
 
     void pickingListCells()
@@ -422,14 +429,19 @@ private Q_SLOTS:
         QObject owner;
         DataSource *source = sheet(0, 0, &owner);
         QVERIFY(source->loadTemplate(QStringLiteral("lib\\领料单模板.grd")));
-        const QList<QPoint> written{{3, 2}, {3, 6}, {3, 8}, {4, 6}, {23, 1}, {23, 5}, {25, 6}, {25, 8}};
-        for (const QPoint &cell : written) {
-            const CellSpan *span = source->format().spanAt(cell.x(), cell.y());
-            QVERIFY(!span || (span->row == cell.x() && span->column == cell.y()));
+        namespace cells = pickingcells;
+        QCOMPARE(source->rows(), cells::rows);
+        QCOMPARE(source->columns(), cells::columns);
+        const SheetCell written[] = {cells::customer, cells::formulaCode, cells::supplyDate, cells::formulaName,
+                                     cells::process, cells::specification, cells::quantity, cells::pickingDate};
+        for (const SheetCell &cell : written) {
+            const CellSpan *span = source->format().spanAt(cell.row, cell.column);
+            QVERIFY(!span || (span->row == cell.row && span->column == cell.column));
         }
-        for (int k = 1; k <= 17; ++k)
-            for (int c : {1, 2, 5})
-                QVERIFY(!source->format().spanAt(5 + k, c));
+        QCOMPARE(cells::lines.firstLineRow + cells::lines.lineRows, cells::lines.footerRow);
+        for (int k = 1; k <= cells::lines.lineRows; ++k)
+            for (int c : {cells::nameColumn, cells::codeColumn, cells::amountColumn})
+                QVERIFY(!source->format().spanAt(cells::lines.firstLineRow - 1 + k, c));
         const PrintSettings &p = source->printSettings();
         QCOMPARE(p.orientation, 0);
         QCOMPARE(p.rowsPerPage, source->rows());
@@ -441,23 +453,24 @@ private Q_SLOTS:
         QObject owner;
         DataSource *source = sheet(0, 0, &owner);
         QVERIFY(source->loadTemplate(QStringLiteral("lib\\生产单模板.grd")));
-        source->setCell(2, 2, QStringLiteral("流水号：SCD-20260305000001"));
-        source->setCell(3, 3, QStringLiteral("东方化工厂"));
-        source->setCell(4, 3, QStringLiteral("HG-107"));
-        source->setCell(4, 7, QStringLiteral("2026年3月5日"));
-        source->setCell(5, 3, QStringLiteral("水性丙烯酸底漆"));
-        source->setCell(5, 6, QStringLiteral("2345.68公斤"));
-        source->setCell(5, 8, QStringLiteral("25"));
+        auto put = [source](SheetCell cell, const QString &text) { source->setCell(cell.row, cell.column, text); };
+        put(ordercells::serial, QStringLiteral("流水号：SCD-20260305000001"));
+        put(ordercells::customer, QStringLiteral("东方化工厂"));
+        put(ordercells::formulaCode, QStringLiteral("HG-107"));
+        put(ordercells::supplyDate, QStringLiteral("2026年3月5日"));
+        put(ordercells::formulaName, QStringLiteral("水性丙烯酸底漆"));
+        put(ordercells::quantity, QStringLiteral("2345.68公斤"));
+        put(ordercells::perBarrel, QStringLiteral("25"));
         const QStringList materials{QStringLiteral("钛白粉"), QStringLiteral("丙烯酸乳液"), QStringLiteral("去离子水")};
         for (int k = 1; k <= materials.size(); ++k) {
-            source->setCell(6 + k, 2, materials[k - 1]);
-            source->setCell(6 + k, 4, QString::number(100 * k + 0.25));
+            put(lineCell(ordercells::lines, k, ordercells::nameColumn), materials[k - 1]);
+            put(lineCell(ordercells::lines, k, ordercells::amountColumn), QString::number(100 * k + 0.25));
         }
-        source->setCell(24, 4, QStringLiteral("2345.68公斤"));
-        source->setCell(27, 4, QStringLiteral("固含量 50%±1%，粘度 80-100 KU，细度不大于 30 微米。"));
-        source->setCell(28, 4, QStringLiteral("先加水和分散剂，低速搅拌后加入钛白粉，高速分散二十分钟，再加乳液调漆。"));
-        source->setCell(31, 3, QStringLiteral("张三"));
-        source->setCell(32, 3, QStringLiteral("2026 年 3 月 5 日 "));
+        put(ordercells::total, QStringLiteral("2345.68公斤"));
+        put(ordercells::specification, QStringLiteral("固含量 50%±1%，粘度 80-100 KU，细度不大于 30 微米。"));
+        put(ordercells::process, QStringLiteral("先加水和分散剂，低速搅拌后加入钛白粉，高速分散二十分钟，再加乳液调漆。"));
+        put(ordercells::operatorName, QStringLiteral("张三"));
+        put(ordercells::orderDate, QStringLiteral("2026 年 3 月 5 日 "));
 
         const QString pdf = m_dir.filePath(QStringLiteral("filled-order.pdf"));
         QCOMPARE(printToPdf(*source, pdf), 1);

@@ -126,14 +126,18 @@ private Q_SLOTS:
         // The formula's own file is untouched.
         DataSource real(new DatabaseProvider(tables::formulaFile(QStringLiteral("PF-1"))));
         QCOMPARE(rowsOf(real), threeMaterials);
-        // The choice resets the calculation and hands on the catalogue texts.
+        // The choice resets the calculation and shows the catalogue texts,
+        // which the production documents take on when they open.
         QCOMPARE(m.u().标签13->text(), QStringLiteral("无"));
+        QVERIFY(!session().calculation.done);
         QCOMPARE(m.u().编辑框10->text(), QStringLiteral("100"));
         QCOMPARE(m.u().编辑框8->text(), QStringLiteral("内墙乳胶漆"));
+        QCOMPARE(m.u().编辑框4->toPlainText(), QStringLiteral("内墙乳胶漆 指标"));
+        QCOMPARE(m.u().编辑框3->toPlainText(), QStringLiteral("内墙乳胶漆 工艺"));
         const CalculationHandoff &handoff = session().handoff;
-        QCOMPARE(handoff.formulaName, QStringLiteral("内墙乳胶漆"));
-        QCOMPARE(handoff.specificationText, QStringLiteral("内墙乳胶漆 指标"));
-        QCOMPARE(handoff.processText, QStringLiteral("内墙乳胶漆 工艺"));
+        QCOMPARE(handoff.formulaName, QString());
+        QCOMPARE(handoff.specificationText, QString());
+        QCOMPARE(handoff.processText, QString());
         QCOMPARE(handoff.supplyDate, QDateTime(QDate::currentDate(), QTime(0, 0)));
         QCOMPARE(handoff.formulaCode, QString());
         QCOMPARE(handoff.customerName, QString());
@@ -245,7 +249,6 @@ private Q_SLOTS:
         m.choose(QStringLiteral("A"));
         QCOMPARE(m.u().数据源2->currentRecord(), 1);
         QCOMPARE(m.u().编辑框8->text(), QStringLiteral("first A"));
-        QCOMPARE(session().handoff.formulaName, QStringLiteral("first A"));
         QCOMPARE(m.u().数据源3->rows(), 3);
     }
 

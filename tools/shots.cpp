@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/translations.h"
 #include "platform/units.h"
+#include "upkeep/backupwindow.h"
 #include <QApplication>
 #include <QDir>
 #include <QFont>
@@ -62,6 +63,13 @@ int main(int argc, char *argv[])
     main.units().按钮12->click();
     if (auto *picking = kv::loadedWindow<kv::PickingListWindow>())
         save(picking, "picking_list");
+    kv::BackupWindow backup;
+    backup.giveFocus();
+    save(&backup, "backup_statistics");
+    backup.showSnapshotSavePanel();
+    save(&backup, "backup_snapshot_save");
+    backup.showSnapshotRestorePanel();
+    save(&backup, "backup_snapshot_restore");
     kv::HelpWindow help;
     save(&help, "help");
     return 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Values shared by every window for one program run: the login values, set
-// once at login, and the hand-off from a calculation to the production
-// documents.
+// once at login, the last production calculation, and the hand-off from it to
+// the production documents.
 #include <QDateTime>
 #include <QString>
 
@@ -16,6 +16,22 @@ struct LoginSettings {
     QString operatorName;   // the user who logged in
 };
 
+// The result of the production calculation, written once by the calculation
+// and cleared when the formula view resets. The main window's result labels
+// only display it; the production documents take it from here.
+struct CalculationResult {
+    bool done = false;        // false: no calculation stands
+    QString formulaCode;      // the formula calculated
+    float quantity = 0;       // the production quantity
+    QString quantityText;     // the quantity as typed
+    int materialCount = 0;    // named rows
+    float cost = 0;
+    float weight = 0;
+};
+
+// What the production documents are filled from. The formula part (code,
+// texts, quantity, order date) is written by one hand-off step when a
+// document opens; the customer and supply date are the production choices.
 struct CalculationHandoff {
     QString formulaCode;
     QString formulaName;
@@ -30,6 +46,7 @@ struct CalculationHandoff {
 struct Session {
     RightsLevel rightsLevel = 0;
     LoginSettings login;
+    CalculationResult calculation;
     CalculationHandoff handoff;
     QString sourceFormulaCode; // the code handed to the save-as dialog
     bool loggedIn = false;
@@ -38,5 +55,8 @@ struct Session {
 Session &session();
 // Back to the state before login (tests start each case from here).
 void resetSession();
+// Drops the calculation and empties the hand-off (the supply date becomes
+// today at midnight), as choosing another formula or category does.
+void resetCalculation();
 
 } // namespace kv

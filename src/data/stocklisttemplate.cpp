@@ -1,6 +1,6 @@
-#include "data/stocklisttemplate.h"
 #include "data/stocklistcells.h"
 #include "data/tables.h"
+#include "data/templateform.h"
 
 namespace kv::templates {
 

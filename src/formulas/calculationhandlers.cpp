@@ -1,7 +1,8 @@
 // The calculation buttons of the main window. The arithmetic lives in
 // calculations.cpp; here are the messages, the grid's focus step that
-// rounds the cells first, and the result labels the production documents
-// read.
+// rounds the cells first, and the result: written once into the session's
+// CalculationResult, which the result labels display and the production
+// documents take on.
 #include "data/session.h"
 #include "formulas/calculations.h"
 #include "formulas/formularows.h"
@@ -48,16 +49,36 @@ void FormulaWorkbench::calculateProduction()
         return;
     }
     focusGrid();
-    u.标签13->setText(chosen);
-    const float quantity = float(textToNumber(u.编辑框10->text()));
+    CalculationResult result;
+    result.done = true;
+    result.formulaCode = chosen;
+    result.quantityText = u.编辑框10->text();
+    result.quantity = float(textToNumber(result.quantityText));
     const float loss = float(textToNumber(u.编辑框7->text()));
-    const formulas::ProductionTotals totals = formulas::calculateAmounts(*u.数据源3, quantity, loss);
+    const formulas::ProductionTotals totals = formulas::calculateAmounts(*u.数据源3, result.quantity, loss);
+    result.materialCount = totals.count;
+    result.cost = totals.cost;
+    result.weight = totals.weight;
+    session().calculation = result;
+    showCalculation();
+}
 
+void FormulaWorkbench::showCalculation()
+{
+    const CalculationResult &result = session().calculation;
+    QLabel *code = u.标签13, *quantity = u.标签18, *count = u.标签19, *cost = u.标签20, *weight = u.标签21;
+    if (!result.done) {
+        code->setText(QStringLiteral("无"));
+        for (QLabel *label : {quantity, count, cost, weight})
+            label->setText(QStringLiteral("0"));
+        return;
+    }
     const LoginSettings &login = session().login;
-    u.标签18->setText(u.编辑框10->text() + login.weightUnit);
-    u.标签19->setText(QString::number(totals.count) + QStringLiteral("  条"));
-    u.标签20->setText(numberText(roundToPlaces(totals.cost, login.decimalPlaces)) + QStringLiteral("  元"));
-    u.标签21->setText(numberText(roundToPlaces(totals.weight, login.decimalPlaces)) + login.weightUnit);
+    code->setText(result.formulaCode);
+    quantity->setText(result.quantityText + login.weightUnit);
+    count->setText(QString::number(result.materialCount) + QStringLiteral("  条"));
+    cost->setText(numberText(roundToPlaces(result.cost, login.decimalPlaces)) + QStringLiteral("  元"));
+    weight->setText(numberText(roundToPlaces(result.weight, login.decimalPlaces)) + login.weightUnit);
 }
 
 } // namespace kv

@@ -105,12 +105,6 @@ void FormulaWorkbench::selectFormula()
     setGridFile(tables::maskedFormulaCopy());
     u.数据源3->redisplay();
 
-    if (const int record = formulas::findCatalogRecord(*u.数据源2, chosen)) {
-        CalculationHandoff &handoff = session().handoff;
-        handoff.processText = u.数据源2->cell(record, 4);
-        handoff.specificationText = u.数据源2->cell(record, 3);
-        handoff.formulaName = u.数据源2->cell(record, 6);
-    }
     u.按钮13->setFocus(Qt::OtherFocusReason);
 }
 
@@ -211,19 +205,10 @@ void FormulaWorkbench::resetFormulaView(ResetForm form)
         u.配方组合框->clear();
         u.配方组合框->clearEditText();
     }
-    CalculationHandoff &handoff = session().handoff;
-    handoff.formulaCode.clear();
-    handoff.specificationText.clear();
-    handoff.formulaName.clear();
-    handoff.processText.clear();
-    handoff.customerName.clear();
-    handoff.productionQuantity = 0;
-    handoff.supplyDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+    resetCalculation();
     u.编辑框10->setText(QStringLiteral("100"));
     u.编辑框7->setText(QStringLiteral("0"));
-    u.标签13->setText(QStringLiteral("无"));
-    for (QLabel *label : {u.标签18, u.标签19, u.标签20, u.标签21})
-        label->setText(QStringLiteral("0"));
+    showCalculation();
 }
 
 } // namespace kv

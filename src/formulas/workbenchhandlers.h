@@ -61,6 +61,8 @@ public:
     void convertPartsToShares();
     void balanceShares();
     void calculateProduction();
+    // The result labels display the session's calculation (or none).
+    void showCalculation();
 
     int lastEditRow() const { return m_lastEditRow; }
     int lastEditColumn() const { return m_lastEditColumn; }

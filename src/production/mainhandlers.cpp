@@ -14,16 +14,21 @@ namespace kv {
 
 bool fillCalculationHandoff(const MainUnits &u)
 {
-    if (u.标签13->text() == QStringLiteral("无")) {
+    const CalculationResult &calculation = session().calculation;
+    if (!calculation.done) {
         msg::info(QStringLiteral("还未进行计算！"), QStringLiteral("错误"));
         return false;
     }
+    // The formula's texts as the main window shows them now (they may have
+    // been edited since the formula was chosen).
+    const TextBox *specification = u.编辑框4, *process = u.编辑框3;
+    const EditBox *formulaName = u.编辑框8;
     CalculationHandoff &h = session().handoff;
-    h.specificationText = u.编辑框4->toPlainText();
-    h.processText = u.编辑框3->toPlainText();
-    h.formulaName = u.编辑框8->text();
-    h.productionQuantity = float(textToNumber(u.标签18->text()));
-    h.formulaCode = u.标签13->text();
+    h.specificationText = specification->toPlainText();
+    h.processText = process->toPlainText();
+    h.formulaName = formulaName->text();
+    h.productionQuantity = calculation.quantity;
+    h.formulaCode = calculation.formulaCode;
     h.orderDateText = spacedDateText(QDate::currentDate());
     return true;
 }

@@ -9,8 +9,9 @@ struct MainUnits;
 // Wires the handlers below to the main window's units.
 void attachProductionHandlers(Window *window, MainUnits &units);
 
-// Fills the calculation hand-off from the main window's result labels and
-// formula boxes; refuses ("还未进行计算！") while no calculation stands.
+// The one writer of the hand-off's formula part: the session's calculation
+// result and the main window's formula boxes; refuses ("还未进行计算！")
+// while no calculation stands.
 bool fillCalculationHandoff(const MainUnits &u);
 void chooseCustomer(const MainUnits &u, int index);
 void chooseSupplyDate(const MainUnits &u);

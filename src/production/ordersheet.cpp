@@ -1,7 +1,6 @@
 #include "production/ordersheet.h"
 #include "platform/convert.h"
 #include "platform/datasource.h"
-#include "production/sheetgrowth.h"
 
 namespace kv::production {
 
@@ -9,66 +8,63 @@ namespace {
 const QString packagingSuffix() { return QStringLiteral("   公斤/桶"); }
 } // namespace
 
-OrderLayout fillOrderSheet(DataSource &sheet, const CalculationHandoff &handoff, const LoginSettings &login,
+SheetLayout fillOrderSheet(DataSource &sheet, const CalculationHandoff &handoff, const LoginSettings &login,
                            const QString &serialNumber, const DataSource &formula)
 {
-    const int n = formula.rows();
-    const OrderLayout layout(n);
-    growBefore(sheet, ordercells::totalRow, layout.extraRows());
-    auto put = [&](int row, int column, const QString &text) { sheet.setCell(layout.row(row), column, text); };
+    namespace cells = ordercells;
+    const SheetLayout layout(cells::lines, formula.rows());
+    layout.grow(sheet);
 
     const QString quantity = singleText(handoff.productionQuantity) + login.weightUnit;
-    put(4, 3, handoff.formulaCode);
-    put(32, 3, handoff.orderDateText);
-    put(24, 4, quantity);
-    put(5, 6, quantity);
-    put(4, 7, dateText(handoff.supplyDate.date()));
-    put(3, 3, handoff.customerName);
-    put(5, 3, handoff.formulaName);
-    put(27, 4, handoff.specificationText);
-    put(28, 4, handoff.processText);
-    put(31, 3, login.operatorName);
-    put(2, 2, QStringLiteral("流水号：") + serialNumber);
+    layout.put(sheet, cells::formulaCode, handoff.formulaCode);
+    layout.put(sheet, cells::orderDate, handoff.orderDateText);
+    layout.put(sheet, cells::total, quantity);
+    layout.put(sheet, cells::quantity, quantity);
+    layout.put(sheet, cells::supplyDate, dateText(handoff.supplyDate.date()));
+    layout.put(sheet, cells::customer, handoff.customerName);
+    layout.put(sheet, cells::formulaName, handoff.formulaName);
+    layout.put(sheet, cells::specification, handoff.specificationText);
+    layout.put(sheet, cells::process, handoff.processText);
+    layout.put(sheet, cells::operatorName, login.operatorName);
+    layout.put(sheet, cells::serial, QStringLiteral("流水号：") + serialNumber);
 
     const double q = handoff.productionQuantity;
-    for (int k = 1; k <= n; ++k) {
-        const int row = ordercells::firstLineRow - 1 + k;
-        sheet.setCell(row, ordercells::nameColumn, formula.cell(k, 1));
+    layout.fillLines(sheet, [&](int k) -> SheetLayout::LineTexts {
         const double share = textToNumber(formula.cell(k, 3));
         const double amount = roundToPlaces(q * share / 100, login.decimalPlaces);
-        sheet.setCell(row, ordercells::amountColumn, numberText(amount));
-    }
+        return {{cells::nameColumn, formula.cell(k, 1)}, {cells::amountColumn, numberText(amount)}};
+    });
     return layout;
 }
 
-QVector<FieldTexts> orderRecords(const DataSource &sheet, const OrderLayout &layout, int lineCount,
+QVector<FieldTexts> orderRecords(const DataSource &sheet, const SheetLayout &layout,
                                  const QString &serialNumber, float productionQuantity,
                                  const QString &weightUnit, const QDate &today)
 {
-    auto at = [&](int row, int column) { return sheet.cell(layout.row(row), column); };
+    namespace cells = ordercells;
+    auto at = [&](SheetCell cell) { return layout.text(sheet, cell); };
     QVector<FieldTexts> records;
-    records.reserve(lineCount);
-    for (int i = 1; i <= lineCount; ++i) {
-        const int row = ordercells::firstLineRow - 1 + i;
+    records.reserve(layout.lineCount());
+    for (int i = 1; i <= layout.lineCount(); ++i) {
         records.append({
             {1, dateText(today)},
             {2, serialNumber},
-            {3, at(3, 3)},
-            {4, at(4, 3)},
+            {3, at(cells::customer)},
+            {4, at(cells::formulaCode)},
             {5, singleText(productionQuantity)},
             {6, weightUnit},
-            {7, sheet.cell(row, ordercells::amountColumn)},
-            {9, sheet.cell(row, ordercells::nameColumn)},
-            {11, at(2, 7)},
-            {12, at(3, 3)},
-            {13, at(5, 8) + packagingSuffix()},
-            {17, at(27, 4)},
-            {18, at(28, 4)},
-            {19, at(4, 7)},
-            {21, at(31, 3)},
-            {22, at(31, 5)},
-            {25, at(5, 3)},
-            {16, at(3, 7)},
+            {7, layout.lineText(sheet, i, cells::amountColumn)},
+            {9, layout.lineText(sheet, i, cells::nameColumn)},
+            {11, at(cells::orderNumber)},
+            {12, at(cells::customer)},
+            {13, at(cells::perBarrel) + packagingSuffix()},
+            {17, at(cells::specification)},
+            {18, at(cells::process)},
+            {19, at(cells::supplyDate)},
+            {21, at(cells::operatorName)},
+            {22, at(cells::checkedBy)},
+            {25, at(cells::formulaName)},
+            {16, at(cells::contact)},
         });
     }
     return records;
@@ -76,7 +72,7 @@ QVector<FieldTexts> orderRecords(const DataSource &sheet, const OrderLayout &lay
 
 QString orderCustomer(const DataSource &sheet)
 {
-    return sheet.cell(3, 3);
+    return sheet.cell(ordercells::customer.row, ordercells::customer.column);
 }
 
 } // namespace kv::production

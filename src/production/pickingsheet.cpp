@@ -4,35 +4,32 @@
 #include "platform/recordstore.h"
 #include "platform/sheetpainter.h"
 #include <QPagedPaintDevice>
-#include "production/sheetgrowth.h"
 
 namespace kv::production {
 
-PickingLayout fillPickingSheet(DataSource &sheet, const CalculationHandoff &handoff, const QString &weightUnit,
-                               const DataSource &formula, const DataSource *mainMaterials, const QDate &today)
+SheetLayout fillPickingSheet(DataSource &sheet, const CalculationHandoff &handoff, const QString &weightUnit,
+                             const DataSource &formula, const DataSource *mainMaterials, const QDate &today)
 {
-    const int n = formula.rows();
-    const PickingLayout layout(n);
-    growBefore(sheet, pickingcells::footerRow, layout.extraRows());
-    auto put = [&](int row, int column, const QString &text) { sheet.setCell(layout.row(row), column, text); };
+    namespace cells = pickingcells;
+    const SheetLayout layout(cells::lines, formula.rows());
+    layout.grow(sheet);
 
-    put(3, 8, dateText(handoff.supplyDate.date()));
-    put(3, 2, handoff.customerName);
-    put(25, 8, dateText(today));
-    put(25, 6, singleText(handoff.productionQuantity) + weightUnit);
-    put(3, 6, handoff.formulaCode);
-    put(23, 1, QStringLiteral("制备工艺：") + handoff.processText);
-    put(23, 5, QStringLiteral("技术指标：") + handoff.specificationText);
-    put(4, 6, handoff.formulaName);
+    layout.put(sheet, cells::supplyDate, dateText(handoff.supplyDate.date()));
+    layout.put(sheet, cells::customer, handoff.customerName);
+    layout.put(sheet, cells::pickingDate, dateText(today));
+    layout.put(sheet, cells::quantity, singleText(handoff.productionQuantity) + weightUnit);
+    layout.put(sheet, cells::formulaCode, handoff.formulaCode);
+    layout.put(sheet, cells::process, QStringLiteral("制备工艺：") + handoff.processText);
+    layout.put(sheet, cells::specification, QStringLiteral("技术指标：") + handoff.specificationText);
+    layout.put(sheet, cells::formulaName, handoff.formulaName);
 
     const double q = handoff.productionQuantity;
-    for (int k = 1; k <= n; ++k) {
-        const int row = pickingcells::firstLineRow - 1 + k;
-        sheet.setCell(row, pickingcells::nameColumn, formula.cell(k, 1));
-        sheet.setCell(row, pickingcells::codeColumn, mainMaterials ? mainMaterials->cell(k, 5) : QString());
+    layout.fillLines(sheet, [&](int k) -> SheetLayout::LineTexts {
         const double share = textToNumber(formula.cell(k, 3));
-        sheet.setCell(row, pickingcells::amountColumn, numberText(share * q / 100));
-    }
+        return {{cells::nameColumn, formula.cell(k, 1)},
+                {cells::codeColumn, mainMaterials ? mainMaterials->cell(k, 5) : QString()},
+                {cells::amountColumn, numberText(share * q / 100)}};
+    });
     return layout;
 }
 
@@ -74,11 +71,11 @@ bool deductStock(const DataSource &sheet, int lineCount, RecordTable *stock)
 {
     if (!stock)
         return true;
+    const SheetLayout layout(pickingcells::lines, lineCount);
     Transaction tx(stock);
     for (int k = 1; k <= lineCount; ++k) {
-        const int row = pickingcells::firstLineRow - 1 + k;
-        const QString name = sheet.cell(row, pickingcells::nameColumn);
-        const QString amount = sheet.cell(row, pickingcells::amountColumn);
+        const QString name = layout.lineText(sheet, k, pickingcells::nameColumn);
+        const QString amount = layout.lineText(sheet, k, pickingcells::amountColumn);
         const int m = stock->recordCount();
         for (int r = 1; r <= m; ++r) {
             if (stock->cell(r, 1) != name)

@@ -3,9 +3,9 @@
 // formula and the main window's material grid, and subtracting the listed
 // amounts from the theoretical stock. Widget-free.
 //
-// Template rows 6 to 22 hold 17 material lines; a longer formula grows the
-// sheet before row 23, and the footer rows (texts in 23, quantity and date in
-// 25) move down with it.
+// The cells are named in data/pickingcells.h; a formula longer than the
+// template's 17 lines grows the sheet before its footer, which moves down.
+#include "data/pickingcells.h"
 #include "data/session.h"
 #include <QDate>
 
@@ -18,30 +18,11 @@ class RecordTable;
 
 namespace kv::production {
 
-namespace pickingcells {
-constexpr int firstLineRow = 6;   // material k sits in row 5 + k
-constexpr int lineRows = 17;
-constexpr int footerRow = 23;
-constexpr int nameColumn = 1;
-constexpr int codeColumn = 2;
-constexpr int amountColumn = 5;
-} // namespace pickingcells
-
-class PickingLayout {
-public:
-    explicit PickingLayout(int lineCount = 0)
-        : m_extra(qMax(0, lineCount - pickingcells::lineRows)) {}
-    int extraRows() const { return m_extra; }
-    int row(int templateRow) const { return templateRow >= pickingcells::footerRow ? templateRow + m_extra : templateRow; }
-private:
-    int m_extra;
-};
-
 // Fills a freshly loaded picking-list template. `mainMaterials` is the main
 // window's material source: the code column is read from it row by row, so it
 // shows the mask while the formula library is locked. Amounts are share ×
 // quantity / 100, written unrounded.
-PickingLayout fillPickingSheet(DataSource &sheet, const CalculationHandoff &handoff, const QString &weightUnit,
+SheetLayout fillPickingSheet(DataSource &sheet, const CalculationHandoff &handoff, const QString &weightUnit,
                                const DataSource &formula, const DataSource *mainMaterials, const QDate &today);
 
 // The picking list's print settings: portrait, 8 mm margins, every row on one

@@ -130,9 +130,9 @@ void ProductionOrderWindow::confirmProductionOrder()
 bool ProductionOrderWindow::saveProductionLines()
 {
     Session &s = session();
-    const int n = m_数据源2->rows();
+    // The lines the sheet was filled with.
     const QVector<production::FieldTexts> records =
-        production::orderRecords(*m_数据源1, m_layout, n, m_serial, s.handoff.productionQuantity,
+        production::orderRecords(*m_数据源1, m_layout, m_serial, s.handoff.productionQuantity,
                                  s.login.weightUnit, QDate::currentDate());
     QString error;
     if (!production::saveOrder(m_数据库提供者2->table(), m_数据库提供者3->table(), records,

@@ -33,7 +33,7 @@ public:
     // The number built by the last successful rebuild ("" before the first).
     QString serialNumber() const { return m_serial; }
     DataSource *orderSheet() const { return m_数据源1; }
-    const production::OrderLayout &orderLayout() const { return m_layout; }
+    const SheetLayout &orderLayout() const { return m_layout; }
 
 private:
     bool saveProductionLines();
@@ -52,7 +52,7 @@ private:
     bool m_printed = false; // the grid turns white with the first print
     QString m_serial;
     QString m_counter; // as read at the last rebuild
-    production::OrderLayout m_layout;
+    SheetLayout m_layout;
 };
 
 } // namespace kv

@@ -128,10 +128,7 @@ foldercopy::Result restoreDataFolder(const QString &from)
     job.targetKind = foldercopy::Kind::Live;
     job.targetMustExist = true;
     job.allOrNothing = true;
-    job.beforeSwap = [] {
-        db::closeAll();
-        return closeOpenTables();
-    };
+    job.beforeSwap = [] { return closeOpenTables(); };
     job.afterSwap = [] { reopenOpenTables(); };
     return foldercopy::copyFolder(job);
 }

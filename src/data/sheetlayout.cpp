@@ -1,8 +1,8 @@
-#include "production/sheetgrowth.h"
+#include "data/sheetlayout.h"
 #include "platform/convert.h"
 #include "platform/datasource.h"
 
-namespace kv::production {
+namespace kv {
 
 namespace {
 
@@ -19,6 +19,46 @@ bool lineNumberAt(const DataSource &sheet, int row, int *number)
 }
 
 } // namespace
+
+QString cellText(const DataSource &sheet, SheetCell cell)
+{
+    return sheet.cell(cell.row, cell.column);
+}
+
+SheetLayout::SheetLayout(const LineBand &band, int lineCount)
+    : m_band(band), m_lineCount(qMax(0, lineCount)), m_extra(qMax(0, lineCount - band.lineRows))
+{
+}
+
+void SheetLayout::grow(DataSource &sheet) const
+{
+    growBefore(sheet, m_band.footerRow, m_extra);
+}
+
+void SheetLayout::put(DataSource &sheet, SheetCell cell, const QString &text) const
+{
+    sheet.setCell(row(cell.row), cell.column, text);
+}
+
+QString SheetLayout::text(const DataSource &sheet, SheetCell cell) const
+{
+    return sheet.cell(row(cell.row), cell.column);
+}
+
+void SheetLayout::fillLines(DataSource &sheet, const std::function<LineTexts(int line)> &line) const
+{
+    for (int k = 1; k <= m_lineCount; ++k) {
+        const int r = lineRow(k);
+        const LineTexts texts = line(k);
+        for (const auto &[column, text] : texts)
+            sheet.setCell(r, column, text);
+    }
+}
+
+QString SheetLayout::lineText(const DataSource &sheet, int line, int column) const
+{
+    return sheet.cell(lineRow(line), column);
+}
 
 void growBefore(DataSource &sheet, int row, int count)
 {
@@ -49,4 +89,4 @@ void growBefore(DataSource &sheet, int row, int count)
     }
 }
 
-} // namespace kv::production
+} // namespace kv

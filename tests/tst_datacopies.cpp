@@ -1,0 +1,281 @@
+// The copies of the data folder without windows: restores that keep or
+// bring back whole formulas, a failure at any file that changes nothing, and
+// kills at every step and at random moments of a backup and of a restore,
+// after which the next start opens one complete data folder.
+#include "copysupport.h"
+#include "data/tables.h"
+#include "testsupport.h"
+#include "upkeep/datacopies.h"
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace kv;
+
+namespace {
+
+QString orderTable() { return paths::resolveDatabase(tables::productionLineTable()); }
+
+void appendOrderLines(int count)
+{
+    auto table = RecordTable::open(orderTable());
+    QVERIFY(table);
+    Transaction tx(table.get());
+    const int first = table->recordCount() + 1;
+    table->appendRecords(count);
+    for (int r = first; r < first + count; ++r) {
+        table->setCell(r, 2, QStringLiteral("SCD-%1").arg(r));
+        table->setCell(r, 17, QStringLiteral("技术指标%1").arg(r));
+    }
+    QVERIFY(tx.commit());
+}
+
+QString formulaPath(const QString &code) { return paths::resolveDatabase(tables::formulaFile(code)); }
+
+int childMain(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString action = QString::fromLocal8Bit(argv[2]);
+    paths::setProgramFolder(QString::fromLocal8Bit(argv[3]));
+    QDir::setCurrent(paths::programFolder());
+    // The program's tables are open while it copies.
+    auto open = RecordTable::open(orderTable());
+    kvtest::killAtStep(QString::fromLocal8Bit(argv[4]).toInt());
+    if (action == QLatin1String("backup"))
+        return datacopies::backupDataFolder().ok ? 0 : 3;
+    if (action == QLatin1String("restore"))
+        return datacopies::restoreDataFolder(datacopies::backupFolder()).ok ? 0 : 3;
+    return 4;
+}
+
+// What the next start finds: the recovery runs, then every record database
+// of lib must open.
+QString startProblem()
+{
+    foldercopy::recoverDataFolderSwaps();
+    const QString lib = datacopies::dataFolder();
+    if (!QFileInfo(lib).isDir())
+        return QStringLiteral("no lib");
+    for (const QString &name : QDir(lib).entryList({QStringLiteral("*.edb")}, QDir::Files))
+        if (!RecordTable::open(QDir(lib).filePath(name)))
+            return QStringLiteral("cannot open ") + name;
+    db::closeAll();
+    return {};
+}
+
+} // namespace
+
+class TestDataCopies : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void snapshotNames_data();
+    void snapshotNames();
+    void restoreKeepsNewFormulasAndBringsDeletedOnesBack();
+    void restoreRefusesIncompleteOrDamagedSources_data();
+    void restoreRefusesIncompleteOrDamagedSources();
+    void restoreFailureAtAnyFileChangesNothing_data();
+    void restoreFailureAtAnyFileChangesNothing();
+    void openTablesShowTheRestoredRecords();
+    void killedBackupAndRestoreLeaveOneCompleteDataFolder_data();
+    void killedBackupAndRestoreLeaveOneCompleteDataFolder();
+};
+
+void TestDataCopies::snapshotNames_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("5 March") << QDate(2008, 3, 5) << QStringLiteral("/d/hist") << QStringLiteral("/d/hist/20080305");
+    QTest::newRow("15 January") << QDate(2008, 1, 15) << QStringLiteral("/d/hist/") << QStringLiteral("/d/hist/20080115");
+    QTest::newRow("5 November") << QDate(2008, 11, 5) << QStringLiteral("/d/hist") << QStringLiteral("/d/hist/20081105");
+    QTest::newRow("volume root") << QDate(2024, 12, 31) << QStringLiteral("/") << QStringLiteral("/20241231");
+}
+
+void TestDataCopies::snapshotNames()
+{
+    QFETCH(QDate, day);
+    QFETCH(QString, directory);
+    QFETCH(QString, path);
+    QCOMPARE(datacopies::snapshotPath(directory, day), path);
+}
+
+void TestDataCopies::restoreKeepsNewFormulasAndBringsDeletedOnesBack()
+{
+    kvtest::DataFolder folder(true);
+    QVERIFY(folder.ok());
+    QVERIFY(datacopies::backupDataFolder().ok);
+    const auto backedUp = kvtest::copiedDigest(datacopies::backupFolder());
+
+    // Since the backup a formula was added and one was deleted.
+    QVERIFY(RecordTable::create(formulaPath(QStringLiteral("PF-NEW")), tables::formulaFields()));
+    const QString deleted = QFileInfo(formulaPath(QStringLiteral("PF-001"))).fileName();
+    QVERIFY(QFile::exists(folder.lib() + QLatin1Char('/') + deleted));
+    QVERIFY(QFile::remove(formulaPath(QStringLiteral("PF-001"))));
+    QVERIFY(QFile::remove(paths::companionOf(formulaPath(QStringLiteral("PF-001")))));
+    const auto newFormula = kvtest::folderDigest(folder.lib()).value(QStringLiteral("PF-NEW.edb"));
+
+    QVERIFY(datacopies::checkRestoreSource(datacopies::backupFolder()).usable());
+    const foldercopy::Result result = datacopies::restoreDataFolder(datacopies::backupFolder());
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const auto restored = kvtest::copiedDigest(folder.lib());
+    for (auto it = backedUp.cbegin(); it != backedUp.cend(); ++it)
+        QCOMPARE(restored.value(it.key()), it.value());      // the deleted formula's two files came back
+    QCOMPARE(restored.value(QStringLiteral("PF-NEW.edb")), newFormula); // the new one stays
+    QVERIFY(restored.contains(QStringLiteral("PF-NEW.edt")));
+    QVERIFY(RecordTable::open(formulaPath(QStringLiteral("PF-001"))));
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
+}
+
+void TestDataCopies::restoreRefusesIncompleteOrDamagedSources_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content"); // empty: the file is removed
+    QTest::addColumn<bool>("orderTable");
+    QTest::newRow("no order table") << QStringLiteral("生产单库.edb") << QByteArray() << false;
+    QTest::newRow("no user table") << QStringLiteral("用户设置.edb") << QByteArray() << true;
+    QTest::newRow("damaged formula") << QStringLiteral("PF-002.edb") << QByteArray("not a database") << true;
+    QTest::newRow("damaged companion") << QStringLiteral("设置.edt") << QByteArray(5000, 'x') << true;
+}
+
+void TestDataCopies::restoreRefusesIncompleteOrDamagedSources()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, orderTable);
+    kvtest::DataFolder folder(true);
+    QVERIFY(folder.ok());
+    QVERIFY(datacopies::backupDataFolder().ok);
+    const QString path = datacopies::backupFolder() + QLatin1Char('/') + file;
+    QVERIFY(QFile::remove(path));
+    if (!content.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const datacopies::SourceCheck check = datacopies::checkRestoreSource(datacopies::backupFolder());
+    QVERIFY(!check.usable());
+    QCOMPARE(check.hasOrderTable, orderTable);
+    QVERIFY((check.missing + check.damaged).contains(file));
+    QVERIFY(datacopies::checkRestoreSource(folder.lib()).isDataFolder);
+    QVERIFY(!datacopies::checkRestoreSource(folder.path() + QStringLiteral("/nowhere")).exists);
+}
+
+void TestDataCopies::restoreFailureAtAnyFileChangesNothing_data()
+{
+    QTest::addColumn<int>("failAt");
+    QTest::newRow("first file") << 0;
+    QTest::newRow("tenth file") << 9;
+    QTest::newRow("the flush") << -1;
+}
+
+void TestDataCopies::restoreFailureAtAnyFileChangesNothing()
+{
+    QFETCH(int, failAt);
+    kvtest::DataFolder folder(true);
+    QVERIFY(folder.ok());
+    QVERIFY(datacopies::backupDataFolder().ok);
+    appendOrderLines(5);
+    auto open = RecordTable::open(orderTable());
+    const auto before = kvtest::folderDigest(folder.lib());
+    int copies = 0;
+    foldercopy::setStepHook([&](const QString &step) {
+        if (step.startsWith(QLatin1String("copy ")))
+            return copies++ != failAt;
+        return !(failAt < 0 && step == QLatin1String("flush"));
+    });
+    const foldercopy::Result result = datacopies::restoreDataFolder(datacopies::backupFolder());
+    foldercopy::setStepHook({});
+    QVERIFY(!result.ok);
+    QVERIFY(!result.error.isEmpty());
+    QCOMPARE(kvtest::folderDigest(folder.lib()), before);
+    QCOMPARE(open->recordCount(), 5); // the open table still works
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
+}
+
+void TestDataCopies::openTablesShowTheRestoredRecords()
+{
+    kvtest::DataFolder folder(true);
+    QVERIFY(folder.ok());
+    auto stock = RecordTable::open(paths::resolveDatabase(tables::stockTable()));
+    const int rows = stock->recordCount();
+    const QString first = stock->cell(1, 1);
+    QVERIFY(datacopies::backupDataFolder().ok);
+    stock->appendRecords(3);
+    QVERIFY(stock->setCell(1, 1, QStringLiteral("改过的原料")));
+    int resets = 0;
+    connect(stock.get(), &RecordTable::recordsChanged, this, [&] { ++resets; });
+    QVERIFY(datacopies::restoreDataFolder(datacopies::backupFolder()).ok);
+    QVERIFY(resets > 0);
+    QCOMPARE(stock->recordCount(), rows);
+    QCOMPARE(stock->cell(1, 1), first);
+    QVERIFY(stock->setCell(1, 1, QStringLiteral("恢复后可写"))); // written into the restored file
+    stock.reset();
+    QCOMPARE(RecordTable::open(paths::resolveDatabase(tables::stockTable()))->cell(1, 1), QStringLiteral("恢复后可写"));
+}
+
+void TestDataCopies::killedBackupAndRestoreLeaveOneCompleteDataFolder_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("backup") << QStringLiteral("backup");
+    QTest::newRow("restore") << QStringLiteral("restore");
+}
+
+void TestDataCopies::killedBackupAndRestoreLeaveOneCompleteDataFolder()
+{
+    QFETCH(QString, action);
+    const bool restore = action == QLatin1String("restore");
+    kvtest::DataFolder folder(true);
+    QVERIFY(folder.ok());
+    QVERIFY(datacopies::backupDataFolder().ok);
+    // A file only lib has: a restore must carry it into the restored folder.
+    QVERIFY(RecordTable::create(formulaPath(QStringLiteral("PF-LIBONLY")), tables::formulaFields()));
+    const QString copied = restore ? folder.lib() : datacopies::backupFolder();
+    int oldSeen = 0, newSeen = 0;
+    auto round = [&](int step, int killAfter) {
+        appendOrderLines(2);
+        db::closeAll();
+        const auto lib = kvtest::copiedDigest(folder.lib());
+        const auto backup = kvtest::copiedDigest(datacopies::backupFolder());
+        auto after = restore ? lib : backup;
+        for (auto it = (restore ? backup : lib).cbegin(); it != (restore ? backup : lib).cend(); ++it)
+            after.insert(it.key(), it.value());
+        const auto before = restore ? lib : backup;
+        QElapsedTimer timer;
+        timer.start();
+        const int status = kvtest::runChild(action, folder.path(), step, killAfter);
+        const qint64 took = timer.nsecsElapsed() / 1000;
+        const QString problem = startProblem();
+        if (!problem.isEmpty())
+            return qWarning("step %d, kill after %d us: %s", step, killAfter, qPrintable(problem)), -2;
+        const auto now = kvtest::copiedDigest(copied);
+        if (now != before && now != after)
+            return qWarning("step %d, kill after %d us: a mixed folder", step, killAfter), -2;
+        if (!kvtest::journalsIn(copied).isEmpty())
+            return qWarning("step %d: journals left", step), -2;
+        (now == before ? oldSeen : newSeen) += 1;
+        return status == 0 ? int(took) : -1;
+    };
+    int fullRun = -1;
+    for (int step = 0; fullRun < 0 && step < 500; ++step) {
+        fullRun = round(step, -1);
+        QVERIFY(fullRun != -2);
+    }
+    QVERIFY(fullRun > 0);
+    QVERIFY(oldSeen > 10);
+    QRandomGenerator rng(13);
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(round(-1, int(rng.bounded(quint32(fullRun)))) != -2);
+    QVERIFY(newSeen > 0);
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc >= 5 && qstrcmp(argv[1], "--child") == 0)
+        return childMain(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestDataCopies test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_datacopies.moc"
