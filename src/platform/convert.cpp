@@ -92,44 +92,12 @@ bool literalTooLarge(const std::string &lit)
 
 } // namespace
 
-double textToNumber(const QString &text)
+namespace {
+
+// The number of a literal gathered by textToNumber: optional '-', digits with
+// at most one point, an optional exponent.
+double literalToNumber(const std::string &lit)
 {
-    QString t;
-    t.reserve(text.size());
-    for (QChar c : text)
-        t.append(foldWidth(c));
-
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    while (i < n && isBlank(t[i]))
-        ++i;
-
-    std::string lit;
-    if (i < n && (t[i] == u'+' || t[i] == u'-')) {
-        if (t[i] == u'-')
-            lit.push_back('-');
-        ++i;
-    }
-    int mantissaDigits = 0;
-    while (i < n && isDigit(t[i])) { lit.push_back(char(t[i].unicode())); ++i; ++mantissaDigits; }
-    if (i < n && t[i] == u'.') {
-        lit.push_back('.');
-        ++i;
-        while (i < n && isDigit(t[i])) { lit.push_back(char(t[i].unicode())); ++i; ++mantissaDigits; }
-    }
-    if (mantissaDigits == 0)
-        return 0.0;
-    // The exponent counts only when digits follow it: "5e" is 5.
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-        qsizetype j = i + 1;
-        std::string exp = "e";
-        if (j < n && (t[j] == u'+' || t[j] == u'-')) { exp.push_back(char(t[j].unicode())); ++j; }
-        if (j < n && isDigit(t[j])) {
-            while (j < n && isDigit(t[j])) { exp.push_back(char(t[j].unicode())); ++j; }
-            lit += exp;
-        }
-    }
-
     // from_chars ignores the process locale (which may use a decimal comma);
     // it takes no leading '+', so none was kept.
     double value = 0.0;
@@ -143,6 +111,61 @@ double textToNumber(const QString &text)
     if (res.ec != std::errc())
         return 0.0;
     return value;
+}
+
+// The leading number of folded text; at(i) gives character i as char16_t.
+template <class At>
+double leadingNumber(qsizetype n, At at)
+{
+    auto blank = [](char16_t u) { return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f'; };
+    auto digit = [](char16_t u) { return u >= u'0' && u <= u'9'; };
+    qsizetype i = 0;
+    while (i < n && blank(at(i)))
+        ++i;
+
+    std::string lit;
+    if (i < n && (at(i) == u'+' || at(i) == u'-')) {
+        if (at(i) == u'-')
+            lit.push_back('-');
+        ++i;
+    }
+    int mantissaDigits = 0;
+    while (i < n && digit(at(i))) { lit.push_back(char(at(i))); ++i; ++mantissaDigits; }
+    if (i < n && at(i) == u'.') {
+        lit.push_back('.');
+        ++i;
+        while (i < n && digit(at(i))) { lit.push_back(char(at(i))); ++i; ++mantissaDigits; }
+    }
+    if (mantissaDigits == 0)
+        return 0.0;
+    // The exponent counts only when digits follow it: "5e" is 5.
+    if (i < n && (at(i) == u'e' || at(i) == u'E')) {
+        qsizetype j = i + 1;
+        std::string exp = "e";
+        if (j < n && (at(j) == u'+' || at(j) == u'-')) { exp.push_back(char(at(j))); ++j; }
+        if (j < n && digit(at(j))) {
+            while (j < n && digit(at(j))) { exp.push_back(char(at(j))); ++j; }
+            lit += exp;
+        }
+    }
+    return literalToNumber(lit);
+}
+
+} // namespace
+
+double textToNumber(const QString &text)
+{
+    return leadingNumber(text.size(), [&text](qsizetype i) { return foldWidth(text[i]).unicode(); });
+}
+
+double textToNumber(QUtf8StringView text)
+{
+    // Full-width forms are never ASCII: plain bytes need no folding.
+    for (const char c : text)
+        if (uchar(c) >= 0x80)
+            return textToNumber(text.toString());
+    const char *p = text.data();
+    return leadingNumber(text.size(), [p](qsizetype i) { return char16_t(uchar(p[i])); });
 }
 
 qint64 leadingInteger(const QString &text)

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QUtf8StringView>
 #include <optional>
 
 namespace kv {
@@ -12,6 +13,8 @@ namespace kv {
 // Folds full-width digits, point and signs, skips leading blanks, and takes the
 // longest leading decimal number (sign, digits, point, exponent). No number: 0.
 double textToNumber(const QString &text);
+// The same for UTF-8 text as the record file stores it.
+double textToNumber(QUtf8StringView text);
 
 // The leading integer of a text (blanks skipped, optional sign, digits); 0 when
 // there is none. Used for integer fields and truncating settings.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -229,6 +230,57 @@ void RecordTable::appendRecords(int count)
     }
     if (commit())
         Q_EMIT recordsChanged();
+}
+
+bool RecordTable::appendFilledRecords(const QVector<QStringList> &rows)
+{
+    if (!d->db || !begin())
+        return false;
+    const int n = int(d->fields.size());
+    QByteArray sql = "INSERT INTO kv_records(";
+    QByteArray values = ") VALUES(";
+    for (int f = 1; f <= n; ++f) {
+        sql += (f > 1 ? ", f" : "f") + QByteArray::number(f);
+        values += (f > 1 ? ", ?" : "?") + QByteArray::number(f);
+    }
+    sqlite::Statement s = sqlite::prepare(d->db.get(), sql + values + ")");
+    const size_t before = d->rowids.size();
+    bool ok = bool(s);
+    for (qsizetype r = 0; ok && r < rows.size(); ++r) {
+        const QStringList &texts = rows[r];
+        for (int f = 0; ok && f < n; ++f) {
+            // Fields past the row's texts stay as a blank record has them.
+            ok = d->fields[f].type == FieldType::Memo || f >= texts.size()
+                     ? sqlite3_bind_null(s.get(), f + 1) == SQLITE_OK
+                     : fieldcodec::bind(s.get(), f + 1, fieldcodec::encode(d->fields[f], texts[f]));
+        }
+        ok = ok && sqlite::run(s.get());
+        if (!ok)
+            break;
+        const qint64 rowid = sqlite3_last_insert_rowid(d->db.get());
+        d->rowids.push_back(rowid);
+        for (int f = 0; ok && f < n && f < texts.size(); ++f)
+            if (d->fields[f].type == FieldType::Memo && !texts[f].isEmpty())
+                ok = d->setMemo(rowid, f + 1, texts[f]);
+    }
+    s.reset();
+    if (!ok) {
+        d->rowids.resize(before);
+        rollback();
+        return false;
+    }
+    if (!commit())
+        return false;
+    Q_EMIT recordsChanged();
+    return true;
+}
+
+sqlite3 *RecordTable::connection() const { return d->db.get(); }
+
+int RecordTable::recordOfRowid(qint64 rowid) const
+{
+    const auto it = std::lower_bound(d->rowids.begin(), d->rowids.end(), rowid);
+    return it != d->rowids.end() && *it == rowid ? int(it - d->rowids.begin()) + 1 : 0;
 }
 
 void RecordTable::removeRecords(int from, int count)

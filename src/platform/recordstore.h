@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
+
 namespace kv {
 
 enum class FieldType { Byte, Short, Integer, Long, Single, Double, Logical, DateTime, Text, Memo };
@@ -53,6 +55,11 @@ public:
     bool setCell(int record, int field, const QString &text);
 
     void appendRecords(int count);             // blank records at the end
+    // Appends one record per row, field i + 1 written from rows[..][i] as
+    // setCell() writes it (fields past a row's texts stay blank), as one
+    // transaction with a single recordsChanged(). False (nothing appended)
+    // when the write fails.
+    bool appendFilledRecords(const QVector<QStringList> &rows);
     void removeRecords(int from, int count);   // later records move up
     void eraseAll();
     // Replaces every record by `rows` (texts in field order; missing texts
@@ -66,6 +73,14 @@ public:
     bool begin();
     bool commit();
     void rollback();
+
+    // The table's own SQLite connection, for read queries that work on the
+    // file directly (kv_records, record order being rowid order; see
+    // recordtable_p.h). Null while closed. A reload opens a new connection:
+    // keep no statement across recordsChanged().
+    sqlite3 *connection() const;
+    // The record number of a kv_records rowid; 0 when no record has it.
+    int recordOfRowid(qint64 rowid) const;
 
     // Reloads structure and records from disk (after the files were replaced).
     bool reload();

@@ -1,11 +1,251 @@
 #include "production/querywindow.h"
+#include "data/session.h"
+#include "data/queryresulttable.h"
+#include "data/tables.h"
+#include "platform/datasource.h"
+#include "platform/messagebox.h"
+#include "platform/recordstore.h"
+#include "platform/screen.h"
+#include "platform/sheetprinter.h"
+#include "platform/units.h"
+#include "production/orderqueries.h"
+#include "production/queryreprint.h"
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 
 namespace kv {
+
+namespace {
+
+const QString orderTemplate() { return QStringLiteral("lib\\生产单模板.grd"); }
+const QString queryKind() { return QStringLiteral("生产单记录"); }
+constexpr double displayScale = 0.9;
+
+// Shows a sheet smaller than its printed size.
+void scaleGrid(Grid *grid, double factor)
+{
+    QHeaderView *columns = grid->horizontalHeader();
+    for (int c = 0; c < columns->count(); ++c)
+        grid->setColumnWidth(c, qRound(grid->columnWidth(c) * factor));
+    QHeaderView *rows = grid->verticalHeader();
+    for (int r = 0; r < rows->count(); ++r)
+        grid->setRowHeight(r, qMax(1, qRound(grid->rowHeight(r) * factor)));
+    QFont font = grid->font();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+    grid->setFont(font);
+}
+
+QLabel *label(const char *text, const char *name, QWidget *parent, int left, int top, int width, int height)
+{
+    auto *l = new QLabel(QString::fromUtf8(text));
+    place(l, QString::fromUtf8(name), parent, left, top, width, height);
+    return l;
+}
+
+} // namespace
 
 QueryWindow::QueryWindow(QWidget *owner)
     : Window(QStringLiteral("QueryWindow"), QSize(800, 570), titledStyle(QStringLiteral("查询"), false, true), owner)
 {
     move(50, 50);
+
+    m_数据库提供者1 = namedDatabase("数据库提供者1", tables::productionLineTable());
+    m_数据源1 = namedSource(m_数据库提供者1, "数据源1", this);
+    m_数据库提供者2 = namedDatabase("数据库提供者2", QueryResultTable::name());
+    m_数据源2 = namedSource(m_数据库提供者2, "数据源2", this);
+    m_数据源2->setReadOnly(true);
+    m_通用提供者1 = new GenericProvider;
+    m_通用提供者1->setObjectName(QStringLiteral("通用提供者1"));
+    m_数据源3 = namedSource(m_通用提供者1, "数据源3", this);
+    m_数据源3->setReadOnly(true);
+
+    m_标签3 = label("查询内容", "标签3", this, 13, 48, 54, 16);
+    m_组合框1 = new ComboBox;
+    place(m_组合框1, QStringLiteral("组合框1"), this, 69, 45, 136, 20);
+    m_组合框1->addItem(queryKind());
+    m_组合框1->setCurrentText(queryKind());
+    m_标签1 = label("起始日期", "标签1", this, 217, 48, 54, 16);
+    m_日期框1 = new DateBox;
+    place(m_日期框1, QStringLiteral("日期框1"), this, 273, 45, 112, 24);
+    m_标签2 = label("截止日期", "标签2", this, 393, 48, 54, 16);
+    m_日期框2 = new DateBox;
+    place(m_日期框2, QStringLiteral("日期框2"), this, 447, 44, 112, 24);
+    m_日期框2->setMinimumDate(QDate(1999, 12, 30));
+    m_按钮1 = new QPushButton(QStringLiteral("开始查询"));
+    place(m_按钮1, QStringLiteral("按钮1"), this, 573, 47, 80, 20);
+    m_按钮3 = new QPushButton(QStringLiteral("删除表单"));
+    place(m_按钮3, QStringLiteral("按钮3"), this, 662, 46, 60, 20);
+    m_按钮2 = new QPushButton(QStringLiteral("打印查询"));
+    place(m_按钮2, QStringLiteral("按钮2"), this, 722, 46, 60, 20);
+    closeBox()->setObjectName(QStringLiteral("图形按钮1"));
+    closeBox()->setGeometry(773, 5, 21, 21);
+
+    m_画板1 = new Canvas;
+    place(m_画板1, QStringLiteral("画板1"), this, 16, 84, 768, 172);
+    m_表格1 = new Grid;
+    place(m_表格1, QStringLiteral("表格1"), m_画板1, -1, 1, 768, 168);
+    m_表格1->setSource(m_数据源2);
+    m_表格1->setDefaultBackground(QColor(239, 247, 252));
+    m_表格1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_表格1->verticalHeader()->setDefaultSectionSize(20);
+    scaleGrid(m_表格1, displayScale);
+    m_画板2 = new Canvas;
+    place(m_画板2, QStringLiteral("画板2"), this, 16, 280, 768, 272);
+    m_表格2 = new Grid;
+    place(m_表格2, QStringLiteral("表格2"), m_画板2, -1, 0, 768, 272);
+    m_表格2->setSource(m_数据源3);
+    m_表格2->setDefaultBackground(Qt::white);
+
+    connect(this, &Window::shown, this, [this] { fitToScreen(this); });
+    connect(this, &Window::gotFocus, this, &QueryWindow::clearQueryResults);
+    connect(m_日期框2, &DateBox::dateChosen, this, &QueryWindow::checkToDate);
+    connect(m_日期框1, &DateBox::dateChosen, this, &QueryWindow::checkFromDate);
+    connect(m_按钮1, &QPushButton::clicked, this, &QueryWindow::startQuery);
+    connect(m_表格1, &Grid::cursorMoved, this, &QueryWindow::showChosenOrder);
+    connect(m_表格1, &Grid::gotFocus, this, &QueryWindow::loadOrderTemplate);
+    connect(m_按钮2, &QPushButton::clicked, this, &QueryWindow::printQueryOrder);
+    connect(m_按钮3, &QPushButton::clicked, this, &QueryWindow::deleteOrder);
+    disconnect(closeBox(), &QAbstractButton::clicked, this, nullptr);
+    connect(closeBox(), &QAbstractButton::clicked, this, &QueryWindow::hideQueryWindow);
+}
+
+// Days, not moments: today is always allowed, and the latest day is today
+// as of each check, so the next day opens after midnight.
+void QueryWindow::checkToDate()
+{
+    const QDate today = QDate::currentDate();
+    if (m_日期框2->date() > today) {
+        msg::info(QStringLiteral("日期选择错误！"));
+        m_日期框2->setMaximumDate(today);
+        m_toLimited = true;
+    }
+    m_日期框1->setMaximumDate(m_日期框2->date());
+}
+
+void QueryWindow::checkFromDate()
+{
+    if (m_日期框1->date() > m_日期框2->date()) {
+        msg::info(QStringLiteral("日期选择错误！"));
+        m_日期框1->setMaximumDate(m_日期框2->date());
+    }
+}
+
+void QueryWindow::startQuery()
+{
+    m_missingReported = false;
+    if (m_组合框1->currentText() == queryKind())
+        queryProductionOrders();
+}
+
+void QueryWindow::queryProductionOrders()
+{
+    const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
+    const QVector<QueryResult> found = production::findOrders(m_数据库提供者1->table(), range);
+    // One transaction and one redisplay for the whole result.
+    QueryResultTable results(m_数据库提供者2->table());
+    if (!results.replace(found))
+        QueryResultTable::eraseByName();
+}
+
+void QueryWindow::clearQueryResults()
+{
+    if (m_toLimited)
+        m_日期框2->setMaximumDate(QDate::currentDate());
+    QueryResultTable::eraseByName();
+}
+
+bool QueryWindow::loadTemplate()
+{
+    if (m_数据源3->loadTemplate(orderTemplate())) {
+        m_missingReported = false;
+        return true;
+    }
+    // The focus coming back to the results grid after the message would
+    // load (and report) again: once is enough until the template loads.
+    if (!m_missingReported) {
+        m_missingReported = true;
+        msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
+    }
+    return false;
+}
+
+void QueryWindow::applyReprintFormat()
+{
+    m_表格2->applyFormat();
+    scaleGrid(m_表格2, displayScale);
+    m_表格2->setDefaultBackground(Qt::white);
+}
+
+void QueryWindow::fillOrderFromQuery()
+{
+    const int chosen = m_表格1->selectionFirstRow();
+    if (!loadTemplate())
+        return;
+    const QString serial = QueryResultTable(m_数据库提供者2->table()).serialAt(chosen);
+    production::fillOrderFromLines(*m_数据源3, production::reprintLines(m_数据库提供者1->table(), serial),
+                                   session().login.weightUnit);
+    applyReprintFormat();
+}
+
+void QueryWindow::showChosenOrder()
+{
+    fillOrderFromQuery();
+}
+
+void QueryWindow::loadOrderTemplate()
+{
+    if (loadTemplate())
+        fillOrderFromQuery();
+}
+
+void QueryWindow::printQueryOrder()
+{
+    printPreview(*m_数据源3, this);
+}
+
+void QueryWindow::deleteOrder()
+{
+    if (session().rightsLevel != 1) {
+        msg::info(QStringLiteral("只有管理员才有删除权限！"));
+        return;
+    }
+    const QString serial = QueryResultTable(m_数据库提供者2->table()).serialAt(m_表格1->selectionFirstRow());
+    // An empty serial would match every line saved without one: no order.
+    if (!serial.isEmpty()) {
+        RecordTable *lines = m_数据库提供者1->table();
+        const QVector<int> records = production::orderLineRecords(lines, serial);
+        if (!records.isEmpty()) {
+            Transaction tx(lines);
+            // Runs of adjacent lines, last run first, so the record numbers
+            // still to delete do not move.
+            for (qsizetype end = records.size(); end > 0;) {
+                qsizetype start = end - 1;
+                while (start > 0 && records[start - 1] == records[start] - 1)
+                    --start;
+                lines->removeRecords(records[start], int(end - start));
+                end = start;
+            }
+            if (!production::orderLineRecords(lines, serial).isEmpty() || !tx.commit()) {
+                msg::info(QStringLiteral("表单没有删除：生产单库写入出错，记录未改变！"), QStringLiteral("错误"));
+                return;
+            }
+        }
+    }
+    m_数据源2->redisplay();
+    giveFocus();
+}
+
+void QueryWindow::hideQueryWindow()
+{
+    hideAndReturn();
+}
+
+void QueryWindow::hideEvent(QHideEvent *event)
+{
+    Window::hideEvent(event);
+    m_missingReported = false;
 }
 
 } // namespace kv

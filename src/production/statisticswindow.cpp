@@ -1,10 +1,172 @@
 #include "production/statisticswindow.h"
+#include "data/session.h"
+#include "data/tables.h"
+#include "platform/datasource.h"
+#include "platform/messagebox.h"
+#include "platform/screen.h"
+#include "platform/sheetprinter.h"
+#include "platform/units.h"
+#include "production/orderqueries.h"
+#include "production/statisticssheet.h"
+#include <QLabel>
+#include <QPushButton>
 
 namespace kv {
 
-StatisticsWindow::StatisticsWindow(QWidget *owner)
-    : Window(QStringLiteral("StatisticsWindow"), QSize(800, 570), titledStyle(QStringLiteral("统计"), false, true), owner)
+namespace {
+
+const QString statisticsTemplate() { return QStringLiteral("lib\\统计表模板.grd"); }
+const QColor screenBackground() { return QColor(248, 252, 254); }
+
+QLabel *label(const char *text, const char *name, QWidget *parent, int left, int top)
 {
+    auto *l = new QLabel(QString::fromUtf8(text));
+    place(l, QString::fromUtf8(name), parent, left, top, l->sizeHint().width(), 16);
+    return l;
+}
+
+GenericProvider *generic(const char *name)
+{
+    auto *p = new GenericProvider;
+    p->setObjectName(QString::fromUtf8(name));
+    return p;
+}
+
+} // namespace
+
+StatisticsWindow::StatisticsWindow(QWidget *owner)
+    : Window(QStringLiteral("StatisticsWindow"), QSize(800, 570), titledStyle(QStringLiteral("统计"), false, true),
+             owner)
+{
+    m_通用提供者1 = generic("通用提供者1");
+    m_数据源1 = namedSource(m_通用提供者1, "数据源1", this);
+    m_数据源1->setReadOnly(true);
+    m_数据库提供者1 = namedDatabase("数据库提供者1", tables::productionLineTable());
+    m_数据源2 = namedSource(m_数据库提供者1, "数据源2", this);
+    m_通用提供者2 = generic("通用提供者2");
+    m_数据源3 = namedSource(m_通用提供者2, "数据源3", this);
+    m_通用提供者3 = generic("通用提供者3");
+    m_数据源4 = namedSource(m_通用提供者3, "数据源4", this);
+
+    m_标签1 = label("起始日期", "标签1", this, 25, 47);
+    m_日期框1 = new DateBox;
+    place(m_日期框1, QStringLiteral("日期框1"), this, 88, 44, 120, 20);
+    m_标签2 = label("终止日期", "标签2", this, 235, 47);
+    m_日期框2 = new DateBox;
+    place(m_日期框2, QStringLiteral("日期框2"), this, 296, 44, 120, 20);
+    m_按钮1 = new QPushButton(QStringLiteral("开始汇总"));
+    place(m_按钮1, QStringLiteral("按钮1"), this, 588, 44, 80, 20);
+    m_按钮2 = new QPushButton(QStringLiteral("结果打印"));
+    place(m_按钮2, QStringLiteral("按钮2"), this, 686, 44, 80, 20);
+    m_标签3 = label("统计类型", "标签3", this, 25, 85);
+    m_组合框1 = new ComboBox;
+    place(m_组合框1, QStringLiteral("组合框1"), this, 87, 84, 176, 20);
+    m_组合框1->addItems({production::allProductsKind(), production::oneProductKind(), production::oneMaterialKind()});
+    m_组合框1->setCurrentText(production::allProductsKind());
+    m_标签4 = label("具体统计项目名称", "标签4", this, 304, 85);
+    m_编辑框1 = new EditBox;
+    place(m_编辑框1, QStringLiteral("编辑框1"), this, 416, 84, 352, 20);
+    m_表格1 = new Grid;
+    place(m_表格1, QStringLiteral("表格1"), this, 32, 128, 736, 408);
+    m_表格1->setSource(m_数据源1);
+    m_表格1->setDefaultBackground(screenBackground());
+    closeBox()->setObjectName(QStringLiteral("图形按钮1"));
+    closeBox()->setGeometry(773, 5, 21, 21);
+
+    connect(this, &Window::activated, this, &StatisticsWindow::loadStatisticsTemplate);
+    connect(m_按钮1, &QPushButton::clicked, this, &StatisticsWindow::runStatistics);
+    connect(m_按钮2, &QPushButton::clicked, this, &StatisticsWindow::printStatistics);
+    disconnect(closeBox(), &QAbstractButton::clicked, this, nullptr);
+    connect(closeBox(), &QAbstractButton::clicked, this, &StatisticsWindow::hideStatisticsWindow);
+}
+
+void StatisticsWindow::loadStatisticsTemplate()
+{
+    fitToScreen(this);
+    if (m_reloadPending) {
+        m_reloadPending = false; // done already, before the figures were written
+        return;
+    }
+    if (!m_数据源1->loadTemplate(statisticsTemplate())) {
+        msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
+        return;
+    }
+    m_表格1->applyFormat();
+    // Applying the sheet's format puts the template's white back.
+    m_表格1->setDefaultBackground(m_printed ? QColor(Qt::white) : screenBackground());
+    fillStatisticsHeader();
+}
+
+void StatisticsWindow::fillStatisticsHeader()
+{
+    production::fillStatisticsHeader(*m_数据源1, m_日期框1->date(), m_日期框2->date(), QDate::currentDate(),
+                                     m_组合框1->currentText());
+}
+
+void StatisticsWindow::runStatistics()
+{
+    fillStatisticsHeader();
+    const QString kindText = m_组合框1->currentText();
+    const bool withItem = !m_编辑框1->text().isEmpty();
+    if (kindText == production::allProductsKind()) {
+        if (withItem) {
+            msg::info(QStringLiteral("输入框内有输入的字串,在全部汇总时候,不需要这些字串值!"));
+            // Closing the box activates the window, which reloads the sheet.
+            // Where that activation is still on its way, reload now and let
+            // it pass, so it cannot wipe the figures written below.
+            if (!isActiveWindow()) {
+                loadStatisticsTemplate();
+                m_reloadPending = true;
+            }
+        }
+        totalsAllProducts();
+    } else if (kindText == production::oneProductKind() && withItem) {
+        totalsOneProduct();
+    } else if (kindText == production::oneMaterialKind() && withItem) {
+        totalsOneMaterial();
+    }
+}
+
+void StatisticsWindow::totalsAllProducts()
+{
+    const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
+    const production::Totals t =
+        production::totals(m_数据库提供者1->table(), production::TotalsKind::AllProducts, QString(), range);
+    production::writeTotals(*m_数据源1, production::TotalsKind::AllProducts, QString(), t, session().login.weightUnit);
+}
+
+void StatisticsWindow::totalsOneProduct()
+{
+    const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
+    const QString item = m_编辑框1->text();
+    const production::Totals t = production::totals(m_数据库提供者1->table(), production::TotalsKind::OneProduct, item, range);
+    production::writeTotals(*m_数据源1, production::TotalsKind::OneProduct, item, t, session().login.weightUnit);
+}
+
+void StatisticsWindow::totalsOneMaterial()
+{
+    const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
+    const QString item = m_编辑框1->text();
+    const production::Totals t =
+        production::totals(m_数据库提供者1->table(), production::TotalsKind::OneMaterial, item, range);
+    production::writeTotals(*m_数据源1, production::TotalsKind::OneMaterial, item, t, session().login.weightUnit);
+}
+
+void StatisticsWindow::printStatistics()
+{
+    PrintSettings &print = m_数据源1->printSettings();
+    print.orientation = 1;
+    print.leftMargin = print.topMargin = print.rightMargin = print.bottomMargin = 80;
+    print.rowsPerPage = m_数据源1->rows();
+    print.zoom = -1;
+    m_printed = true;
+    m_表格1->setDefaultBackground(Qt::white);
+    printPreview(*m_数据源1, this);
+}
+
+void StatisticsWindow::hideStatisticsWindow()
+{
+    hideAndReturn();
 }
 
 } // namespace kv

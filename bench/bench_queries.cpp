@@ -1,0 +1,319 @@
+// The production-order query and the statistics over a 1,000,000-line
+// ProductionLineTable, each beside one SQL statement that computes the same
+// result with the sqlite3 C API on the same file (its own connection), and
+// the ratio. Then the two windows' handlers as a user waits for them.
+//
+//   bench_queries [records]
+//
+// Runs on a copy of the kept generated table (build/bench-cache), made once.
+#include "benchdata.h"
+#include "data/templates.h"
+#include "data/queryresulttable.h"
+#include "data/tables.h"
+#include "data/session.h"
+#include "platform/datasource.h"
+#include "platform/paths.h"
+#include "platform/recordstore.h"
+#include "platform/units.h"
+#include "production/orderqueries.h"
+#include "production/queryreprint.h"
+#include "production/querywindow.h"
+#include "production/statisticswindow.h"
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+using namespace kv;
+
+namespace {
+
+long peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// Best of a few runs, in milliseconds.
+double best(const std::function<void()> &work, int runs = 3)
+{
+    double ms = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        ms = std::min(ms, t.nsecsElapsed() / 1e6);
+    }
+    return ms;
+}
+
+QByteArray day(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8(); }
+
+// One statement on its own read-only connection, with the long-text file
+// attached as the record store attaches it.
+class Sql {
+public:
+    explicit Sql(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        const QByteArray memo = "ATTACH DATABASE '" + QFile::encodeName(paths::companionOf(path)) + "' AS memo";
+        sqlite3_exec(m_db, memo.constData(), nullptr, nullptr, nullptr);
+    }
+    ~Sql() { sqlite3_close(m_db); }
+
+    // Runs the statement with text parameters; returns the rows and keeps
+    // every column's bytes counted so nothing is optimised away.
+    qint64 run(const char *sql, const QList<QByteArray> &params, qint64 *bytes = nullptr) const
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "SQL error: %s\n", sqlite3_errmsg(m_db));
+            return -1;
+        }
+        for (int i = 0; i < params.size(); ++i)
+            sqlite3_bind_text(s, i + 1, params[i].constData(), int(params[i].size()), SQLITE_STATIC);
+        qint64 rows = 0, total = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < sqlite3_column_count(s); ++c)
+                total += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)),
+                                           sqlite3_column_bytes(s, c))
+                             .size();
+        }
+        sqlite3_finalize(s);
+        if (bytes)
+            *bytes = total;
+        return rows;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// The order's day without leading zeros, as the query writes it.
+#define KV_DAY_TEXT \
+    "CAST(substr(f1, 1, 4) AS INTEGER) || '年' || CAST(substr(f1, 6, 2) AS INTEGER) || '月' || " \
+    "CAST(substr(f1, 9, 2) AS INTEGER) || '日'"
+
+// Last lines in range, the next record found through the rowid (cost by the
+// lines in range) or by a window over the whole table.
+const char *const queryByNext =
+    "SELECT " KV_DAY_TEXT ", f2, f4, printf('%.6g', f5), f12, f13 FROM kv_records AS r "
+    "WHERE f1 BETWEEN ?1 AND ?2 AND coalesce(f2, '') IS NOT coalesce((SELECT n.f2 FROM kv_records AS n "
+    "WHERE n.rowid > r.rowid ORDER BY n.rowid LIMIT 1), '') ORDER BY r.rowid";
+const char *const queryByWindow =
+    "SELECT " KV_DAY_TEXT ", f2, f4, printf('%.6g', f5), f12, f13 FROM (SELECT rowid AS id, f1, f2, f4, f5, f12, "
+    "f13, coalesce(f2, '') IS NOT coalesce(lead(f2) OVER (ORDER BY rowid), '') AS last FROM kv_records) "
+    "WHERE last AND f1 BETWEEN ?1 AND ?2 ORDER BY id";
+
+const char *const totalsAllByWindow =
+    "SELECT count(*) FILTER (WHERE last AND f5 IS NOT NULL), total(f5) FILTER (WHERE last AND f5 IS NOT NULL), "
+    "count(*), total(CAST(f7 AS REAL)) FROM (SELECT f1, f5, f7, coalesce(f2, '') IS NOT "
+    "coalesce(lead(f2) OVER (ORDER BY rowid), '') AS last FROM kv_records) WHERE f1 BETWEEN ?1 AND ?2";
+const char *const totalsAllByNext =
+    "SELECT count(*) FILTER (WHERE last AND f5 IS NOT NULL), total(f5) FILTER (WHERE last AND f5 IS NOT NULL), "
+    "count(*), total(CAST(f7 AS REAL)) FROM (SELECT f5, f7, coalesce(f2, '') IS NOT coalesce((SELECT n.f2 FROM "
+    "kv_records AS n WHERE n.rowid > r.rowid ORDER BY n.rowid LIMIT 1), '') AS last FROM kv_records AS r "
+    "WHERE f1 BETWEEN ?1 AND ?2)";
+const char *const totalsProductByWindow =
+    "SELECT count(*) FILTER (WHERE last), total(f5) FILTER (WHERE last), count(*), total(CAST(f7 AS REAL)) "
+    "FROM (SELECT f1, f4, f5, f7, coalesce(f2, '') IS NOT coalesce(lead(f2) OVER (ORDER BY rowid), '') AS last "
+    "FROM kv_records) WHERE f4 = ?3 AND f1 BETWEEN ?1 AND ?2";
+const char *const totalsProductByNext =
+    "SELECT count(*) FILTER (WHERE last), total(f5) FILTER (WHERE last), count(*), total(CAST(f7 AS REAL)) "
+    "FROM (SELECT f5, f7, coalesce(f2, '') IS NOT coalesce((SELECT n.f2 FROM kv_records AS n WHERE n.rowid > "
+    "r.rowid ORDER BY n.rowid LIMIT 1), '') AS last FROM kv_records AS r WHERE f4 = ?3 AND f1 BETWEEN ?1 AND ?2)";
+const char *const totalsMaterial =
+    "SELECT total(CAST(f7 AS REAL)) FROM kv_records WHERE f9 = ?3 AND f1 BETWEEN ?1 AND ?2";
+const char *const reprintSql =
+    "SELECT f1, f2, f4, printf('%.6g', f5), f6, f7, f9, f11, f12, f13, f16, "
+    "(SELECT text FROM memo.kv_memo WHERE rec = r.rowid AND field = 17), "
+    "(SELECT text FROM memo.kv_memo WHERE rec = r.rowid AND field = 18), f19, f21, f22, f25 "
+    "FROM kv_records AS r WHERE f2 = ?1 ORDER BY rowid";
+
+void line(const char *what, double ms, double sqlMs, const char *how, qint64 rows)
+{
+    std::printf("%-34s %9.1f ms   SQL %9.1f ms (%s)   ratio %5.2f   %lld rows\n", what, ms, sqlMs, how, ms / sqlMs,
+                rows);
+}
+
+// A program folder of our own beside the kept table (a copy of it, so the
+// indexes the queries add stay out of the other benchmarks' file) with the
+// shipped templates and an empty results table.
+QString prepareFolder(int records)
+{
+    const QString lines = kvbench::productionLineFolder(records);
+    if (lines.isEmpty())
+        return {};
+    const QString source = paths::resolveDatabase(tables::productionLineTable());
+    const QString folder = kvbench::cacheFolder() + QStringLiteral("/queries-%1").arg(records);
+    const QString lib = folder + QStringLiteral("/lib");
+    QDir().mkpath(lib);
+    paths::setProgramFolder(folder);
+    QDir::setCurrent(folder);
+    const QString path = paths::resolveDatabase(tables::productionLineTable());
+    const QString stamp = folder + QStringLiteral("/complete");
+    if (!QFile::exists(stamp)) {
+        QFile::remove(path);
+        QFile::remove(paths::companionOf(path));
+        QFile::remove(lib + QStringLiteral("/查询库.edb"));
+        QFile::remove(lib + QStringLiteral("/查询库.edt"));
+        if (!QFile::copy(source, path) || !QFile::copy(paths::companionOf(source), paths::companionOf(path))
+            || !RecordTable::create(lib + QStringLiteral("/查询库.edb"), tables::queryResultFields()))
+            return {};
+        QFile done(stamp);
+        if (!done.open(QIODevice::WriteOnly))
+            return {};
+    }
+    if (!templates::writeShippedTemplates(lib))
+        return {};
+    return folder;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int records = 1000000;
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]).toInt() > 0)
+        records = QString::fromLocal8Bit(argv[1]).toInt();
+    if (prepareFolder(records).isEmpty())
+        return 1;
+    const QString path = paths::resolveDatabase(tables::productionLineTable());
+
+    std::shared_ptr<RecordTable> lines = RecordTable::open(path);
+    QElapsedTimer t;
+    t.start();
+    production::ensureLineIndexes(lines.get());
+    std::printf("indexes ready in %.1f ms (made once per file)\n", t.nsecsElapsed() / 1e6);
+    std::printf("files: %.0f MB + %.0f MB\n\n", QFileInfo(path).size() / 1e6,
+                QFileInfo(paths::companionOf(path)).size() / 1e6);
+
+    const Sql sql(path);
+    const production::DayRange decade{QDate(2015, 1, 1), QDate(2024, 12, 31)};
+    const production::DayRange month{QDate(2020, 6, 1), QDate(2020, 6, 30)};
+    const QList<QByteArray> decadeDays{day(decade.first), day(decade.last)};
+    const QList<QByteArray> monthDays{day(month.first), day(month.last)};
+
+    auto bestSql = [&](std::initializer_list<std::pair<const char *, const char *>> statements,
+                       const QList<QByteArray> &params, const char **how) {
+        double fastest = 1e300;
+        for (const auto &[name, statement] : statements) {
+            const double ms = best([&] { sql.run(statement, params); });
+            if (ms < fastest) {
+                fastest = ms;
+                *how = name;
+            }
+        }
+        return fastest;
+    };
+
+    const char *how = "";
+    QVector<QueryResult> found;
+    double ms = best([&] { found = production::findOrders(lines.get(), decade); });
+    double sqlMs = bestSql({{"next by rowid", queryByNext}, {"lead() window", queryByWindow}}, decadeDays, &how);
+    line("query, ten years", ms, sqlMs, how, found.size());
+    const qint64 sqlRows = sql.run(queryByNext, decadeDays);
+    if (sqlRows != found.size())
+        std::printf("  (SQL found %lld)\n", sqlRows);
+
+    ms = best([&] { found = production::findOrders(lines.get(), month); }, 5);
+    sqlMs = bestSql({{"next by rowid", queryByNext}, {"lead() window", queryByWindow}}, monthDays, &how);
+    line("query, one month", ms, sqlMs, how, found.size());
+
+    production::Totals totals;
+    ms = best([&] { totals = production::totals(lines.get(), production::TotalsKind::AllProducts, {}, decade); });
+    sqlMs = bestSql({{"lead() window", totalsAllByWindow}, {"next by rowid", totalsAllByNext}}, decadeDays, &how);
+    line("totals, all products, ten years", ms, sqlMs, how, totals.lines);
+
+    const QString product = QStringLiteral("PF-1010");
+    QList<QByteArray> params = decadeDays;
+    params << product.toUtf8();
+    ms = best([&] { totals = production::totals(lines.get(), production::TotalsKind::OneProduct, product, decade); });
+    sqlMs = bestSql({{"lead() window", totalsProductByWindow}, {"next by rowid", totalsProductByNext}}, params, &how);
+    line("totals, one product, ten years", ms, sqlMs, how, totals.lines);
+
+    const QString material = QStringLiteral("钛白粉 R-902");
+    params = decadeDays;
+    params << material.toUtf8();
+    ms = best([&] { totals = production::totals(lines.get(), production::TotalsKind::OneMaterial, material, decade); });
+    sqlMs = bestSql({{"plain", totalsMaterial}}, params, &how);
+    line("totals, one material, ten years", ms, sqlMs, how, 0);
+
+    const QString serial = found.isEmpty() ? QString() : found[found.size() / 2].serial;
+    QVector<QStringList> order;
+    ms = best([&] { order = production::reprintLines(lines.get(), serial); }, 20);
+    sqlMs = bestSql({{"by serial", reprintSql}}, {serial.toUtf8()}, &how);
+    line("reprint, lines of one order", ms, sqlMs, how, order.size());
+    {
+        DataSource sheet(new GenericProvider);
+        const double whole = best(
+            [&] {
+                sheet.loadTemplate(QStringLiteral("lib\\生产单模板.grd"));
+                production::fillOrderFromLines(sheet, production::reprintLines(lines.get(), serial),
+                                               QStringLiteral("kg"));
+            },
+            20);
+        std::printf("reprint with its template load    %9.2f ms\n", whole);
+    }
+
+    // The windows as the user waits: press, then the grid shows the result.
+    std::printf("\n");
+    session().login = {QStringLiteral("kg"), 2, QStringLiteral("bench")};
+    session().rightsLevel = 1;
+    {
+        auto *query = new QueryWindow;
+        query->show();
+        QCoreApplication::processEvents();
+        auto *from = query->findChild<DateBox *>(QStringLiteral("日期框1"));
+        auto *to = query->findChild<DateBox *>(QStringLiteral("日期框2"));
+        auto *start = query->findChild<QPushButton *>(QStringLiteral("按钮1"));
+        for (const auto &[name, range] : {std::pair{"query window, ten years", decade}, {"query window, one month", month}}) {
+            from->setDate(range.first);
+            to->setDate(range.last);
+            const double shown = best([&] {
+                start->click();
+                query->repaint();
+                QCoreApplication::processEvents();
+            });
+            std::printf("%-34s %9.1f ms   (%d rows shown)\n", name, shown, query->results()->rows());
+        }
+        delete query;
+    }
+    {
+        auto *stats = new StatisticsWindow;
+        stats->show();
+        QCoreApplication::processEvents();
+        stats->findChild<DateBox *>(QStringLiteral("日期框1"))->setDate(decade.first);
+        stats->findChild<DateBox *>(QStringLiteral("日期框2"))->setDate(decade.last);
+        auto *kind = stats->findChild<ComboBox *>(QStringLiteral("组合框1"));
+        auto *item = stats->findChild<EditBox *>(QStringLiteral("编辑框1"));
+        auto *start = stats->findChild<QPushButton *>(QStringLiteral("按钮1"));
+        const std::pair<int, QString> runs[] = {{0, QString()}, {1, product}, {2, material}};
+        for (const auto &[index, text] : runs) {
+            kind->setCurrentIndex(index);
+            item->setText(text);
+            const double shown = best([&] {
+                start->click();
+                stats->repaint();
+                QCoreApplication::processEvents();
+            });
+            std::printf("statistics window, %-15s %9.1f ms   (%s)\n", qPrintable(kind->currentText().left(6)), shown,
+                        qPrintable(stats->sheet()->cell(5, 2)));
+        }
+        delete stats;
+    }
+    std::printf("\npeak memory: %ld MB\n", peakMegabytes());
+    return 0;
+}

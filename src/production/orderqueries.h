@@ -1,0 +1,77 @@
+#pragma once
+// Date-range queries and totals over the saved production lines
+// (ProductionLineTable), for the query and statistics windows.
+//
+// The rules are those of a walk through the records in record order: a line
+// lies in a range when first day <= its date-time <= last day (both at
+// midnight; a text that is no date never lies in one); a line is the last of
+// its order when its serial number differs, as exact text, from the next
+// record's (past the last record: the empty text). Sums are single precision,
+// added in record order.
+//
+// They run as SQL over the record file, with indexes on the date, the serial
+// number, the product code and the material name (made on first use), so the
+// cost grows with the lines in the range (or of the item), not with the table. Values are turned into texts by the record
+// store's own conversions, so every result equals the walk's. A table whose
+// structure is not the shipped one is walked record by record instead.
+#include "data/queryresulttable.h"
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace kv {
+class RecordTable;
+}
+
+namespace kv::production {
+
+// ProductionLineTable fields that the query, the reprint and the totals read.
+namespace linefield {
+constexpr int date = 1, serial = 2, productCode = 4, quantity = 5, unit = 6, amount = 7, materialName = 9,
+              orderNumber = 11, customer = 12, packaging = 13, contact = 16, specification = 17, process = 18,
+              supplyDate = 19, operatorName = 21, checkedBy = 22, formulaName = 25;
+constexpr int count = 25;
+} // namespace linefield
+
+// Both days included; a first day after the last finds nothing.
+struct DayRange {
+    QDate first;
+    QDate last;
+};
+
+enum class TotalsKind { AllProducts, OneProduct, OneMaterial };
+
+struct Totals {
+    int orders = 0;
+    int lines = 0;
+    float production = 0; // the quantities of the orders' last lines
+    float material = 0;   // the amounts of the lines
+    bool operator==(const Totals &) const = default;
+};
+
+// Every order whose last line lies in the range, in record order, as the
+// QueryResultTable records taken from that line (its day re-written as
+// "%d年%d月%d日", serial, product code, quantity, customer, packaging).
+QVector<QueryResult> findOrders(RecordTable *lines, const DayRange &range);
+
+// All products: orders are last lines in range with a quantity (a field never
+// written has none); lines and amounts every line in range. One product: the
+// same over the lines whose product code equals `item`, every last line
+// counting as an order. One material: only the amounts of the lines whose
+// material name equals `item`.
+Totals totals(RecordTable *lines, TotalsKind kind, const QString &item, const DayRange &range);
+
+// Record numbers of every line carrying the serial number, in record order;
+// none for the empty serial number.
+QVector<int> orderLineRecords(RecordTable *lines, const QString &serial);
+
+// The texts of `fields` (as the record store reads them) for every line of an
+// order, in record order; none for the empty serial number.
+QVector<QStringList> orderLines(RecordTable *lines, const QString &serial, const QVector<int> &fields);
+
+// Makes the indexes the queries use (done on first use anyway); false when
+// the file cannot take them, which only makes the queries slower.
+bool ensureLineIndexes(RecordTable *lines);
+
+} // namespace kv::production

@@ -1,0 +1,387 @@
+// The production-order query window: its units, the date checks, the query
+// through the window, the reprint of a chosen order, the delete guard and the
+// delete of every line of an order, the emptying on focus, and the printed
+// reprint.
+#include "data/session.h"
+#include "data/queryresulttable.h"
+#include "data/tables.h"
+#include "platform/datasource.h"
+#include "platform/paths.h"
+#include "platform/recordstore.h"
+#include "platform/sheetprinter.h"
+#include "platform/units.h"
+#include "production/querywindow.h"
+#include "productionsupport.h"
+#include "testsupport.h"
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kv;
+
+namespace {
+
+QString day(const QDate &d) { return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day()); }
+
+std::shared_ptr<RecordTable> lines() { return kvtest::openTable(tables::productionLineTable()); }
+
+// One order of `count` lines saved on `date`.
+void saveOrder(const QString &serial, const QDate &date, int count, const QString &packaging = QStringLiteral("25"),
+               const QString &unit = QStringLiteral("kg"))
+{
+    auto t = lines();
+    QVector<QStringList> rows;
+    for (int i = 1; i <= count; ++i) {
+        QStringList f(25);
+        f[0] = day(date);
+        f[1] = serial;
+        f[2] = QStringLiteral("华东化工");
+        f[3] = QStringLiteral("PF-") + serial.right(2);
+        f[4] = QStringLiteral("200");
+        f[5] = unit;
+        f[6] = QString::number(10 * i);
+        f[8] = QStringLiteral("原料%1").arg(i);
+        f[10] = QStringLiteral("DD-7");
+        f[11] = QStringLiteral("华东化工");
+        f[12] = packaging.isNull() ? QString() : packaging + QStringLiteral("   公斤/桶");
+        f[15] = QStringLiteral("王经理");
+        f[16] = QStringLiteral("细度≤20μm");
+        f[17] = QStringLiteral("高速分散");
+        f[18] = day(date.addDays(3));
+        f[20] = QStringLiteral("张三");
+        f[21] = QStringLiteral("李工");
+        f[24] = QStringLiteral("外墙涂料");
+        rows.append(f);
+    }
+    QVERIFY(t->appendFilledRecords(rows));
+}
+
+QStringList serials()
+{
+    auto t = lines();
+    QStringList out;
+    for (int r = 1; r <= t->recordCount(); ++r)
+        out << t->cell(r, 2);
+    return out;
+}
+
+struct Fixture {
+    kvtest::DataFolder folder;
+    kvtest::MessageRecorder boxes;
+    QPointer<QueryWindow> w;
+
+    explicit Fixture(int rights = 1)
+    {
+        resetSession();
+        session().rightsLevel = rights;
+        kvtest::login();
+    }
+    // Only this window: deleting it deletes its popups, which are
+    // top-level widgets too.
+    ~Fixture() { delete w; }
+
+    bool open()
+    {
+        w = openWindow<QueryWindow>();
+        return QTest::qWaitForWindowActive(w);
+    }
+    template <class T> T *unit(const char *name) const { return w->findChild<T *>(QString::fromUtf8(name)); }
+    void setRange(const QDate &from, const QDate &to)
+    {
+        unit<DateBox>("日期框1")->setDate(from);
+        unit<DateBox>("日期框2")->setDate(to);
+    }
+    bool query() { return kvtest::clickUnit(unit<QPushButton>("按钮1")); }
+    // Clicks a result row as the user does.
+    bool choose(int row)
+    {
+        Grid *grid = unit<Grid>("表格1");
+        const QRect cell = grid->visualRect(grid->model()->index(row - 1, 1));
+        return kvtest::clickUnit(grid->viewport(), cell.center());
+    }
+};
+
+} // namespace
+
+class TestQueryWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void unitsAsLaidOut()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        QCOMPARE(f.w->size(), QSize(800, 570));
+        QCOMPARE(f.unit<ComboBox>("组合框1")->currentText(), QStringLiteral("生产单记录"));
+        QCOMPARE(f.unit<ComboBox>("组合框1")->count(), 1);
+        QCOMPARE(f.unit<QPushButton>("按钮1")->text(), QStringLiteral("开始查询"));
+        QCOMPARE(f.unit<QPushButton>("按钮3")->text(), QStringLiteral("删除表单"));
+        QCOMPARE(f.unit<QPushButton>("按钮2")->text(), QStringLiteral("打印查询"));
+        QCOMPARE(f.unit<QLabel>("标签3")->text(), QStringLiteral("查询内容"));
+        QCOMPARE(f.unit<DateBox>("日期框2")->minimumDate(), QDate(1999, 12, 30));
+        QCOMPARE(f.unit<DateBox>("日期框1")->date(), QDate::currentDate());
+        QCOMPARE(f.unit<Grid>("表格1")->geometry(), QRect(-1, 1, 768, 168));
+        QCOMPARE(f.unit<Grid>("表格2")->geometry(), QRect(-1, 0, 768, 272));
+        QVERIFY(f.w->results()->isReadOnly());
+        QVERIFY(f.w->reprint()->isReadOnly());
+    }
+
+    void dateChecks_data()
+    {
+        QTest::addColumn<int>("fromDays"); // from today
+        QTest::addColumn<int>("toDays");
+        QTest::addColumn<bool>("checkTo");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList wrong{QStringLiteral("日期选择错误！")};
+        QTest::newRow("to today") << -3 << 0 << true << QStringList();
+        QTest::newRow("to tomorrow") << -3 << 1 << true << wrong;
+        QTest::newRow("from after to") << 0 << -2 << false << wrong;
+        QTest::newRow("from on to") << -2 << -2 << false << QStringList();
+    }
+    void dateChecks()
+    {
+        QFETCH(int, fromDays);
+        QFETCH(int, toDays);
+        QFETCH(bool, checkTo);
+        QFETCH(QStringList, messages);
+        Fixture f;
+        QVERIFY(f.open());
+        const QDate today = QDate::currentDate();
+        f.setRange(today.addDays(fromDays), today.addDays(toDays));
+        if (checkTo)
+            f.w->checkToDate();
+        else
+            f.w->checkFromDate();
+        QCOMPARE(f.boxes.texts(), messages);
+        if (checkTo) {
+            if (toDays > 0)
+                QCOMPARE(f.unit<DateBox>("日期框2")->maximumDate(), today);
+            QCOMPARE(f.unit<DateBox>("日期框1")->maximumDate(), f.unit<DateBox>("日期框2")->date());
+        } else if (!messages.isEmpty()) {
+            QCOMPARE(f.unit<DateBox>("日期框1")->maximumDate(), today.addDays(toDays));
+        }
+    }
+
+    // The rule through the window: the last line decides, both ends count,
+    // the last record ends its order, an order in two runs is two results.
+    void queryFindsOrdersByTheirLastLine()
+    {
+        Fixture f;
+        const QDate d(2024, 3, 10);
+        saveOrder(QStringLiteral("S-01"), d.addDays(-1), 2);  // the day before the range
+        saveOrder(QStringLiteral("S-02"), d, 3);             // the first day
+        saveOrder(QStringLiteral("S-03"), d.addDays(2), 1);  // the last day
+        saveOrder(QStringLiteral("S-04"), d.addDays(3), 2);  // the day after
+        saveOrder(QStringLiteral("S-02"), d.addDays(1), 1);  // S-02 again, apart
+        // Across midnight: the first line in range, the last one after it.
+        saveOrder(QStringLiteral("S-05"), d.addDays(2), 1);
+        saveOrder(QStringLiteral("S-05"), d.addDays(3), 1);
+        saveOrder(QStringLiteral("S-06"), d, 2);             // the table's last record
+        QVERIFY(f.open());
+        f.setRange(d, d.addDays(2));
+        QVERIFY(f.query());
+        QueryResultTable results(f.w->results()->table());
+        QStringList found;
+        for (int r = 1; r <= results.count(); ++r)
+            found << results.serialAt(r);
+        QCOMPARE(found, (QStringList{QStringLiteral("S-02"), QStringLiteral("S-03"), QStringLiteral("S-02"),
+                                     QStringLiteral("S-06")}));
+        QCOMPARE(results.at(1), (QueryResult{day(d), QStringLiteral("S-02"), QStringLiteral("PF-02"),
+                                             QStringLiteral("200"), QStringLiteral("华东化工"),
+                                             QStringLiteral("25   公斤/桶")}));
+        QCOMPARE(f.w->results()->rows(), 4);
+
+        // Another kind text does nothing, without a message.
+        QueryResultTable::eraseByName();
+        f.unit<ComboBox>("组合框1")->setCurrentText(QStringLiteral("别的"));
+        QVERIFY(f.query());
+        QCOMPARE(results.count(), 0);
+        QVERIFY(f.boxes.shown.isEmpty());
+    }
+
+    void reprintCells_data()
+    {
+        QTest::addColumn<QString>("packaging");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("packagingCell");
+        QTest::addColumn<QString>("quantityCell");
+        QTest::newRow("25 per barrel, kg") << QStringLiteral("25") << QStringLiteral("kg") << QStringLiteral("25")
+                                           << QStringLiteral("200kg");
+        QTest::newRow("no packaging") << QString() << QStringLiteral("kg") << QStringLiteral("0")
+                                      << QStringLiteral("200kg");
+        QTest::newRow("full-width, tonnes") << QStringLiteral("１２.５") << QStringLiteral("吨")
+                                            << QStringLiteral("12.5") << QStringLiteral("200吨");
+        QTest::newRow("no unit stored: the login's") << QStringLiteral("25") << QString() << QStringLiteral("25")
+                                                     << QStringLiteral("200kg");
+    }
+    void reprintCells()
+    {
+        QFETCH(QString, packaging);
+        QFETCH(QString, unit);
+        QFETCH(QString, packagingCell);
+        QFETCH(QString, quantityCell);
+        Fixture f;
+        const QDate d = QDate::currentDate();
+        saveOrder(QStringLiteral("SCD-2024031000001"), d, 3, packaging, unit);
+        QVERIFY(f.open());
+        QVERIFY(f.query());
+        QVERIFY(f.choose(1));
+        const DataSource &sheet = *f.w->reprint();
+        QCOMPARE(sheet.cell(2, 2), QStringLiteral("流水号：SCD-2024031000001"));
+        QCOMPARE(sheet.cell(5, 8), packagingCell);
+        QCOMPARE(sheet.cell(5, 6), quantityCell);
+        QCOMPARE(sheet.cell(2, 7), QStringLiteral("DD-7"));
+        QCOMPARE(sheet.cell(3, 3), QStringLiteral("华东化工"));
+        QCOMPARE(sheet.cell(3, 6), QStringLiteral("外墙涂料"));
+        QCOMPARE(sheet.cell(3, 7), QStringLiteral("王经理"));
+        QCOMPARE(sheet.cell(4, 3), QStringLiteral("PF-01"));
+        QCOMPARE(sheet.cell(4, 7), day(d.addDays(3)));
+        QCOMPARE(sheet.cell(5, 3), QStringLiteral("外墙涂料"));
+        QCOMPARE(sheet.cell(27, 4), QStringLiteral("细度≤20μm"));
+        QCOMPARE(sheet.cell(28, 4), QStringLiteral("高速分散"));
+        QCOMPARE(sheet.cell(31, 3), QStringLiteral("张三"));
+        QCOMPARE(sheet.cell(31, 5), QStringLiteral("李工"));
+        QCOMPARE(sheet.cell(32, 3), day(d));
+        for (int n = 1; n <= 3; ++n) {
+            QCOMPARE(sheet.cell(6 + n, 2), QStringLiteral("原料%1").arg(n));
+            QCOMPARE(sheet.cell(6 + n, 4), QString::number(10 * n));
+        }
+        QCOMPARE(sheet.cell(10, 2), QString());
+        QVERIFY(f.boxes.shown.isEmpty());
+    }
+
+    // More than 17 lines grow the sheet before the footer.
+    void longOrderKeepsItsFooter()
+    {
+        Fixture f;
+        saveOrder(QStringLiteral("LONG"), QDate::currentDate(), 20);
+        QVERIFY(f.open());
+        DataSource blank(new GenericProvider);
+        QVERIFY(blank.loadTemplate(QStringLiteral("lib\\生产单模板.grd")));
+        QVERIFY(f.query());
+        QVERIFY(f.choose(1));
+        const DataSource &sheet = *f.w->reprint();
+        QCOMPARE(sheet.rows(), blank.rows() + 3);
+        QCOMPARE(sheet.cell(26, 2), QStringLiteral("原料20"));
+        QCOMPARE(sheet.cell(27, 4), blank.cell(24, 4)); // the total row, moved down, keeps its content
+        QCOMPARE(sheet.cell(30, 4), QStringLiteral("细度≤20μm"));
+        QCOMPARE(sheet.cell(34, 3), QStringLiteral("张三"));
+    }
+
+    void deleteGuards_data()
+    {
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<bool>("query");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("user with rights level 2") << 2 << true << QStringList{QStringLiteral("只有管理员才有删除权限！")};
+        QTest::newRow("user without rights") << 0 << true << QStringList{QStringLiteral("只有管理员才有删除权限！")};
+        QTest::newRow("administrator, no results") << 1 << false << QStringList();
+    }
+    void deleteGuards()
+    {
+        QFETCH(int, rights);
+        QFETCH(bool, query);
+        QFETCH(QStringList, messages);
+        Fixture f(rights);
+        saveOrder(QStringLiteral("S-01"), QDate::currentDate(), 2);
+        saveOrder(QString(), QDate::currentDate(), 2); // lines without a serial number
+        const QStringList before = serials();
+        QVERIFY(f.open());
+        if (query) {
+            QVERIFY(f.query());
+            QVERIFY(f.choose(1));
+        }
+        QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮3")));
+        QCOMPARE(f.boxes.texts(), messages);
+        QCOMPARE(serials(), before);
+    }
+
+    // Every line of the order goes, wherever it lies; then the results are
+    // emptied.
+    void deleteRemovesEveryLineOfTheOrder()
+    {
+        Fixture f;
+        const QDate d = QDate::currentDate();
+        saveOrder(QStringLiteral("S-01"), d, 2);
+        saveOrder(QStringLiteral("S-02"), d, 3);
+        saveOrder(QStringLiteral("S-01"), d, 1);
+        saveOrder(QStringLiteral("S-03"), d, 1);
+        QVERIFY(f.open());
+        QVERIFY(f.query());
+        QCOMPARE(QueryResultTable(f.w->results()->table()).serialAt(1), QStringLiteral("S-01"));
+        QVERIFY(f.choose(1));
+        QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮3")));
+        QVERIFY(f.boxes.shown.isEmpty());
+        QCOMPARE(serials(), (QStringList{QStringLiteral("S-02"), QStringLiteral("S-02"), QStringLiteral("S-02"),
+                                         QStringLiteral("S-03")}));
+        QCOMPARE(f.w->results()->rows(), 0);
+    }
+
+    // The results last while the window stays active: any focus to the
+    // window empties them, and a row chosen then reprints nothing.
+    void focusEmptiesTheResults()
+    {
+        Fixture f;
+        saveOrder(QStringLiteral("S-01"), QDate::currentDate(), 2);
+        QVERIFY(f.open());
+        QVERIFY(f.query());
+        QCOMPARE(f.w->results()->rows(), 1);
+        f.w->giveFocus();
+        QCOMPARE(f.w->results()->rows(), 0);
+        f.w->fillOrderFromQuery();
+        DataSource blank(new GenericProvider);
+        QVERIFY(blank.loadTemplate(QStringLiteral("lib\\生产单模板.grd")));
+        for (int r = 1; r <= blank.rows(); ++r)
+            for (int c = 1; c <= blank.columns(); ++c)
+                QCOMPARE(f.w->reprint()->cell(r, c), blank.cell(r, c));
+    }
+
+    void missingTemplateReportedOnce()
+    {
+        Fixture f;
+        saveOrder(QStringLiteral("S-01"), QDate::currentDate(), 2);
+        QVERIFY(QFile::remove(f.folder.lib() + QStringLiteral("/生产单模板.grd")));
+        QVERIFY(f.open());
+        QVERIFY(f.query());
+        QVERIFY(f.choose(1));
+        f.w->loadOrderTemplate(); // the focus coming back after the message
+        QCOMPARE(f.boxes.texts(), QStringList{QStringLiteral("找不到表格模板!")});
+        QCOMPARE(f.boxes.lastTitle(), QStringLiteral("错误"));
+    }
+
+    void closeBoxHidesAndKeepsTheWindow()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        QVERIFY(kvtest::clickUnit(f.unit<PictureButton>("图形按钮1")));
+        QVERIFY(!f.w->isVisible());
+        QCOMPARE(loadedWindow<QueryWindow>(), f.w.data());
+    }
+
+    void printedReprint()
+    {
+        Fixture f;
+        saveOrder(QStringLiteral("SCD-PRINT-7"), QDate::currentDate(), 3);
+        QVERIFY(f.open());
+        QVERIFY(f.query());
+        QVERIFY(f.choose(1));
+        const QString pdf = f.folder.path() + QStringLiteral("/reprint.pdf");
+        int pages = 0;
+        setPreviewResponder([&](const DataSource &sheet) { pages = printToPdf(sheet, pdf); });
+        const bool clicked = kvtest::clickUnit(f.unit<QPushButton>("按钮2"));
+        setPreviewResponder({});
+        QVERIFY(clicked);
+        QCOMPARE(pages, 1);
+        const QString text = kvtest::pdfText(pdf);
+        if (text.isNull())
+            QSKIP("pdftotext is not installed");
+        QVERIFY2(text.contains(QStringLiteral("SCD-PRINT-7")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("原料3")));
+        QVERIFY(text.contains(QStringLiteral("外墙涂料")));
+    }
+};
+
+QTEST_MAIN(TestQueryWindow)
+#include "tst_querywindow.moc"
