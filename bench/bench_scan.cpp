@@ -41,15 +41,15 @@ const int scannedFields[] = {1, 2, 4, 5, 7, 9};
 const char *const equalWorkQuery = R"(
 SELECT
   CASE WHEN f1 IS NULL OR substr(f1, 1, 10) = '0100-01-01' THEN ''
-  ELSE CAST(substr(f1, 1, 4) AS INTEGER) || '年' || CAST(substr(f1, 6, 2) AS INTEGER) || '月'
-       || CAST(substr(f1, 9, 2) AS INTEGER) || '日'
-       || CASE WHEN substr(f1, 18, 2) <> '00'
-               THEN CAST(substr(f1, 12, 2) AS INTEGER) || '时' || CAST(substr(f1, 15, 2) AS INTEGER) || '分'
-                    || CAST(substr(f1, 18, 2) AS INTEGER) || '秒'
-               WHEN substr(f1, 15, 2) <> '00'
-               THEN CAST(substr(f1, 12, 2) AS INTEGER) || '时' || CAST(substr(f1, 15, 2) AS INTEGER) || '分'
-               WHEN substr(f1, 12, 2) <> '00' THEN CAST(substr(f1, 12, 2) AS INTEGER) || '时'
-               ELSE '' END
+       WHEN substr(f1, 12) = '00:00:00'
+       THEN printf('%d年%d月%d日', substr(f1, 1, 4), substr(f1, 6, 2), substr(f1, 9, 2))
+       WHEN substr(f1, 15) = '00:00'
+       THEN printf('%d年%d月%d日%d时', substr(f1, 1, 4), substr(f1, 6, 2), substr(f1, 9, 2), substr(f1, 12, 2))
+       WHEN substr(f1, 18) = '00'
+       THEN printf('%d年%d月%d日%d时%d分', substr(f1, 1, 4), substr(f1, 6, 2), substr(f1, 9, 2),
+                   substr(f1, 12, 2), substr(f1, 15, 2))
+       ELSE printf('%d年%d月%d日%d时%d分%d秒', substr(f1, 1, 4), substr(f1, 6, 2), substr(f1, 9, 2),
+                   substr(f1, 12, 2), substr(f1, 15, 2), substr(f1, 18, 2))
   END,
   ifnull(f2, ''), ifnull(f4, ''), printf('%.6g', ifnull(f5, 0)), ifnull(f7, ''), ifnull(f9, '')
 FROM kv_records ORDER BY rowid)";
@@ -189,7 +189,7 @@ int main(int argc, char *argv[])
     }
     std::printf("same texts both ways: %s\n", qPrintable(firstLine(checkSource.output)));
 
-    std::vector<double> sourceSeconds, sqlSeconds, limitSeconds;
+    std::vector<double> sourceSeconds, sqlSeconds, limitSeconds, sourceCpu, sqlCpu, limitCpu;
     long sourcePeak = 0, sqlPeak = 0;
     qint64 heldOpen = 0, heldScan = 0;
     for (int round = 0; round < runs; ++round) {
@@ -201,6 +201,9 @@ int main(int argc, char *argv[])
         limitSeconds.push_back(limit.exitSeconds);
         sqlSeconds.push_back(sql.exitSeconds);
         sourceSeconds.push_back(source.exitSeconds);
+        limitCpu.push_back(limit.cpuSeconds);
+        sqlCpu.push_back(sql.cpuSeconds);
+        sourceCpu.push_back(source.cpuSeconds);
         sqlPeak = qMax(sqlPeak, peakOf(sql.output));
         sourcePeak = qMax(sourcePeak, peakOf(source.output));
         const QList<QByteArray> held = source.output.split('\n').value(2).split(' ');
@@ -209,12 +212,17 @@ int main(int argc, char *argv[])
     }
     const double s = kvbench::median(sourceSeconds), q = kvbench::median(sqlSeconds),
                  l = kvbench::median(limitSeconds);
-    std::printf("medians of %d runs, whole process:\n", runs);
-    std::printf("  data source     %7.3f s  %5.2f us/row  peak %4ld MB\n", s, s * 1e6 / records, sourcePeak / 1024);
-    std::printf("  equal-work SQL  %7.3f s  %5.2f us/row  peak %4ld MB\n", q, q * 1e6 / records, sqlPeak / 1024);
-    std::printf("  storage limit   %7.3f s  %5.2f us/row  (one sqlite3 aggregate)\n", l, l * 1e6 / records);
-    std::printf("ratio data source / equal-work SQL: %.2f\n", s / q);
-    std::printf("ratio data source / storage limit:  %.2f\n", s / l);
+    const double sc = kvbench::median(sourceCpu), qc = kvbench::median(sqlCpu), lc = kvbench::median(limitCpu);
+    std::printf("medians of %d runs, whole process (wall clock; CPU time beside it, steadier on a busy machine):\n",
+                runs);
+    std::printf("  data source     %7.3f s  %5.2f us/row  cpu %7.3f s  peak %4ld MB\n", s, s * 1e6 / records, sc,
+                sourcePeak / 1024);
+    std::printf("  equal-work SQL  %7.3f s  %5.2f us/row  cpu %7.3f s  peak %4ld MB\n", q, q * 1e6 / records, qc,
+                sqlPeak / 1024);
+    std::printf("  storage limit   %7.3f s  %5.2f us/row  cpu %7.3f s  (one sqlite3 aggregate)\n", l,
+                l * 1e6 / records, lc);
+    std::printf("ratio data source / equal-work SQL: %.2f  (cpu %.2f)\n", s / q, sc / qc);
+    std::printf("ratio data source / storage limit:  %.2f  (cpu %.2f)\n", s / l, sc / lc);
     std::printf("held by the open table beyond SQLite: %.2f bytes/row after opening, %.2f after the scan\n",
                 double(heldOpen) / records, double(heldScan) / records);
     return 0;

@@ -27,6 +27,7 @@ struct ChildRun {
     int exitCode = -1;
     double firstLineSeconds = 0; // to the end of the first line written
     double exitSeconds = 0;
+    double cpuSeconds = 0; // user and system time of the child
     QByteArray output;
 };
 
@@ -80,8 +81,11 @@ inline ChildRun runChild(const QStringList &arguments, bool quiet = false)
     }
     close(out[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                     + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.exitSeconds = double(timer.nsecsElapsed()) / 1e9;
     run.exited = WIFEXITED(status);
     run.exitCode = run.exited ? WEXITSTATUS(status) : -1;

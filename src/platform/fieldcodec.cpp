@@ -52,6 +52,48 @@ bool parseStoredDate(const char *s, int n, QDate *date, QTime *time)
     return date->isValid() && time->isValid();
 }
 
+// Appends a non-negative number's decimal digits.
+char16_t *putNumber(char16_t *out, int v)
+{
+    char16_t digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
+}
+
+// The text dateTimeText() gives for a valid date and time, built directly:
+// "2024年3月5日", then "8时", "8时30分" or "8时30分15秒" as far as the time
+// is not zero.
+QString chineseDateTime(const QDate &date, const QTime &time)
+{
+    char16_t buffer[64];
+    char16_t *p = putNumber(buffer, date.year());
+    *p++ = u'年';
+    p = putNumber(p, date.month());
+    *p++ = u'月';
+    p = putNumber(p, date.day());
+    *p++ = u'日';
+    const int h = time.hour(), m = time.minute(), sec = time.second();
+    if (h != 0 || m != 0 || sec != 0) {
+        p = putNumber(p, h);
+        *p++ = u'时';
+        if (m != 0 || sec != 0) {
+            p = putNumber(p, m);
+            *p++ = u'分';
+            if (sec != 0) {
+                p = putNumber(p, sec);
+                *p++ = u'秒';
+            }
+        }
+    }
+    return QString(reinterpret_cast<const QChar *>(buffer), qsizetype(p - buffer));
+}
+
 QString dateFromText(const char *s, int n)
 {
     QDate date;
@@ -62,10 +104,13 @@ QString dateFromText(const char *s, int n)
             return {};
         date = parsed->date();
         time = parsed->time();
+        if (date == emptyDate)
+            return {};
+        return dateTimeText(QDateTime(date, time, Qt::UTC));
     }
     if (date == emptyDate)
         return {};
-    return dateTimeText(QDateTime(date, time, Qt::UTC));
+    return date.year() > 0 ? chineseDateTime(date, time) : dateTimeText(QDateTime(date, time, Qt::UTC));
 }
 
 QString dateFromJulian(double day)

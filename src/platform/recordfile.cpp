@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
 
 namespace kv {
 
@@ -131,8 +133,7 @@ bool RecordTable::Impl::openConnection(QString *error)
     fields = structure;
     updates.clear();
     updates.resize(fields.size());
-    wanted.assign(fields.size(), 0);
-    extracted.assign(fields.size(), 0);
+    resetFields();
     attachMemo();
     if (!loadRowids()) {
         if (error)
@@ -169,8 +170,19 @@ bool RecordTable::Impl::loadRowids()
         return false;
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
-        rowids.push_back(sqlite3_column_int64(s.get(), 0));
+        rowids.append(sqlite3_column_int64(s.get(), 0));
     return rc == SQLITE_DONE;
+}
+
+void RecordTable::Impl::resetFields()
+{
+    dropBlock();
+    selectBlock.reset();
+    columns.clear();
+    slot.assign(fields.size(), -1);
+    wanted.assign(fields.size(), 0);
+    lastRead.clear();
+    lastRead.resize(fields.size());
 }
 
 qint64 RecordTable::Impl::currentDataVersion()
@@ -268,45 +280,62 @@ bool RecordTable::Impl::setMemo(qint64 rowid, int field, const QString &text)
 void RecordTable::Impl::loadBlock(int first)
 {
     dropBlock();
-    QByteArray sql = "SELECT ";
-    for (int f = 1; f <= fields.size(); ++f)
-        sql += (f > 1 ? ", f" : "f") + QByteArray::number(f);
-    sql += " FROM kv_records WHERE rowid >= ?1 ORDER BY rowid LIMIT ?2";
-    sqlite3_stmt *s = statement(selectBlock, sql);
-    if (!s)
-        return;
-    const int n = int(fields.size());
-    const int count = qMin(BlockRows, int(rowids.size()) - first);
-    sqlite3_bind_int64(s, 1, rowids[size_t(first)]);
+    // A field asked for outside the selected ones: select it from now on.
+    for (size_t f = 0; selectBlock && f < wanted.size(); ++f)
+        if (wanted[f] && slot[f] < 0)
+            selectBlock.reset();
+    if (!selectBlock) {
+        columns.clear();
+        slot.assign(fields.size(), -1);
+        for (int f = 0; f < int(fields.size()); ++f)
+            if (wanted[size_t(f)]) {
+                slot[size_t(f)] = int(columns.size());
+                columns.push_back(f);
+            }
+        if (columns.empty())
+            return;
+        QByteArray sql = "SELECT ";
+        for (size_t i = 0; i < columns.size(); ++i)
+            sql += (i ? ", f" : "f") + QByteArray::number(columns[i] + 1);
+        sql += " FROM kv_records WHERE rowid >= ?1 ORDER BY rowid LIMIT ?2";
+        if (!statement(selectBlock, sql))
+            return;
+    }
+    sqlite3_stmt *s = selectBlock.get();
+    const int n = int(columns.size());
+    const int count = qMin(BlockRows, rowids.size() - first);
+    sqlite3_bind_int64(s, 1, rowids.at(first));
     sqlite3_bind_int(s, 2, count);
     block.resize(size_t(count) * size_t(n));
-    extracted = wanted;
     int row = 0;
     while (row < count && sqlite3_step(s) == SQLITE_ROW) {
         Cached *out = &block[size_t(row) * size_t(n)];
-        for (int f = 0; f < n; ++f) {
-            if (!wanted[size_t(f)])
-                continue;
-            Cached &c = out[f];
-            switch (sqlite3_column_type(s, f)) {
+        for (int i = 0; i < n; ++i) {
+            Cached &c = out[i];
+            // The value itself rather than sqlite3_column_*(): one call per
+            // cell instead of three. The connection is used from one thread
+            // only, so reading an unprotected value is safe.
+            sqlite3_value *v = sqlite3_column_value(s, i);
+            switch (sqlite3_value_type(v)) {
             case SQLITE_INTEGER:
                 c.kind = Raw::Integer;
-                c.integer = sqlite3_column_int64(s, f);
+                c.integer = sqlite3_value_int64(v);
                 break;
             case SQLITE_FLOAT:
                 c.kind = Raw::Real;
-                c.real = sqlite3_column_double(s, f);
+                c.real = sqlite3_value_double(v);
                 break;
             case SQLITE_TEXT:
             case SQLITE_BLOB: {
-                const char *p = reinterpret_cast<const char *>(sqlite3_column_text(s, f));
+                const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
                 c.kind = Raw::Text;
-                c.length = sqlite3_column_bytes(s, f);
-                c.integer = blockText.size();
-                blockText.append(p, c.length);
+                c.length = sqlite3_value_bytes(v);
+                c.integer = qint64(blockText.size());
+                blockText.append(p, size_t(c.length));
                 break;
             }
             default:
+                c = Cached();
                 break;
             }
         }
@@ -317,22 +346,117 @@ void RecordTable::Impl::loadBlock(int first)
     blockCount = row;
 }
 
+RecordTable::Impl::Cached *RecordTable::Impl::inBlock(int index, int field)
+{
+    const int i = slot[size_t(field - 1)];
+    if (blockCount == 0 || i < 0 || index < blockFirst || index >= blockFirst + blockCount)
+        return nullptr;
+    return &block[size_t(index - blockFirst) * columns.size() + size_t(i)];
+}
+
 const RecordTable::Impl::Cached *RecordTable::Impl::cached(int index, int field)
 {
-    const size_t f = size_t(field - 1);
-    const bool inBlock = blockCount > 0 && index >= blockFirst && index < blockFirst + blockCount;
-    if (!inBlock || !extracted[f]) {
-        wanted[f] = 1;
-        int first = index;
-        if (inBlock)
-            first = blockFirst; // same rows, one more field
-        else if (blockCount > 0 && index < blockFirst && index >= blockFirst - BlockRows)
-            first = qMax(0, blockFirst - BlockRows); // scanning backwards
-        loadBlock(first);
-        if (index < blockFirst || index >= blockFirst + blockCount)
-            return nullptr;
+    if (const Cached *c = inBlock(index, field))
+        return c;
+    wanted[size_t(field - 1)] = 1;
+    int first = index;
+    if (blockCount > 0 && index >= blockFirst && index < blockFirst + blockCount)
+        first = blockFirst; // same rows, one more field
+    else if (blockCount > 0 && index < blockFirst && index >= blockFirst - BlockRows)
+        first = qMax(0, blockFirst - BlockRows); // scanning backwards
+    loadBlock(first);
+    return inBlock(index, field);
+}
+
+QString RecordTable::Impl::text(int field, const Cached &c)
+{
+    LastRead &last = lastRead[size_t(field - 1)];
+    const char *bytes = c.kind == Raw::Text ? blockText.data() + c.integer : nullptr;
+    if (last.valid && last.kind == c.kind) {
+        switch (c.kind) {
+        case Raw::Null: return last.value;
+        case Raw::Integer:
+            if (last.integer == c.integer)
+                return last.value;
+            break;
+        case Raw::Real:
+            // Bitwise, so 0.0 and -0.0 (or NaNs) never stand for each other.
+            if (std::memcmp(&last.real, &c.real, sizeof c.real) == 0)
+                return last.value;
+            break;
+        case Raw::Text:
+            if (last.text.size() == c.length && std::memcmp(last.text.constData(), bytes, size_t(c.length)) == 0)
+                return last.value;
+            break;
+        }
     }
-    return &block[size_t(index - blockFirst) * fields.size() + f];
+    Raw raw;
+    raw.kind = c.kind;
+    raw.integer = c.integer;
+    raw.real = c.real;
+    raw.text = bytes;
+    raw.length = c.length;
+    last.valid = true;
+    last.kind = c.kind;
+    last.integer = c.integer;
+    last.real = c.real;
+    if (bytes) {
+        last.text.resize(c.length);
+        std::memcpy(last.text.data(), bytes, size_t(c.length));
+    }
+    last.value = fieldcodec::decode(fields[field - 1].type, raw);
+    return last.value;
+}
+
+// ---------------------------------------------------------------- row map
+
+qint64 RowMap::at(int index) const
+{
+    Q_ASSERT(index >= 0 && index < m_count);
+    size_t r = m_last < m_runs.size() ? m_last : 0;
+    const auto ends = [&](size_t i) { return i + 1 < m_runs.size() ? m_runs[i + 1].first : m_count; };
+    if (index < m_runs[r].first || index >= ends(r)) {
+        const auto it = std::upper_bound(m_runs.begin(), m_runs.end(), index,
+                                         [](int i, const Run &run) { return i < run.first; });
+        r = size_t(it - m_runs.begin()) - 1;
+        m_last = r;
+    }
+    return m_runs[r].rowid + (index - m_runs[r].first);
+}
+
+void RowMap::append(qint64 rowid)
+{
+    if (m_runs.empty() || m_runs.back().rowid + (m_count - m_runs.back().first) != rowid)
+        m_runs.push_back({m_count, rowid});
+    ++m_count;
+}
+
+void RowMap::erase(int from, int count)
+{
+    if (from < 0 || count <= 0 || from >= m_count)
+        return;
+    count = qMin(count, m_count - from);
+    const int end = from + count;
+    std::vector<Run> kept;
+    kept.reserve(m_runs.size() + 1);
+    const auto add = [&](int first, qint64 rowid) {
+        if (!kept.empty() && kept.back().rowid + (first - kept.back().first) == rowid)
+            return; // continues the run before
+        kept.push_back({first, rowid});
+    };
+    for (size_t i = 0; i < m_runs.size(); ++i) {
+        const Run &run = m_runs[i];
+        const int runEnd = i + 1 < m_runs.size() ? m_runs[i + 1].first : m_count;
+        if (run.first < from)
+            add(run.first, run.rowid); // its part before the removed records
+        if (runEnd > end) {
+            const int start = qMax(run.first, end);
+            add(start - count, run.rowid + (start - run.first));
+        }
+    }
+    m_runs = std::move(kept);
+    m_count -= count;
+    m_last = 0;
 }
 
 void RecordTable::Impl::store(Cached *c, const fieldcodec::Stored &v)
@@ -342,9 +466,9 @@ void RecordTable::Impl::store(Cached *c, const fieldcodec::Stored &v)
     c->real = v.real;
     c->length = 0;
     if (v.kind == Raw::Text) {
-        c->integer = blockText.size();
+        c->integer = qint64(blockText.size());
         c->length = int(v.text.size());
-        blockText.append(v.text);
+        blockText.append(v.text.constData(), size_t(v.text.size()));
     }
 }
 

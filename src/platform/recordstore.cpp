@@ -157,7 +157,7 @@ QVector<FieldDef> RecordTable::structureOf(const QString &edbPath, bool *ok)
 QString RecordTable::path() const { return d->path; }
 const QVector<FieldDef> &RecordTable::fields() const { return d->fields; }
 int RecordTable::fieldCount() const { return int(d->fields.size()); }
-int RecordTable::recordCount() const { return int(d->rowids.size()); }
+int RecordTable::recordCount() const { return d->rowids.size(); }
 
 int RecordTable::fieldIndex(const QString &name) const
 {
@@ -173,19 +173,9 @@ QString RecordTable::cell(int record, int field) const
         return {};
     const FieldType type = d->fields[field - 1].type;
     if (type == FieldType::Memo)
-        return d->memoText(d->rowids[size_t(record - 1)], field);
+        return d->memoText(d->rowids.at(record - 1), field);
     const Impl::Cached *c = d->cached(record - 1, field);
-    if (!c)
-        return {};
-    Raw raw;
-    raw.kind = c->kind;
-    raw.integer = c->integer;
-    raw.real = c->real;
-    if (c->kind == Raw::Text) {
-        raw.text = d->blockText.constData() + c->integer;
-        raw.length = c->length;
-    }
-    return fieldcodec::decode(type, raw);
+    return c ? d->text(field, *c) : QString();
 }
 
 bool RecordTable::setCell(int record, int field, const QString &text)
@@ -193,7 +183,7 @@ bool RecordTable::setCell(int record, int field, const QString &text)
     if (!d->db || record < 1 || record > recordCount() || field < 1 || field > fieldCount())
         return false;
     const FieldDef &def = d->fields[field - 1];
-    const qint64 rowid = d->rowids[size_t(record - 1)];
+    const qint64 rowid = d->rowids.at(record - 1);
     if (def.type == FieldType::Memo) {
         if (!d->setMemo(rowid, field, text))
             return false;
@@ -205,11 +195,9 @@ bool RecordTable::setCell(int record, int field, const QString &text)
     const fieldcodec::Stored value = fieldcodec::encode(def, text);
     if (!s || !fieldcodec::bind(s, 1, value) || sqlite3_bind_int64(s, 2, rowid) != SQLITE_OK || !sqlite::run(s))
         return false;
-    const int index = record - 1;
-    if (d->blockCount > 0 && index >= d->blockFirst && index < d->blockFirst + d->blockCount
-        && d->extracted[size_t(field - 1)]) {
-        d->store(&d->block[size_t(index - d->blockFirst) * d->fields.size() + size_t(field - 1)], value);
-        if (d->blockText.size() > BlockTextLimit)
+    if (Impl::Cached *c = d->inBlock(record - 1, field)) {
+        d->store(c, value);
+        if (qsizetype(d->blockText.size()) > BlockTextLimit)
             d->dropBlock();
     }
     Q_EMIT cellChanged(record, field);
@@ -226,7 +214,7 @@ void RecordTable::appendRecords(int count)
             rollback();
             return;
         }
-        d->rowids.push_back(sqlite3_last_insert_rowid(d->db.get()));
+        d->rowids.append(sqlite3_last_insert_rowid(d->db.get()));
     }
     if (commit())
         Q_EMIT recordsChanged();
@@ -288,8 +276,8 @@ void RecordTable::removeRecords(int from, int count)
     if (!d->db || from < 1 || from > recordCount() || count <= 0)
         return;
     count = qMin(count, recordCount() - from + 1);
-    const qint64 first = d->rowids[size_t(from - 1)];
-    const qint64 last = d->rowids[size_t(from + count - 2)];
+    const qint64 first = d->rowids.at(from - 1);
+    const qint64 last = d->rowids.at(from + count - 2);
     if (!begin())
         return;
     auto remove = [&](const char *sql) {
@@ -307,7 +295,7 @@ void RecordTable::removeRecords(int from, int count)
     }
     if (!commit())
         return;
-    d->rowids.erase(d->rowids.begin() + (from - 1), d->rowids.begin() + (from - 1 + count));
+    d->rowids.erase(from - 1, count);
     d->dropBlock();
     Q_EMIT recordsChanged();
 }

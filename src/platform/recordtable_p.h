@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <string>
 #include <vector>
 
 namespace kv {
@@ -44,6 +45,28 @@ bool createMemoFile(const QString &edtPath, QString *error);
 
 using fieldcodec::Raw;
 
+// Record numbers (0-based here) to rowids, kept as runs of consecutive
+// rowids: a table that was only ever appended to is one run, and each removal
+// adds at most one, so an open table holds next to nothing per record.
+class RowMap {
+public:
+    int size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    qint64 at(int index) const;
+    void append(qint64 rowid);
+    void erase(int from, int count);
+    void clear() { m_runs.clear(); m_count = 0; m_last = 0; }
+
+private:
+    struct Run {
+        int first;    // the run's first record
+        qint64 rowid; // that record's rowid; the run's records follow on
+    };
+    std::vector<Run> m_runs;
+    int m_count = 0;
+    mutable size_t m_last = 0; // the run found last: scans ask for neighbours
+};
+
 struct RecordTable::Impl {
     QString path; // canonical
     QString edtPath;
@@ -51,15 +74,17 @@ struct RecordTable::Impl {
     bool memoAttached = false;
     bool memoForeign = false; // an ".edt" that is not ours: never written
     QVector<FieldDef> fields;
-    std::vector<qint64> rowids; // record r is rowids[r - 1]
+    RowMap rowids;
     int depth = 0;
     qint64 dataVersion = 0;
 
     sqlite::Statement selectBlock, insertBlank, selectMemo, writeMemo, deleteMemo, readVersion;
     std::vector<sqlite::Statement> updates;
 
-    // Rows are read BlockRows at a time; only the fields asked for so far are
-    // taken out of SQLite, so a scan over a few fields stays cheap.
+    // Rows are read BlockRows at a time, and only the fields asked for so far
+    // are selected, so a scan over a few fields stays cheap. A block keeps
+    // SQLite's values as they are (texts as UTF-8): a cell is converted only
+    // when it is read.
     struct Cached {
         Raw::Kind kind = Raw::Null;
         int length = 0;
@@ -68,17 +93,44 @@ struct RecordTable::Impl {
     };
     int blockFirst = 0;
     int blockCount = 0;
-    std::vector<Cached> block;
-    QByteArray blockText;
-    std::vector<char> wanted, extracted;
+    std::vector<Cached> block;      // blockCount rows of columns.size() cells
+    std::string blockText;
+    std::vector<int> columns;       // the selected fields, 0-based
+    std::vector<int> slot;          // per field: its place in columns, or -1
+    std::vector<char> wanted;       // fields asked for; selected from the next block on
+
+    // The text last read from each field with the stored value it came from:
+    // runs of records sharing a date, a number or a name (the lines of one
+    // order) are converted once.
+    struct LastRead {
+        bool valid = false;
+        Raw::Kind kind = Raw::Null;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArray text;
+        QString value;
+    };
+    std::vector<LastRead> lastRead;
 
     bool openConnection(QString *error);
     void closeConnection();
     bool loadRowids();
-    void dropBlock() { blockCount = 0; block.clear(); blockText.clear(); }
+    void dropBlock()
+    {
+        // The buffers keep their room from block to block, unless a block of
+        // long texts made them large.
+        blockCount = 0;
+        block.clear();
+        blockText.clear();
+        if (blockText.capacity() > size_t(1 << 20))
+            std::string().swap(blockText);
+    }
+    void resetFields();
     const Cached *cached(int index, int field);
+    Cached *inBlock(int index, int field); // null unless that cell is in the block
     void loadBlock(int first);
     void store(Cached *c, const fieldcodec::Stored &v);
+    QString text(int field, const Cached &c);
     void attachMemo();
     bool ensureMemoFile();
     bool hasMemoFields() const;
