@@ -32,8 +32,7 @@ bool RecordTable::replaceRecords(const QVector<QStringList> &rows, const std::fu
     if (!insert)
         return fail();
 
-    std::vector<qint64> ids;
-    ids.reserve(size_t(rows.size()));
+    RowMap ids;
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList &row = rows[i];
         for (int f = 1; f <= n; ++f) {
@@ -48,7 +47,7 @@ bool RecordTable::replaceRecords(const QVector<QStringList> &rows, const std::fu
         if (!sqlite::run(insert.get()))
             return fail();
         const qint64 id = sqlite3_last_insert_rowid(d->db.get());
-        ids.push_back(id);
+        ids.append(id);
         for (int f = 1; f <= n && f <= row.size(); ++f)
             if (d->fields[f - 1].type == FieldType::Memo && !row[f - 1].isEmpty() && !d->setMemo(id, f, row[f - 1]))
                 return fail();
