@@ -232,8 +232,13 @@ private Q_SLOTS:
         auto t = RecordTable::open(path);
         QCOMPARE(column(t.get(), 1), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                                                   QStringLiteral("d")}));
+        const QList<QPair<qint64, int>> records{{3, 1}, {10, 2}, {11, 3}, {40, 4}, {2, 0}, {5, 0}, {12, 0}, {41, 0}};
+        for (const auto &[rowid, record] : records)
+            QCOMPARE(t->recordOfRowid(rowid), record);
         t->removeRecords(2, 2);
         QCOMPARE(column(t.get(), 1), (QStringList{QStringLiteral("a"), QStringLiteral("d")}));
+        QCOMPARE(t->recordOfRowid(10), 0);
+        QCOMPARE(t->recordOfRowid(40), 2);
     }
 };
 

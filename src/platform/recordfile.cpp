@@ -424,6 +424,17 @@ qint64 RowMap::at(int index) const
     return m_runs[r].rowid + (index - m_runs[r].first);
 }
 
+int RowMap::indexOf(qint64 rowid) const
+{
+    const auto it = std::upper_bound(m_runs.begin(), m_runs.end(), rowid,
+                                     [](qint64 id, const Run &run) { return id < run.rowid; });
+    if (it == m_runs.begin())
+        return -1;
+    const Run &run = *(it - 1);
+    const int end = it == m_runs.end() ? m_count : it->first;
+    return rowid - run.rowid < end - run.first ? run.first + int(rowid - run.rowid) : -1;
+}
+
 void RowMap::append(qint64 rowid)
 {
     if (m_runs.empty() || m_runs.back().rowid + (m_count - m_runs.back().first) != rowid)

@@ -232,7 +232,7 @@ bool RecordTable::appendFilledRecords(const QVector<QStringList> &rows)
         values += (f > 1 ? ", ?" : "?") + QByteArray::number(f);
     }
     sqlite::Statement s = sqlite::prepare(d->db.get(), sql + values + ")");
-    const size_t before = d->rowids.size();
+    const int before = d->rowids.size();
     bool ok = bool(s);
     for (qsizetype r = 0; ok && r < rows.size(); ++r) {
         const QStringList &texts = rows[r];
@@ -246,14 +246,14 @@ bool RecordTable::appendFilledRecords(const QVector<QStringList> &rows)
         if (!ok)
             break;
         const qint64 rowid = sqlite3_last_insert_rowid(d->db.get());
-        d->rowids.push_back(rowid);
+        d->rowids.append(rowid);
         for (int f = 0; ok && f < n && f < texts.size(); ++f)
             if (d->fields[f].type == FieldType::Memo && !texts[f].isEmpty())
                 ok = d->setMemo(rowid, f + 1, texts[f]);
     }
     s.reset();
     if (!ok) {
-        d->rowids.resize(before);
+        d->rowids.truncate(before);
         rollback();
         return false;
     }
@@ -267,8 +267,7 @@ sqlite3 *RecordTable::connection() const { return d->db.get(); }
 
 int RecordTable::recordOfRowid(qint64 rowid) const
 {
-    const auto it = std::lower_bound(d->rowids.begin(), d->rowids.end(), rowid);
-    return it != d->rowids.end() && *it == rowid ? int(it - d->rowids.begin()) + 1 : 0;
+    return d->rowids.indexOf(rowid) + 1;
 }
 
 void RecordTable::removeRecords(int from, int count)

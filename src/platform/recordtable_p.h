@@ -55,6 +55,8 @@ public:
     qint64 at(int index) const;
     void append(qint64 rowid);
     void erase(int from, int count);
+    void truncate(int count) { erase(count, m_count - count); }
+    int indexOf(qint64 rowid) const; // -1 when no record has it
     void clear() { m_runs.clear(); m_count = 0; m_last = 0; }
 
 private:
