@@ -2,6 +2,7 @@
 #include "app/otherwindows.h"
 #include "data/session.h"
 #include "data/tables.h"
+#include "formulas/formularows.h"
 #include "formulas/workbenchhandlers.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
@@ -42,6 +43,12 @@ QLabel *label(const char *name, const char *text, QWidget *parent, int l, int t,
     if (w == 0)
         w = lab->sizeHint().width() + 2;
     return unit(lab, name, parent, l, t, w, h);
+}
+
+// A result figure: shrinks to fit rather than losing digits.
+QLabel *figure(const char *name, QWidget *parent, int l, int t, int w)
+{
+    return unit(new NumberLabel(QStringLiteral("0")), name, parent, l, t, w, 16);
 }
 
 QPushButton *button(const char *name, const char *face, QWidget *parent, int l, int t, int w, int h)
@@ -96,6 +103,8 @@ void MainWindow::buildLayout()
     u.数据源3->format().defaultRowHeight = 50;
     u.数据源3->format().defaultFontSize = 32;
     u.数据源3->format().defaultColumnWidth = 230;
+    for (int column : {formulas::UnitPrice, formulas::Share, formulas::Amount})
+        u.数据源3->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     u.数据源4 = new DataSource(new GenericProvider, this);
     u.数据源4->setObjectName(QStringLiteral("数据源4"));
     u.数据源5 = dbSource("数据源5", tables::settingsRecord(), this);
@@ -207,13 +216,13 @@ void MainWindow::buildLayout()
     u.标签11 = label("标签11", "配方名称：", g3, 12, 21);
     u.标签13 = label("标签13", "无", g3, 86, 21, 80);
     u.标签10 = label("标签10", "生产总量:", g3, 12, 44);
-    u.标签18 = label("标签18", "0", g3, 74, 44, 96);
+    u.标签18 = figure("标签18", g3, 74, 44, 96);
     u.标签15 = label("标签15", "原料投料:", g3, 12, 70);
-    u.标签21 = label("标签21", "0", g3, 74, 70, 96);
+    u.标签21 = figure("标签21", g3, 74, 70, 96);
     u.标签14 = label("标签14", "原料种类：", g3, 11, 95);
-    u.标签19 = label("标签19", "0", g3, 74, 95, 96);
+    u.标签19 = figure("标签19", g3, 74, 95, 96);
     u.标签8 = label("标签8", "生产成本:", g3, 10, 121);
-    u.标签20 = label("标签20", "0", g3, 74, 121, 96);
+    u.标签20 = figure("标签20", g3, 74, 121, 96);
     u.标签28 = label("标签28", "客户名称：", g3, 175, 43);
     u.组合框2 = unit(new ComboBox, "组合框2", g3, 174, 63, 136, 20);
     bind::combo(u.组合框2, u.数据源7, QStringLiteral("客户名称"));

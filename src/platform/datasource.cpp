@@ -247,7 +247,9 @@ QVariant DataSource::data(const QModelIndex &index, int role) const
         return bg.isValid() ? QVariant(bg) : QVariant();
     }
     case Qt::TextAlignmentRole: {
-        const int a = m_format.cell(r, c).alignment;
+        int a = m_format.cell(r, c).alignment;
+        if (!a)
+            a = m_columnAlignments.value(c);
         return a ? QVariant(a) : QVariant();
     }
     default:

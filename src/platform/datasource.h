@@ -127,6 +127,9 @@ public:
 
     SheetFormat &format() { return m_format; }
     const SheetFormat &format() const { return m_format; }
+    // How the cells of a column that have no alignment of their own are
+    // shown (number columns read right-aligned); 0: left, as by default.
+    void setColumnAlignment(int column, int alignment) { m_columnAlignments.insert(column, alignment); }
     PrintSettings &printSettings() { return m_print; }
     const PrintSettings &printSettings() const { return m_print; }
     // Loads a grid template (a generic provider's rows, cells, formats and
@@ -156,6 +159,7 @@ private:
     int m_current = 0;
     bool m_readOnly = false;
     SheetFormat m_format;
+    QHash<int, int> m_columnAlignments;
     PrintSettings m_print;
 };
 

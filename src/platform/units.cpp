@@ -149,6 +149,40 @@ void Canvas::paintEvent(QPaintEvent *event)
 
 // ---------------------------------------------------------------- edit boxes
 
+NumberLabel::NumberLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {}
+
+QFont NumberLabel::fittedFont() const
+{
+    QFont f = font();
+    const int room = contentsRect().width() - 2 * margin() - 1;
+    if (room <= 0 || QFontMetrics(f).horizontalAdvance(text()) <= room)
+        return f;
+    // Shrinks a point at a time: a dozen steps at most for any figure.
+    qreal size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    while (size > 6) {
+        size -= 1;
+        f.setPixelSize(int(size));
+        if (QFontMetrics(f).horizontalAdvance(text()) <= room)
+            break;
+    }
+    return f;
+}
+
+void NumberLabel::paintEvent(QPaintEvent *event)
+{
+    const QFont fitted = fittedFont();
+    if (fitted == font()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.setFont(fitted);
+    p.setPen(palette().color(foregroundRole()));
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    p.drawText(room, int(alignment()) | Qt::TextSingleLine,
+               QFontMetrics(fitted).elidedText(text(), Qt::ElideRight, room.width()));
+}
+
 EditBox::EditBox(QWidget *parent) : QLineEdit(parent) {}
 
 void EditBox::setMaxBytes(int bytes)

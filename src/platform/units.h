@@ -54,6 +54,19 @@ private:
     QString m_picture;
 };
 
+// A label that shows a figure: a text too wide for the label is drawn in a
+// smaller font until it fits, so no digit is cut off and nothing spills over
+// the units beside it.
+class NumberLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit NumberLabel(const QString &text = {}, QWidget *parent = nullptr);
+    // The font the text is drawn in at the label's present width.
+    QFont fittedFont() const;
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
 // Single-line edit box. maxBytes counts a non-ASCII character as two bytes.
 class EditBox : public QLineEdit {
     Q_OBJECT
