@@ -3,6 +3,8 @@
 #   ./korvanel.sh run    build, create the data folder when absent, start
 #   ./korvanel.sh test   build and run every test
 #   ./korvanel.sh bench  build and run the benchmarks
+#   ./korvanel.sh install  install into ~/.local/korvanel (or $KORVANEL_PREFIX/korvanel)
+#                          with a desktop-menu entry; creates the data folder there
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -77,8 +79,20 @@ bench)
     done
     exit "$failed"
     ;;
+install)
+    install_packages
+    build korvanel korvanel-mkdata
+    PREFIX="${KORVANEL_PREFIX:-$HOME/.local}"
+    echo "==> 安装到 $PREFIX/korvanel (cmake --install)"
+    cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
+    if [ -z "$(find "$PREFIX/korvanel" -mindepth 1 -maxdepth 1 -iname lib -type d)" ]; then
+        echo "==> 创建数据文件夹 $PREFIX/korvanel/lib (请设定管理员的密码)"
+        "$PREFIX/korvanel/korvanel-mkdata" ${KORVANEL_SAMPLE:+--sample}
+    fi
+    echo "==> 完成：在桌面的应用程序菜单 (办公) 中打开 Korvanel，或运行 $PREFIX/korvanel/korvanel"
+    ;;
 *)
-    echo "usage: $0 [run|test|bench]" >&2
+    echo "usage: $0 [run|test|bench|install]" >&2
     exit 2
     ;;
 esac

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void restoreFailureAtAnyFileChangesNothing_data();
     void restoreFailureAtAnyFileChangesNothing();
     void openTablesShowTheRestoredRecords();
+    void manyTablesCopyOnSeveralThreads();
     void killedBackupAndRestoreLeaveOneCompleteDataFolder_data();
     void killedBackupAndRestoreLeaveOneCompleteDataFolder();
 };
@@ -211,6 +212,34 @@ void TestDataCopies::openTablesShowTheRestoredRecords()
     QVERIFY(stock->setCell(1, 1, QStringLiteral("恢复后可写"))); // written into the restored file
     stock.reset();
     QCOMPARE(RecordTable::open(paths::resolveDatabase(tables::stockTable()))->cell(1, 1), QStringLiteral("恢复后可写"));
+}
+
+void TestDataCopies::manyTablesCopyOnSeveralThreads()
+{
+    kvtest::DataFolder folder(true);
+    QVERIFY(folder.ok());
+    const QString model = formulaPath(QStringLiteral("PF-001"));
+    for (int i = 0; i < 150; ++i) {
+        const QString path = formulaPath(QStringLiteral("PF-T%1").arg(i));
+        QVERIFY(QFile::copy(model, path));
+        QVERIFY(QFile::copy(paths::companionOf(model), paths::companionOf(path)));
+    }
+    appendOrderLines(3);
+    const foldercopy::Result first = datacopies::backupDataFolder();
+    QVERIFY2(first.ok && first.failed.isEmpty(), qPrintable(first.error));
+    QCOMPARE(kvtest::copiedDigest(datacopies::backupFolder()), kvtest::copiedDigest(folder.lib()));
+    appendOrderLines(2);
+    const foldercopy::Result second = datacopies::backupDataFolder();
+    QVERIFY(second.ok);
+    QVERIFY(second.reused > 300);
+    const auto backedUp = kvtest::copiedDigest(datacopies::backupFolder());
+    QCOMPARE(backedUp, kvtest::copiedDigest(folder.lib()));
+    appendOrderLines(4);
+    const foldercopy::Result restored = datacopies::restoreDataFolder(datacopies::backupFolder());
+    QVERIFY(restored.ok);
+    QVERIFY(restored.reused > 300); // unchanged data-folder files are kept, not copied
+    QCOMPARE(kvtest::copiedDigest(folder.lib()), backedUp);
+    QCOMPARE(RecordTable::open(orderTable())->recordCount(), 5);
 }
 
 void TestDataCopies::killedBackupAndRestoreLeaveOneCompleteDataFolder_data()

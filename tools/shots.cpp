@@ -67,6 +67,7 @@ int main(int argc, char *argv[])
     backup.giveFocus();
     save(&backup, "backup_statistics");
     backup.showSnapshotSavePanel();
+    QApplication::processEvents();
     save(&backup, "backup_snapshot_save");
     backup.showSnapshotRestorePanel();
     save(&backup, "backup_snapshot_restore");

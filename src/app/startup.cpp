@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "data/session.h"
 #include "data/tables.h"
+#include "platform/art.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
@@ -77,6 +78,9 @@ int runProgram(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Korvanel"));
     QApplication::setQuitOnLastWindowClosed(false);
     translations::installQtChinese();
+    QApplication::setWindowIcon(art::icon(QStringLiteral("program_icon")));
+    // Lets a desktop match the windows to the menu entry korvanel.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvanel"));
     for (const char *family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC"}) {
         if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
             QFont font(QString::fromLatin1(family));

@@ -1,6 +1,7 @@
 #include "platform/art.h"
 #include <QHash>
 #include <QPainter>
+#include <QPixmap>
 #include <QSvgRenderer>
 
 static void initArtResources()
@@ -50,6 +51,24 @@ bool paint(QPainter &painter, const QString &picture, const QRectF &rect)
         return false;
     r->render(&painter, rect);
     return true;
+}
+
+QIcon icon(const QString &picture)
+{
+    QSvgRenderer *r = renderer(picture);
+    if (!r)
+        return {};
+    QIcon result;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        r->render(&p, QRectF(0, 0, size, size));
+        p.end();
+        result.addPixmap(pixmap);
+    }
+    return result;
 }
 
 QFont cjkFont(int pixelSize, bool bold)

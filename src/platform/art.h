@@ -2,6 +2,7 @@
 // Shared drawing helpers of the window layer: the compiled-in artwork and the
 // font that the painted Chinese texts use.
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 class QPainter;
@@ -22,6 +23,11 @@ QSvgRenderer *renderer(const QString &picture);
 
 // Draws the picture stretched over the rectangle; false when it is missing.
 bool paint(QPainter &painter, const QString &picture, const QRectF &rect);
+
+// The picture drawn at the sizes a window system asks for (task bar, window
+// list, switcher); a null icon when it is missing. The program's own icon is
+// "program_icon".
+QIcon icon(const QString &picture);
 
 // A sans-serif face that carries Chinese glyphs.
 QFont cjkFont(int pixelSize, bool bold = false);

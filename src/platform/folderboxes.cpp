@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QStorageInfo>
+#include <QTimer>
 
 namespace kv {
 
@@ -92,8 +93,15 @@ DirectoryBox::DirectoryBox(QWidget *parent) : QTreeView(parent), m_model(new QFi
     // The model reads folders in the background: once the folders on the
     // way to the directory are read, it is opened and shown.
     connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
-        if (m_directory == loaded || m_directory.startsWith(loaded + QLatin1Char('/')) || loaded == QDir::rootPath())
+        if (m_revealPending
+            && (m_directory == loaded || m_directory.startsWith(loaded + QLatin1Char('/')) || loaded == QDir::rootPath()))
             reveal();
+    });
+    // Sorting and late rows move the folder: keep it in sight until the user
+    // takes over.
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (m_revealPending)
+            QTimer::singleShot(0, this, [this] { scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter); });
     });
 }
 
@@ -107,7 +115,7 @@ void DirectoryBox::reveal()
         expand(up);
     if (currentIndex() != index)
         setCurrentIndex(index);
-    scrollTo(index);
+    QTimer::singleShot(0, this, [this] { scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter); });
 }
 
 void DirectoryBox::setDirectory(const QString &path)
@@ -120,14 +128,22 @@ void DirectoryBox::setDirectory(const QString &path)
     // The tree starts at the volume's root, so the path is shown in place.
     setRootIndex(m_model->index(root).parent());
     m_directory = clean;
+    m_revealPending = true;
     reveal();
 }
 
 void DirectoryBox::mousePressEvent(QMouseEvent *event)
 {
+    m_revealPending = false;
     QTreeView::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
         Q_EMIT leftButtonDown();
+}
+
+void DirectoryBox::wheelEvent(QWheelEvent *event)
+{
+    m_revealPending = false;
+    QTreeView::wheelEvent(event);
 }
 
 void DirectoryBox::currentChanged(const QModelIndex &current, const QModelIndex &previous)

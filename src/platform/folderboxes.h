@@ -37,12 +37,14 @@ Q_SIGNALS:
     void leftButtonDown();
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 private:
     void reveal();
     QFileSystemModel *m_model;
     QString m_directory;
     int m_settingByCode = 0;
+    bool m_revealPending = false;
 };
 
 } // namespace kv

@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QThread>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace kv::foldercopy {
@@ -127,7 +130,7 @@ enum class Outcome { Ok, Reused, ReadFailed, WriteFailed };
 
 std::vector<char> &buffer()
 {
-    static std::vector<char> b(size_t(4) << 20);
+    thread_local std::vector<char> b(size_t(1) << 20);
     return b;
 }
 
@@ -240,21 +243,26 @@ bool linkOrCopy(const QString &from, const QString &to, qint64 *bytes, bool *lin
     return *linked || copyPlain(from, to, bytes) == Outcome::Ok;
 }
 
-QString companionName(const QString &edbName, const QStringList &names)
-{
-    const QString wanted = QFileInfo(edbName).completeBaseName() + QStringLiteral(".edt");
-    for (const QString &n : names)
-        if (n.compare(wanted, Qt::CaseInsensitive) == 0)
-            return n;
-    return {};
-}
+// File names matched without regard to case, as the program matches them.
+class NameSet {
+public:
+    NameSet() = default;
+    explicit NameSet(const QStringList &names)
+    {
+        m_names.reserve(names.size());
+        for (const QString &n : names)
+            m_names.insert(n.toLower(), n);
+    }
+    // The name as it is spelled in the set; empty when absent.
+    QString find(const QString &name) const { return m_names.value(name.toLower()); }
+    bool contains(const QString &name) const { return m_names.contains(name.toLower()); }
+private:
+    QHash<QString, QString> m_names;
+};
 
-QString nameIn(const QStringList &names, const QString &name)
+QString companionName(const QString &edbName, const NameSet &names)
 {
-    for (const QString &n : names)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return n;
-    return {};
+    return names.find(QFileInfo(edbName).completeBaseName() + QStringLiteral(".edt"));
 }
 
 bool hasJournal(const QString &path)
@@ -265,7 +273,8 @@ bool hasJournal(const QString &path)
 struct Copier {
     QString stage;
     QString oldTarget; // where unchanged copies may be reused from; empty when none
-    QStringList oldNames;
+    NameSet oldNames;
+    bool reuseLiveTarget = false; // a backup or snapshot copied into the data folder
     Result *result;
     bool writeFailed = false;
     QString writeFailedName;
@@ -289,7 +298,33 @@ struct Copier {
             wrote(name, Outcome::WriteFailed);
             return;
         }
-        wrote(name, copyPlain(dir + QLatin1Char('/') + name, stage + QLatin1Char('/') + name, &result->bytesCopied));
+        const QString from = dir + QLatin1Char('/') + name;
+        const QString to = stage + QLatin1Char('/') + name;
+        if (reuseLiveTarget && provenSameAsLive(from, name, to)) {
+            wrote(name, Outcome::Reused);
+            return;
+        }
+        wrote(name, copyPlain(from, to, &result->bytesCopied));
+    }
+
+    // A restore keeps a data-folder record file that is proven to be the
+    // source's copy already: same size, modification time and change
+    // counter, and no journal beside it. Linked, it costs neither a copy nor
+    // freeing its blocks when the old folder goes.
+    bool provenSameAsLive(const QString &from, const QString &name, const QString &to) const
+    {
+        if (!name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
+            && !name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive))
+            return false;
+        const QString old = oldNames.find(name);
+        if (old.isEmpty())
+            return false;
+        const QString live = oldTarget + QLatin1Char('/') + old;
+        FileStamp a, b;
+        quint32 ca = 0, cb = 0;
+        return !hasJournal(live) && stampOf(from, &a) && stampOf(live, &b) && sameStamp(a, b)
+               && counterOfCopy(from, &ca) && counterOfCopy(live, &cb) && ca == cb
+               && ::link(native(live).constData(), native(to).constData()) == 0;
     }
 
     // A file of one open database of a live table, read through SQLite's
@@ -311,7 +346,7 @@ struct Copier {
         const bool hasHeader = size >= 100 && file->pMethods->xRead(file, header, 100, 0) == SQLITE_OK;
 
         const QString target = stage + QLatin1Char('/') + name;
-        const QString old = oldTarget.isEmpty() ? QString() : nameIn(oldNames, name);
+        const QString old = oldTarget.isEmpty() ? QString() : oldNames.find(name);
         if (hasHeader && !old.isEmpty()) {
             const QString oldPath = oldTarget + QLatin1Char('/') + old;
             FileStamp oldStamp;
@@ -412,37 +447,96 @@ struct Copier {
 
     // Every copied file of a folder of the given kind; `only` limits the
     // names (empty: all). Tables go in pairs with their companions.
-    void folder(const QString &dir, Kind kind, const QStringList &names)
+    struct Task {
+        bool live = false;
+        QString name, companion;
+    };
+
+    // Every copied file of a folder of the given kind, tables in pairs with
+    // their companions.
+    static std::vector<Task> plan(Kind kind, const QStringList &names)
     {
+        const NameSet set(names);
         QSet<QString> done;
+        std::vector<Task> tasks;
         for (const QString &name : names) {
-            if (writeFailed)
-                return;
-            if (done.contains(name.toLower()))
-                continue;
-            done.insert(name.toLower());
             const QString lower = name.toLower();
+            if (done.contains(lower))
+                continue;
+            done.insert(lower);
             if (kind == Kind::Copy || lower.endsWith(QLatin1String(".grd"))) {
-                plain(dir, name);
+                tasks.push_back({false, name, {}});
                 continue;
             }
             if (lower.endsWith(QLatin1String(".edb"))) {
-                const QString edt = companionName(name, names);
+                const QString edt = companionName(name, set);
                 if (!edt.isEmpty())
                     done.insert(edt.toLower());
-                liveTable(dir, name, edt);
+                tasks.push_back({true, name, edt});
                 continue;
             }
             // An ".edt" whose ".edb" comes later in the listing waits for it.
-            const QString edb = nameIn(names, QFileInfo(name).completeBaseName() + QStringLiteral(".edb"));
-            if (!edb.isEmpty()) {
+            if (!set.find(QFileInfo(name).completeBaseName() + QStringLiteral(".edb")).isEmpty()) {
                 done.remove(lower);
                 continue;
             }
-            liveTable(dir, name, QString());
+            tasks.push_back({true, name, {}});
         }
-        // Companions left waiting because their ".edb" was handled first are
-        // in `done`; any other left-over was handled above.
+        return tasks;
+    }
+
+    void run(const QString &dir, const Task &t)
+    {
+        if (t.live)
+            liveTable(dir, t.name, t.companion);
+        else
+            plain(dir, t.name);
+    }
+
+    // Copies the files on a few threads: most of a data folder's time goes
+    // into opening and locking thousands of small tables, not into bytes.
+    // With a step hook in place (tests) the steps run in order on this thread.
+    void folder(const QString &dir, Kind kind, const QStringList &names)
+    {
+        const std::vector<Task> tasks = plan(kind, names);
+        const int threads = stepHook() || tasks.size() < 64 ? 1 : qBound(1, QThread::idealThreadCount(), 4);
+        if (threads == 1) {
+            for (const Task &t : tasks) {
+                if (writeFailed)
+                    return;
+                run(dir, t);
+            }
+            return;
+        }
+        std::vector<Result> results;
+        results.resize(static_cast<size_t>(threads));
+        std::vector<Copier> workers(static_cast<size_t>(threads), *this);
+        std::atomic<size_t> next{0};
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> pool;
+        for (int i = 0; i < threads; ++i) {
+            workers[size_t(i)].result = &results[size_t(i)];
+            pool.emplace_back([&, i] {
+                Copier &w = workers[size_t(i)];
+                for (size_t k; !stop && (k = next++) < tasks.size();) {
+                    w.run(dir, tasks[k]);
+                    if (w.writeFailed)
+                        stop = true;
+                }
+            });
+        }
+        for (std::thread &t : pool)
+            t.join();
+        for (size_t i = 0; i < workers.size(); ++i) {
+            result->copied += results[i].copied;
+            result->reused += results[i].reused;
+            result->bytesCopied += results[i].bytesCopied;
+            result->failed += results[i].failed;
+            if (workers[i].writeFailed && !writeFailed) {
+                writeFailed = true;
+                writeFailedName = workers[i].writeFailedName;
+            }
+        }
     }
 };
 
@@ -452,13 +546,13 @@ QString describeFolder(const QString &path) { return QDir::toNativeSeparators(pa
 // copy does not carry move into the new folder; then the old one goes.
 bool finishOld(const QString &target, const QString &old)
 {
-    const QStringList present =
-        QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const NameSet present(
+        QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted));
     const QFileInfoList entries =
         QDir(old).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &e : entries) {
         const QString name = e.fileName();
-        if (isTransientName(name) || (!e.isDir() && isCopiedName(name)) || !nameIn(present, name).isEmpty())
+        if (isTransientName(name) || (!e.isDir() && isCopiedName(name)) || present.contains(name))
             continue;
         renamePath(e.absoluteFilePath(), target + QLatin1Char('/') + name);
     }
@@ -557,23 +651,26 @@ Result copyFolder(const Job &job)
     for (const QString &n : fileNames(source))
         if (isCopiedName(n))
             sourceNames.append(n);
-    QStringList oldNames, targetOnly;
+    const NameSet sourceSet(sourceNames);
+    QStringList oldList, targetOnly;
     if (targetExists) {
         for (const QString &n : fileNames(target)) {
             if (!isCopiedName(n))
                 continue;
-            oldNames.append(n);
-            if (nameIn(sourceNames, n).isEmpty())
+            oldList.append(n);
+            if (!sourceSet.contains(n))
                 targetOnly.append(n);
         }
     }
+    const NameSet oldNames(oldList);
 
     Copier copier;
     copier.stage = staging;
     copier.result = &result;
-    if (job.sourceKind == Kind::Live && job.targetKind == Kind::Copy && targetExists) {
+    if (targetExists && job.sourceKind != job.targetKind) {
         copier.oldTarget = target;
         copier.oldNames = oldNames;
+        copier.reuseLiveTarget = job.targetKind == Kind::Live;
     }
     copier.folder(source, job.sourceKind, sourceNames);
     if (job.allOrNothing && !result.failed.isEmpty() && !copier.writeFailed)
@@ -581,7 +678,7 @@ Result copyFolder(const Job &job)
     // A file that could not be read keeps its earlier copy.
     const QStringList unreadable = result.failed;
     for (const QString &name : unreadable) {
-        const QString old = nameIn(oldNames, name);
+        const QString old = oldNames.find(name);
         if (!old.isEmpty() && !copier.writeFailed) {
             bool linked = false;
             if (!linkOrCopy(target + QLatin1Char('/') + old, staging + QLatin1Char('/') + name, &result.bytesCopied,
@@ -593,6 +690,7 @@ Result copyFolder(const Job &job)
         if (job.targetKind == Kind::Live) {
             const int failedBefore = int(result.failed.size());
             copier.oldTarget.clear();
+            copier.reuseLiveTarget = false;
             copier.folder(target, Kind::Live, targetOnly);
             // The data folder's own files must come through whole.
             if (result.failed.size() > failedBefore)
