@@ -209,26 +209,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QDate>("first");
         QTest::addColumn<QDate>("last");
-        QTest::newRow("everything") << QDate(1900, 1, 1) << QDate(2030, 1, 1);
-        QTest::newRow("one day, the first") << QDate(2023, 12, 20) << QDate(2023, 12, 20);
-        QTest::newRow("one day, odd stored forms") << QDate(2024, 1, 1) << QDate(2024, 1, 1);
-        QTest::newRow("across the year boundary") << QDate(2023, 12, 30) << QDate(2024, 1, 2);
-        QTest::newRow("reversed") << QDate(2024, 1, 5) << QDate(2023, 12, 25);
-        QTest::newRow("from the empty date") << QDate(100, 1, 1) << QDate(2023, 12, 24);
-        QTest::newRow("nothing in it") << QDate(2010, 1, 1) << QDate(2010, 12, 31);
-        QTest::newRow("scattered lines of 2019") << QDate(2019, 1, 1) << QDate(2019, 12, 31);
-        QTest::newRow("the last days") << QDate(2024, 1, 2) << QDate(2024, 3, 1);
+        QTest::addColumn<bool>("oddDays");
+        QTest::newRow("everything") << QDate(1900, 1, 1) << QDate(2030, 1, 1) << true;
+        QTest::newRow("everything, days all stored alike") << QDate(1900, 1, 1) << QDate(2030, 1, 1) << false;
+        QTest::newRow("all but the last day, days all stored alike") << QDate(1900, 1, 1) << QDate(2024, 1, 1) << false;
+        QTest::newRow("one day, the first") << QDate(2023, 12, 20) << QDate(2023, 12, 20) << true;
+        QTest::newRow("one day, odd stored forms") << QDate(2024, 1, 1) << QDate(2024, 1, 1) << true;
+        QTest::newRow("across the year boundary") << QDate(2023, 12, 30) << QDate(2024, 1, 2) << true;
+        QTest::newRow("reversed") << QDate(2024, 1, 5) << QDate(2023, 12, 25) << true;
+        QTest::newRow("from the empty date") << QDate(100, 1, 1) << QDate(2023, 12, 24) << true;
+        QTest::newRow("nothing in it") << QDate(2010, 1, 1) << QDate(2010, 12, 31) << true;
+        QTest::newRow("scattered lines of 2019") << QDate(2019, 1, 1) << QDate(2019, 12, 31) << true;
+        QTest::newRow("the last days") << QDate(2024, 1, 2) << QDate(2024, 3, 1) << true;
     }
     void agreesWithTheWalk()
     {
         QFETCH(QDate, first);
         QFETCH(QDate, last);
+        QFETCH(bool, oddDays);
         kvtest::DataFolder folder;
         auto t = lineTable();
         QVERIFY(t);
         addScatteredLines(t.get());
         buildTable(t.get());
-        storeOddDays(t.get());
+        if (oddDays)
+            storeOddDays(t.get());
         const DayRange range{first, last};
 
         const QVector<QueryResult> expected = walkOrders(t.get(), range);

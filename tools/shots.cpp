@@ -8,6 +8,10 @@
 #include "formulas/workbenchhandlers.h"
 #include "production/pickinglistwindow.h"
 #include "production/productionorderwindow.h"
+#include "production/querywindow.h"
+#include "production/statisticswindow.h"
+#include "platform/datasource.h"
+#include "platform/sheetprinter.h"
 #include "platform/paths.h"
 #include "platform/translations.h"
 #include "platform/units.h"
@@ -60,6 +64,13 @@ int main(int argc, char *argv[])
     main.units().按钮14->click();
     if (auto *order = kv::loadedWindow<kv::ProductionOrderWindow>())
         save(order, "production_order");
+    // Saved, so the query and the statistics have an order to show.
+    if (auto *order = kv::loadedWindow<kv::ProductionOrderWindow>()) {
+        kv::setPreviewResponder([](const kv::DataSource &) {});
+        order->fillProductionOrder(); // its activation may still be on its way
+        order->confirmProductionOrder();
+        kv::setPreviewResponder({});
+    }
     main.units().按钮12->click();
     if (auto *picking = kv::loadedWindow<kv::PickingListWindow>())
         save(picking, "picking_list");
@@ -71,6 +82,23 @@ int main(int argc, char *argv[])
     save(&backup, "backup_snapshot_save");
     backup.showSnapshotRestorePanel();
     save(&backup, "backup_snapshot_restore");
+    // Shown first: every activation empties the results and reloads the sheet.
+    auto *query = kv::openWindow<kv::QueryWindow>();
+    QApplication::processEvents();
+    query->startQuery();
+    if (auto *grid = query->findChild<kv::Grid *>(QStringLiteral("表格1")))
+        grid->setCursor(1, 2);
+    save(query, "query");
+    kv::printToPdf(*query->reprint(), out + QStringLiteral("/query_reprint.pdf"));
+    auto *statistics = kv::openWindow<kv::StatisticsWindow>();
+    QApplication::processEvents();
+    statistics->runStatistics();
+    save(statistics, "statistics");
+    kv::setPreviewResponder([&](const kv::DataSource &sheet) {
+        kv::printToPdf(sheet, out + QStringLiteral("/statistics.pdf"));
+    });
+    statistics->printStatistics();
+    kv::setPreviewResponder({});
     kv::HelpWindow help;
     save(&help, "help");
     return 0;

@@ -138,7 +138,7 @@ public:
     // (at least) the lines whose field equals `filterValue` are visited.
     template <class Visit>
     bool visit(const DayRange &range, const std::vector<int> &fields, Visit visit, int filterField = 0,
-               const QByteArray &filterValue = {}) const
+               const QByteArray &filterValue = {}, bool needLast = true) const
     {
         if (!range.first.isValid() || !range.last.isValid() || range.first > range.last)
             return true;
@@ -165,7 +165,9 @@ public:
         auto contains = [](const std::vector<qint64> &v, qint64 id) { return std::binary_search(v.begin(), v.end(), id); };
 
         qint64 first = 0, last = 0, count = 0;
-        if (!filterField) {
+        if (!filterField && coversEveryDay(lo, hi, &first, &last)) {
+            count = last - first + 1; // read the whole table in order
+        } else if (!filterField) {
             sqlite::Statement s = prepare("SELECT min(rowid), max(rowid), count(*) FROM kv_records WHERE f1 BETWEEN ?1 AND ?2");
             if (!s)
                 return false;
@@ -244,42 +246,64 @@ public:
             return true;
         }
 
-        std::vector<qint64> ids;
+        // The candidates with their fields in one pass (an item's index
+        // gives its lines in rowid order; "+f1" keeps the day's index, which
+        // would walk the whole range, out of it); odd days one by one.
+        std::vector<Line> found;
         {
-            QByteArray sql = "SELECT rowid FROM kv_records WHERE f1 BETWEEN ?1 AND ?2";
+            QByteArray sql = "SELECT " + columns + " FROM kv_records WHERE "
+                             + (filterField ? "+f1" : "f1") + " BETWEEN ?1 AND ?2";
             if (filterField)
                 sql += " AND f" + QByteArray::number(filterField) + " = ?3";
-            sqlite::Statement s = prepare(sql);
+            sqlite::Statement s = prepare(sql + " ORDER BY rowid");
             if (!s)
                 return false;
             sqlite3_bind_text(s.get(), 1, lo.constData(), int(lo.size()), SQLITE_STATIC);
             sqlite3_bind_text(s.get(), 2, hi.constData(), int(hi.size()), SQLITE_STATIC);
             if (filterField)
                 sqlite3_bind_text(s.get(), 3, filterValue.constData(), int(filterValue.size()), SQLITE_STATIC);
+            Line line;
             while (sqlite3_step(s.get()) == SQLITE_ROW) {
-                const qint64 id = sqlite3_column_int64(s.get(), 0);
-                if (!contains(odd, id))
-                    ids.push_back(id);
+                take(line, s.get());
+                if (line.odd)
+                    continue;
+                takeRest(line, s.get());
+                found.push_back(line);
             }
         }
-        ids.insert(ids.end(), oddIn.begin(), oddIn.end());
-        std::sort(ids.begin(), ids.end());
-        sqlite::Statement row = prepare("SELECT " + columns + " FROM kv_records WHERE rowid = ?1");
-        sqlite::Statement after = prepare("SELECT f2 FROM kv_records WHERE rowid > ?1 ORDER BY rowid LIMIT 1");
-        if (!row || !after)
-            return false;
-        Line line;
-        Held nextSerial;
-        for (qint64 id : ids) {
-            sqlite3_bind_int64(row.get(), 1, id);
-            if (sqlite3_step(row.get()) != SQLITE_ROW) {
-                sqlite3_reset(row.get());
+        if (!oddIn.empty()) {
+            sqlite::Statement row = prepare("SELECT " + columns + " FROM kv_records WHERE rowid = ?1");
+            if (!row)
                 return false;
+            Line line;
+            for (qint64 id : oddIn) {
+                sqlite3_bind_int64(row.get(), 1, id);
+                if (sqlite3_step(row.get()) == SQLITE_ROW) {
+                    take(line, row.get());
+                    takeRest(line, row.get());
+                    found.push_back(line);
+                }
+                sqlite3_reset(row.get());
             }
-            take(line, row.get());
-            takeRest(line, row.get());
-            sqlite3_reset(row.get());
-            sqlite3_bind_int64(after.get(), 1, id);
+            std::sort(found.begin(), found.end(), [](const Line &a, const Line &b) { return a.rowid < b.rowid; });
+        }
+        sqlite::Statement after = prepare("SELECT f2 FROM kv_records WHERE rowid > ?1 ORDER BY rowid LIMIT 1");
+        if (!after)
+            return false;
+        Held nextSerial;
+        for (size_t i = 0; i < found.size(); ++i) {
+            const Line &line = found[i];
+            if (!needLast) {
+                visit(line, false);
+                continue;
+            }
+            // The next record is the next candidate when their rowids follow
+            // one another; otherwise it is looked up.
+            if (i + 1 < found.size() && found[i + 1].rowid == line.rowid + 1) {
+                visit(line, line.serial.bytes() != found[i + 1].serial.bytes());
+                continue;
+            }
+            sqlite3_bind_int64(after.get(), 1, line.rowid);
             if (sqlite3_step(after.get()) == SQLITE_ROW)
                 nextSerial.take(after.get(), 0);
             else
@@ -287,6 +311,31 @@ public:
             sqlite3_reset(after.get());
             visit(line, line.serial.bytes() != nextSerial.bytes());
         }
+        return true;
+    }
+
+    // True when every stored day lies between lo and hi (an "all years"
+    // query): the first and last rowid are then the table's own, found
+    // without reading the days in between.
+    bool coversEveryDay(const QByteArray &lo, const QByteArray &hi, qint64 *first, qint64 *last) const
+    {
+        auto one = [this](const char *sql, Held *value) {
+            sqlite::Statement s = prepare(sql);
+            if (!s || sqlite3_step(s.get()) != SQLITE_ROW)
+                return false;
+            value->take(s.get(), 0);
+            return value->kind != Raw::Null;
+        };
+        Held minDay, maxDay, minId, maxId;
+        if (!one("SELECT min(f1) FROM kv_records", &minDay) || !one("SELECT max(f1) FROM kv_records", &maxDay)
+            || !one("SELECT min(rowid) FROM kv_records", &minId) || !one("SELECT max(rowid) FROM kv_records", &maxId))
+            return false;
+        if (minDay.kind != Raw::Text || maxDay.kind != Raw::Text
+            || minDay.bytes() < std::string_view(lo.constData(), size_t(lo.size()))
+            || maxDay.bytes() > std::string_view(hi.constData(), size_t(hi.size())))
+            return false;
+        *first = minId.integer;
+        *last = maxId.integer;
         return true;
     }
 
@@ -375,15 +424,21 @@ QVector<QueryResult> findOrders(RecordTable *lines, const DayRange &range)
         const FieldType dayType = t.type(linefield::date);
         const FieldType types[] = {t.type(linefield::productCode), t.type(linefield::quantity),
                                    t.type(linefield::customer), t.type(linefield::packaging)};
-        const bool ok = t.visit(range,
-                                {linefield::productCode, linefield::quantity, linefield::customer, linefield::packaging},
-                                [&](const Line &line, bool last) {
-                                    if (!last)
-                                        return;
-                                    found.append({dayOf(dayType, line), textOf(FieldType::Text, line.serial),
-                                                  textOf(types[0], line.extra[0]), textOf(types[1], line.extra[1]),
-                                                  textOf(types[2], line.extra[2]), textOf(types[3], line.extra[3])});
-                                });
+        // Only an order's last line gives a result: its other fields are
+        // read for it alone.
+        sqlite::Statement rest = t.prepare("SELECT f4, f5, f12, f13 FROM kv_records WHERE rowid = ?1");
+        Held value[4];
+        bool ok = bool(rest) && t.visit(range, {}, [&](const Line &line, bool last) {
+            if (!last)
+                return;
+            sqlite3_bind_int64(rest.get(), 1, line.rowid);
+            if (sqlite3_step(rest.get()) == SQLITE_ROW)
+                for (int i = 0; i < 4; ++i)
+                    value[i].take(rest.get(), i);
+            sqlite3_reset(rest.get());
+            found.append({dayOf(dayType, line), textOf(FieldType::Text, line.serial), textOf(types[0], value[0]),
+                          textOf(types[1], value[1]), textOf(types[2], value[2]), textOf(types[3], value[3])});
+        });
         if (ok)
             return found;
         found.clear();
@@ -440,7 +495,8 @@ Totals totals(RecordTable *lines, TotalsKind kind, const QString &item, const Da
                                         break;
                                     }
                                 },
-                                kind == TotalsKind::AllProducts ? 0 : itemField, key);
+                                kind == TotalsKind::AllProducts ? 0 : itemField, key,
+                                kind != TotalsKind::OneMaterial);
         if (ok)
             return sum;
         sum = {};

@@ -91,6 +91,15 @@ QueryWindow::QueryWindow(QWidget *owner)
     m_表格1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_表格1->verticalHeader()->setDefaultSectionSize(20);
     scaleGrid(m_表格1, displayScale);
+    // Wide enough for a day, a serial number and a customer; fixed, since
+    // measuring 60,000 rows would cost more than the query.
+    const int widths[] = {112, 176, 96, 72, 168, 104};
+    for (int c = 0; c < 6; ++c)
+        m_表格1->setColumnWidth(c, widths[c]);
+    connect(m_数据源2, &QAbstractItemModel::modelReset, this, [this, widths] {
+        for (int c = 0; c < 6; ++c)
+            m_表格1->setColumnWidth(c, widths[c]);
+    });
     m_画板2 = new Canvas;
     place(m_画板2, QStringLiteral("画板2"), this, 16, 280, 768, 272);
     m_表格2 = new Grid;

@@ -8,6 +8,7 @@
 #include "platform/units.h"
 #include "production/orderqueries.h"
 #include "production/statisticssheet.h"
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 
@@ -30,6 +31,29 @@ GenericProvider *generic(const char *name)
     auto *p = new GenericProvider;
     p->setObjectName(QString::fromUtf8(name));
     return p;
+}
+
+// Shows the whole width of the sheet in the grid, scaled down when wider.
+void fitSheetWidth(Grid *grid)
+{
+    QHeaderView *columns = grid->horizontalHeader();
+    const int available = grid->viewport()->width() > 0 ? grid->width() - grid->verticalHeader()->width() - 4
+                                                        : grid->width() - 40;
+    int total = 0;
+    for (int c = 0; c < columns->count(); ++c)
+        total += grid->columnWidth(c);
+    if (total <= available || total <= 0)
+        return;
+    const double factor = double(available) / total;
+    for (int c = 0; c < columns->count(); ++c)
+        grid->setColumnWidth(c, int(grid->columnWidth(c) * factor));
+    QHeaderView *rows = grid->verticalHeader();
+    for (int r = 0; r < rows->count(); ++r)
+        grid->setRowHeight(r, qMax(1, qRound(grid->rowHeight(r) * factor)));
+    QFont font = grid->font();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+    grid->setFont(font);
 }
 
 } // namespace
@@ -92,6 +116,7 @@ void StatisticsWindow::loadStatisticsTemplate()
         return;
     }
     m_表格1->applyFormat();
+    fitSheetWidth(m_表格1);
     // Applying the sheet's format puts the template's white back.
     m_表格1->setDefaultBackground(m_printed ? QColor(Qt::white) : screenBackground());
     fillStatisticsHeader();
