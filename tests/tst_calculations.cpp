@@ -7,6 +7,8 @@
 #include <QtTest>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 using namespace kv;
 using namespace kv::formulas;
 
@@ -53,11 +55,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("parts");
         QTest::addColumn<QStringList>("shares");
-        QTest::newRow("30/20/50") << QStringList{"a:30", "b:20", "c:50"} << QStringList{"30", "20", "50"};
-        QTest::newRow("1/2") << QStringList{"a:1", "b:2"} << QStringList{"33.3333", "66.6667"};
+        QTest::newRow("30/20/50") << QStringList{u"a:30"_s, u"b:20"_s, u"c:50"_s} << QStringList{u"30"_s, u"20"_s, u"50"_s};
+        QTest::newRow("1/2") << QStringList{u"a:1"_s, u"b:2"_s} << QStringList{u"33.3333"_s, u"66.6667"_s};
         // Unnamed rows count in the sum and get a share too.
-        QTest::newRow("unnamed rows count") << QStringList{"a:1", ":3", ":"} << QStringList{"25", "75", "0"};
-        QTest::newRow("rounded parts") << QStringList{"a:1.23", "b:1"} << QStringList{"55.157", "44.843"};
+        QTest::newRow("unnamed rows count") << QStringList{u"a:1"_s, u":3"_s, u":"_s} << QStringList{u"25"_s, u"75"_s, u"0"_s};
+        QTest::newRow("rounded parts") << QStringList{u"a:1.23"_s, u"b:1"_s} << QStringList{u"55.157"_s, u"44.843"_s};
     }
     void convert()
     {
@@ -70,10 +72,10 @@ private Q_SLOTS:
 
     void convertWithoutParts()
     {
-        auto rows = rowsOf(rowsWith(Amount, {"a:0", "b:"}));
+        auto rows = rowsOf(rowsWith(Amount, {u"a:0"_s, u"b:"_s}));
         rows->setCell(1, Share, QStringLiteral("40"));
         QCOMPARE(convertPartsToShares(*rows), ConvertResult::ZeroParts);
-        QCOMPARE(column(*rows, Share), (QStringList{"40", ""}));
+        QCOMPARE(column(*rows, Share), (QStringList{u"40"_s, u""_s}));
         auto none = rowsOf({});
         QCOMPARE(convertPartsToShares(*none), ConvertResult::NoRows);
     }
@@ -83,11 +85,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("places");
         QTest::addColumn<QStringList>("before");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("30/30 beside unnamed 40") << 2 << QStringList{"a:30", "b:30", ":40"} << QStringList{"50", "50", "40"};
-        QTest::newRow("three shares of 1") << 2 << QStringList{"a:1", "b:1", "c:1"} << QStringList{"33.33", "33.33", "33.33"};
-        QTest::newRow("no named rows") << 2 << QStringList{":30", ":30"} << QStringList{"30", "30"};
-        QTest::newRow("named shares sum to zero") << 2 << QStringList{"a:5", "b:-5", ":7"} << QStringList{"5", "-5", "7"};
-        QTest::newRow("a name of blanks counts") << 0 << QStringList{" :1", "b:3"} << QStringList{"25", "75"};
+        QTest::newRow("30/30 beside unnamed 40") << 2 << QStringList{u"a:30"_s, u"b:30"_s, u":40"_s} << QStringList{u"50"_s, u"50"_s, u"40"_s};
+        QTest::newRow("three shares of 1") << 2 << QStringList{u"a:1"_s, u"b:1"_s, u"c:1"_s} << QStringList{u"33.33"_s, u"33.33"_s, u"33.33"_s};
+        QTest::newRow("no named rows") << 2 << QStringList{u":30"_s, u":30"_s} << QStringList{u"30"_s, u"30"_s};
+        QTest::newRow("named shares sum to zero") << 2 << QStringList{u"a:5"_s, u"b:-5"_s, u":7"_s} << QStringList{u"5"_s, u"-5"_s, u"7"_s};
+        QTest::newRow("a name of blanks counts") << 0 << QStringList{u" :1"_s, u"b:3"_s} << QStringList{u"25"_s, u"75"_s};
     }
     void balance()
     {
@@ -122,10 +124,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("shares");
         QTest::addColumn<float>("sum");
-        QTest::newRow("99.9") << QStringList{"a:99.9"} << 99.9f;
-        QTest::newRow("99.8999939") << QStringList{"a:99.8999939"} << std::nextafter(99.9f, 0.0f);
-        QTest::newRow("100.100006") << QStringList{"a:100.100006"} << std::nextafter(100.1f, 200.0f);
-        QTest::newRow("unnamed rows count") << QStringList{"a:60", ":40"} << 100.0f;
+        QTest::newRow("99.9") << QStringList{u"a:99.9"_s} << 99.9f;
+        QTest::newRow("99.8999939") << QStringList{u"a:99.8999939"_s} << std::nextafter(99.9f, 0.0f);
+        QTest::newRow("100.100006") << QStringList{u"a:100.100006"_s} << std::nextafter(100.1f, 200.0f);
+        QTest::newRow("unnamed rows count") << QStringList{u"a:60"_s, u":40"_s} << 100.0f;
     }
     void shareSumOfTexts()
     {
@@ -144,14 +146,14 @@ private Q_SLOTS:
         QTest::addColumn<float>("cost");
         QTest::addColumn<float>("weight");
         QTest::addColumn<int>("count");
-        QTest::newRow("100 with loss 2") << QList<QStringList>{{"a", "3", "100"}} << 100.0f << 2.0f
-                                         << QStringList{"102"} << 306.0f << 102.0f << 1;
-        QTest::newRow("33/33/33") << QList<QStringList>{{"a", "1", "33"}, {"b", "2", "33"}, {"c", "0", "33"}}
-                                  << 100.0f << 0.0f << QStringList{"33", "33", "33"} << 99.0f << 99.0f << 3;
-        QTest::newRow("unnamed row kept") << QList<QStringList>{{"a", "2", "50", "7"}, {"", "5", "50", "9"}}
-                                          << 10.0f << 0.0f << QStringList{"5", "9"} << 10.0f << 5.0f << 1;
-        QTest::newRow("no quantity") << QList<QStringList>{{"a", "2", "100", "7"}} << 0.0f << 0.0f
-                                     << QStringList{"0"} << 0.0f << 0.0f << 1;
+        QTest::newRow("100 with loss 2") << QList<QStringList>{{u"a"_s, u"3"_s, u"100"_s}} << 100.0f << 2.0f
+                                         << QStringList{u"102"_s} << 306.0f << 102.0f << 1;
+        QTest::newRow("33/33/33") << QList<QStringList>{{u"a"_s, u"1"_s, u"33"_s}, {u"b"_s, u"2"_s, u"33"_s}, {u"c"_s, u"0"_s, u"33"_s}}
+                                  << 100.0f << 0.0f << QStringList{u"33"_s, u"33"_s, u"33"_s} << 99.0f << 99.0f << 3;
+        QTest::newRow("unnamed row kept") << QList<QStringList>{{u"a"_s, u"2"_s, u"50"_s, u"7"_s}, {u""_s, u"5"_s, u"50"_s, u"9"_s}}
+                                          << 10.0f << 0.0f << QStringList{u"5"_s, u"9"_s} << 10.0f << 5.0f << 1;
+        QTest::newRow("no quantity") << QList<QStringList>{{u"a"_s, u"2"_s, u"100"_s, u"7"_s}} << 0.0f << 0.0f
+                                     << QStringList{u"0"_s} << 0.0f << 0.0f << 1;
     }
     void amounts()
     {
@@ -187,20 +189,20 @@ private Q_SLOTS:
         QFETCH(int, places);
         QFETCH(QString, before);
         QFETCH(QString, after);
-        auto rows = rowsOf({{"a", before}});
+        auto rows = rowsOf({{u"a"_s, before}});
         formulas::roundCell(*rows, 1, UnitPrice, places);
         QCOMPARE(rows->cell(1, UnitPrice), after);
     }
 
     void roundAllCellsTouchesColumnsTwoToFour()
     {
-        auto rows = rowsOf({{"a", "1.234", "2.345", "3.456", "4.567"}, {}});
+        auto rows = rowsOf({{u"a"_s, u"1.234"_s, u"2.345"_s, u"3.456"_s, u"4.567"_s}, {}});
         roundAllCells(*rows, 2);
         QCOMPARE(rows->cell(1, 1), QStringLiteral("a"));
-        QCOMPARE(column(*rows, 2), (QStringList{"1.23", "0"}));
-        QCOMPARE(column(*rows, 3), (QStringList{"2.35", "0"}));
-        QCOMPARE(column(*rows, 4), (QStringList{"3.46", "0"}));
-        QCOMPARE(column(*rows, 5), (QStringList{"4.567", ""}));
+        QCOMPARE(column(*rows, 2), (QStringList{u"1.23"_s, u"0"_s}));
+        QCOMPARE(column(*rows, 3), (QStringList{u"2.35"_s, u"0"_s}));
+        QCOMPARE(column(*rows, 4), (QStringList{u"3.46"_s, u"0"_s}));
+        QCOMPARE(column(*rows, 5), (QStringList{u"4.567"_s, u""_s}));
     }
 
     void insertBlankRow_data()
@@ -208,10 +210,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("at");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("row 3 of five") << 5 << 3 << QStringList{"1", "2", "", "3", "4", "5"};
-        QTest::newRow("row 1") << 2 << 1 << QStringList{"", "1", "2"};
-        QTest::newRow("last row") << 2 << 2 << QStringList{"1", "", "2"};
-        QTest::newRow("empty grid") << 0 << 0 << QStringList{""};
+        QTest::newRow("row 3 of five") << 5 << 3 << QStringList{u"1"_s, u"2"_s, u""_s, u"3"_s, u"4"_s, u"5"_s};
+        QTest::newRow("row 1") << 2 << 1 << QStringList{u""_s, u"1"_s, u"2"_s};
+        QTest::newRow("last row") << 2 << 2 << QStringList{u"1"_s, u""_s, u"2"_s};
+        QTest::newRow("empty grid") << 0 << 0 << QStringList{u""_s};
     }
     void insertBlankRow()
     {
@@ -234,7 +236,7 @@ private Q_SLOTS:
 
     void swapRowsSwapsEveryColumn()
     {
-        auto rows = rowsOf({{"a", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, {"b", "x"}});
+        auto rows = rowsOf({{u"a"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s}, {u"b"_s, u"x"_s}});
         swapRows(*rows, 1, 2);
         QCOMPARE(rows->cell(1, 1), QStringLiteral("b"));
         QCOMPARE(rows->cell(1, 10), QString());
@@ -251,8 +253,8 @@ private Q_SLOTS:
     void maskedCopy()
     {
         QFETCH(QString, priceMask);
-        auto source = rowsOf({{"a", "3", "40", "2", "A-1", "6", "7", "8", "9", "10"}, {"b", "4", "60"}});
-        auto copy = rowsOf({{"old"}, {"old"}, {"old"}});
+        auto source = rowsOf({{u"a"_s, u"3"_s, u"40"_s, u"2"_s, u"A-1"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s}, {u"b"_s, u"4"_s, u"60"_s}});
+        auto copy = rowsOf({{u"old"_s}, {u"old"_s}, {u"old"_s}});
         rebuildMaskedCopy(readFormulaRows(*source), *copy, priceMask);
         QCOMPARE(copy->rows(), 2);
         QCOMPARE(copy->cell(1, 1), QStringLiteral("a"));
@@ -270,7 +272,7 @@ private Q_SLOTS:
     // Locking while the grid shows the copy: source and target are one.
     void maskedCopyFromItself()
     {
-        auto copy = rowsOf({{"a", "********", "40", "", "********", "", "", "", "", "*********"}});
+        auto copy = rowsOf({{u"a"_s, u"********"_s, u"40"_s, u""_s, u"********"_s, u""_s, u""_s, u""_s, u""_s, u"*********"_s}});
         rebuildMaskedCopy(readFormulaRows(*copy), *copy, priceMaskOnLock());
         QCOMPARE(copy->rows(), 1);
         QCOMPARE(copy->cell(1, 1), QStringLiteral("a"));
@@ -280,7 +282,7 @@ private Q_SLOTS:
 
     void findFirstRecord()
     {
-        auto catalog = rowsOf({{"c1", "A", "", "", "", "first"}, {"c1", "B"}, {"c2", "A", "", "", "", "second"}});
+        auto catalog = rowsOf({{u"c1"_s, u"A"_s, u""_s, u""_s, u""_s, u"first"_s}, {u"c1"_s, u"B"_s}, {u"c2"_s, u"A"_s, u""_s, u""_s, u""_s, u"second"_s}});
         QCOMPARE(findCatalogRecord(*catalog, QStringLiteral("A")), 1);
         QCOMPARE(findCatalogRecord(*catalog, QStringLiteral("B")), 2);
         QCOMPARE(findCatalogRecord(*catalog, QStringLiteral("a")), 0);

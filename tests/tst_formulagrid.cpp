@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 using namespace kv;
 using namespace kvtest;
 
@@ -58,14 +60,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("cursorRow");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("cursorAfter");
-        const QStringList five{"1", "2", "3", "4", "5"};
-        QTest::newRow("insert on row 3 of five") << "按钮18" << 3 << QStringList{"1", "2", "", "3", "4", "5"} << 3;
+        const QStringList five{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s};
+        QTest::newRow("insert on row 3 of five") << "按钮18" << 3 << QStringList{u"1"_s, u"2"_s, u""_s, u"3"_s, u"4"_s, u"5"_s} << 3;
         QTest::newRow("move up on row 1") << "按钮16" << 1 << five << 1;
-        QTest::newRow("move up on row 4") << "按钮16" << 4 << QStringList{"1", "2", "4", "3", "5"} << 3;
+        QTest::newRow("move up on row 4") << "按钮16" << 4 << QStringList{u"1"_s, u"2"_s, u"4"_s, u"3"_s, u"5"_s} << 3;
         QTest::newRow("move down on the last row") << "按钮17" << 5 << five << 5;
-        QTest::newRow("move down on row 2") << "按钮17" << 2 << QStringList{"1", "3", "2", "4", "5"} << 3;
-        QTest::newRow("delete row 2") << "按钮5" << 2 << QStringList{"1", "3", "4", "5"} << -1;
-        QTest::newRow("add") << "按钮3" << 2 << QStringList{"1", "2", "3", "4", "5", ""} << -1;
+        QTest::newRow("move down on row 2") << "按钮17" << 2 << QStringList{u"1"_s, u"3"_s, u"2"_s, u"4"_s, u"5"_s} << 3;
+        QTest::newRow("delete row 2") << "按钮5" << 2 << QStringList{u"1"_s, u"3"_s, u"4"_s, u"5"_s} << -1;
+        QTest::newRow("add") << "按钮3" << 2 << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u""_s} << -1;
     }
     void rowOperations()
     {
@@ -125,7 +127,7 @@ private Q_SLOTS:
         }
         QCOMPARE(boxes.texts(), QStringList{});
         const QStringList row = rowsOf(*m.u().数据源3).value(2);
-        QCOMPARE(row, (QStringList{"滑石粉", "1.2", "35", "3.5", "HS-202", "规格", "产地", "供应商", "类型", ""}));
+        QCOMPARE(row, (QStringList{u"滑石粉"_s, u"1.2"_s, u"35"_s, u"3.5"_s, u"HS-202"_s, u"规格"_s, u"产地"_s, u"供应商"_s, u"类型"_s, u""_s}));
         QCOMPARE(m.u().编辑框6->text(), QStringLiteral("库存：120kg"));
         // The stock level follows the cursor.
         m.u().表格1->setCursor(2, 1);
@@ -140,12 +142,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("roundedParts");
         QTest::addColumn<QStringList>("shares");
         QTest::addColumn<bool>("windowActive");
-        QTest::newRow("30/20/50") << QStringList{"30", "20", "50"} << QStringList{"30", "20", "50"} << QStringList{"30", "20", "50"} << true;
-        QTest::newRow("1/2") << QStringList{"1", "2"} << QStringList{"1", "2"} << QStringList{"33.3333", "66.6667"} << true;
-        QTest::newRow("1.234 with two places") << QStringList{"1.234", "1"} << QStringList{"1.23", "1"} << QStringList{"55.157", "44.843"} << true;
+        QTest::newRow("30/20/50") << QStringList{u"30"_s, u"20"_s, u"50"_s} << QStringList{u"30"_s, u"20"_s, u"50"_s} << QStringList{u"30"_s, u"20"_s, u"50"_s} << true;
+        QTest::newRow("1/2") << QStringList{u"1"_s, u"2"_s} << QStringList{u"1"_s, u"2"_s} << QStringList{u"33.3333"_s, u"66.6667"_s} << true;
+        QTest::newRow("1.234 with two places") << QStringList{u"1.234"_s, u"1"_s} << QStringList{u"1.23"_s, u"1"_s} << QStringList{u"55.157"_s, u"44.843"_s} << true;
         // No focus-in reaches a window in the background; the rounding
         // still runs first.
-        QTest::newRow("1.234, window in the background") << QStringList{"1.234", "1"} << QStringList{"1.23", "1"} << QStringList{"55.157", "44.843"} << false;
+        QTest::newRow("1.234, window in the background") << QStringList{u"1.234"_s, u"1"_s} << QStringList{u"1.23"_s, u"1"_s} << QStringList{u"55.157"_s, u"44.843"_s} << false;
     }
     void conversion()
     {
@@ -181,10 +183,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("shares");
         QTest::addColumn<QStringList>("balanced");
-        QTest::newRow("30/30 beside an unnamed 40") << QStringList{"a", "b", ""} << QStringList{"30", "30", "40"}
-                                                    << QStringList{"50", "50", "40"};
-        QTest::newRow("three shares of 1") << QStringList{"a", "b", "c"} << QStringList{"1", "1", "1"}
-                                           << QStringList{"33.33", "33.33", "33.33"};
+        QTest::newRow("30/30 beside an unnamed 40") << QStringList{u"a"_s, u"b"_s, u""_s} << QStringList{u"30"_s, u"30"_s, u"40"_s}
+                                                    << QStringList{u"50"_s, u"50"_s, u"40"_s};
+        QTest::newRow("three shares of 1") << QStringList{u"a"_s, u"b"_s, u"c"_s} << QStringList{u"1"_s, u"1"_s, u"1"_s}
+                                           << QStringList{u"33.33"_s, u"33.33"_s, u"33.33"_s};
     }
     void balancing()
     {
@@ -205,10 +207,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("shares");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("exactly 99.9") << QStringList{"60", "39.9"} << true;
-        QTest::newRow("exactly 100.1") << QStringList{"100.1"} << true;
-        QTest::newRow("99.8999939") << QStringList{"99.8999939"} << false;
-        QTest::newRow("100.100006") << QStringList{"100.100006"} << false;
+        QTest::newRow("exactly 99.9") << QStringList{u"60"_s, u"39.9"_s} << true;
+        QTest::newRow("exactly 100.1") << QStringList{u"100.1"_s} << true;
+        QTest::newRow("99.8999939") << QStringList{u"99.8999939"_s} << false;
+        QTest::newRow("100.100006") << QStringList{u"100.100006"_s} << false;
     }
     void shareSumWindow()
     {
@@ -244,11 +246,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("shares");
         QTest::addColumn<QStringList>("amounts");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("100 with loss 2") << 2 << Rows{{"原料", "3", "100"}} << "100" << "2" << QStringList{"100"}
-                                         << QStringList{"102"} << QStringList{"PF-1", "100kg", "102kg", "1  条", "306  元"};
-        QTest::newRow("no decimal places") << 0 << Rows{{"a", "", "33.4"}, {"b", "", "33.3"}, {"c", "", "33.3"}} << "100" << "0"
-                                           << QStringList{"33", "33", "33"} << QStringList{"33", "33", "33"}
-                                           << QStringList{"PF-1", "100kg", "99kg", "3  条", "0  元"};
+        QTest::newRow("100 with loss 2") << 2 << Rows{{u"原料"_s, u"3"_s, u"100"_s}} << "100" << "2" << QStringList{u"100"_s}
+                                         << QStringList{u"102"_s} << QStringList{u"PF-1"_s, u"100kg"_s, u"102kg"_s, u"1  条"_s, u"306  元"_s};
+        QTest::newRow("no decimal places") << 0 << Rows{{u"a"_s, u""_s, u"33.4"_s}, {u"b"_s, u""_s, u"33.3"_s}, {u"c"_s, u""_s, u"33.3"_s}} << "100" << "0"
+                                           << QStringList{u"33"_s, u"33"_s, u"33"_s} << QStringList{u"33"_s, u"33"_s, u"33"_s}
+                                           << QStringList{u"PF-1"_s, u"100kg"_s, u"99kg"_s, u"3  条"_s, u"0  元"_s};
     }
     void productionCalculation()
     {

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace kv;
 using kvtest::Material;
 
@@ -132,8 +134,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("realFormula");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("locked: masked copy") << false << QStringList{"********", "********", "********"};
-        QTest::newRow("unlocked, 原料 pressed") << true << QStringList{"YL-001", "TB-101", "SW-001"};
+        QTest::newRow("locked: masked copy") << false << QStringList{u"********"_s, u"********"_s, u"********"_s};
+        QTest::newRow("unlocked, 原料 pressed") << true << QStringList{u"YL-001"_s, u"TB-101"_s, u"SW-001"_s};
     }
     void codeColumnFollowsMainGrid()
     {
@@ -171,15 +173,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("after");
         // The formula lists 钛白粉 12.5 and 滑石粉 87.5 for 100 kg.
         QTest::newRow("one press")
-            << QStringList{"钛白粉", "滑石粉"} << QStringList{"100", "200"} << 1 << QStringList{"87.5", "112.5"};
+            << QStringList{u"钛白粉"_s, u"滑石粉"_s} << QStringList{u"100"_s, u"200"_s} << 1 << QStringList{u"87.5"_s, u"112.5"_s};
         QTest::newRow("two presses subtract twice")
-            << QStringList{"钛白粉", "滑石粉"} << QStringList{"100", "200"} << 2 << QStringList{"75", "25"};
+            << QStringList{u"钛白粉"_s, u"滑石粉"_s} << QStringList{u"100"_s, u"200"_s} << 2 << QStringList{u"75"_s, u"25"_s};
         QTest::newRow("two records of one name: the first only")
-            << QStringList{"钛白粉", "钛白粉"} << QStringList{"100", "100"} << 1 << QStringList{"87.5", "100"};
+            << QStringList{u"钛白粉"_s, u"钛白粉"_s} << QStringList{u"100"_s, u"100"_s} << 1 << QStringList{u"87.5"_s, u"100"_s};
         QTest::newRow("may go negative")
-            << QStringList{"钛白粉", "滑石粉"} << QStringList{"10", "0"} << 1 << QStringList{"-2.5", "-87.5"};
+            << QStringList{u"钛白粉"_s, u"滑石粉"_s} << QStringList{u"10"_s, u"0"_s} << 1 << QStringList{u"-2.5"_s, u"-87.5"_s};
         QTest::newRow("names without stock are skipped")
-            << QStringList{"重质碳酸钙", ""} << QStringList{"5", "7"} << 1 << QStringList{"5", "7"};
+            << QStringList{u"重质碳酸钙"_s, u""_s} << QStringList{u"5"_s, u"7"_s} << 1 << QStringList{u"5"_s, u"7"_s};
     }
     void deduction()
     {

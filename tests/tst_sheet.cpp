@@ -386,7 +386,7 @@ private Q_SLOTS:
         QVERIFY(source->loadTemplate(name));
         QVERIFY(source->rows() >= minRows);
         QVERIFY(source->columns() >= minColumns);
-        const QString pdf = m_dir.filePath(QFileInfo(name.section(QLatin1Char('\\'), -1)).completeBaseName() + ".pdf");
+        const QString pdf = m_dir.filePath(QFileInfo(name.section(QLatin1Char('\\'), -1)).completeBaseName() + QStringLiteral(".pdf"));
         const int printed = printToPdf(*source, pdf);
         QVERIFY(printed >= 1);
         if (pages)

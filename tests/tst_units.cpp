@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace kv;
 
 namespace {
@@ -127,8 +129,8 @@ void TestUnits::boundComboListsColumn_data()
     QTest::addColumn<bool>("unique");
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<int>("indexOfRecord4");
-    QTest::newRow("every row") << false << QStringList{"a", "b", "a", "c", "b"} << 3;
-    QTest::newRow("unique") << true << QStringList{"a", "b", "c"} << 2;
+    QTest::newRow("every row") << false << QStringList{u"a"_s, u"b"_s, u"a"_s, u"c"_s, u"b"_s} << 3;
+    QTest::newRow("unique") << true << QStringList{u"a"_s, u"b"_s, u"c"_s} << 2;
 }
 
 void TestUnits::boundComboListsColumn()
@@ -137,7 +139,7 @@ void TestUnits::boundComboListsColumn()
     QFETCH(QStringList, items);
     QFETCH(int, indexOfRecord4);
     QObject owner;
-    DataSource *source = makeSource({"a", "b", "a", "c", "b"}, &owner);
+    DataSource *source = makeSource({u"a"_s, u"b"_s, u"a"_s, u"c"_s, u"b"_s}, &owner);
     ComboBox box;
     box.setEditText(QStringLiteral("我的配方"));
     QSignalSpy chosen(&box, &ComboBox::itemChosen);
@@ -172,7 +174,7 @@ void TestUnits::boundComboListsColumn()
 void TestUnits::boundListIndexIsRecordMinusOne()
 {
     QObject owner;
-    DataSource *source = makeSource({"x", "x", "y", "z"}, &owner);
+    DataSource *source = makeSource({u"x"_s, u"x"_s, u"y"_s, u"z"_s}, &owner);
     ListBox box;
     QSignalSpy chosen(&box, &ListBox::itemChosen);
     bind::list(&box, source, QStringLiteral("名称"));
@@ -191,7 +193,7 @@ void TestUnits::boundListIndexIsRecordMinusOne()
 void TestUnits::gridCursorIsOneBased()
 {
     QObject owner;
-    DataSource *source = makeSource({"a", "b", "c"}, &owner);
+    DataSource *source = makeSource({u"a"_s, u"b"_s, u"c"_s}, &owner);
     Grid grid;
     grid.setSource(source);
     QCOMPARE(grid.cursorRow(), 1);
@@ -225,7 +227,7 @@ void TestUnits::gridUserEdit()
 {
     QFETCH(bool, readOnly);
     QObject owner;
-    DataSource *source = makeSource({"a", "b"}, &owner);
+    DataSource *source = makeSource({u"a"_s, u"b"_s}, &owner);
     source->setReadOnly(readOnly);
     Grid grid;
     grid.resize(300, 200);
@@ -273,9 +275,9 @@ void TestUnits::gridPastesBlock_data()
     QTest::addColumn<QStringList>("column2");
     QTest::addColumn<int>("events");
     QTest::newRow("block clipped to the table") << false << QStringLiteral("x\ty\tz\r\np\tq\r\nlost\r\n")
-                                                << QStringList{"n1", "y", "q"} << 1;
-    QTest::newRow("read-only") << true << QStringLiteral("x") << QStringList{"n1", "n2", "n3"} << 0;
-    QTest::newRow("same text") << false << QStringLiteral("b") << QStringList{"n1", "n2", "n3"} << 0;
+                                                << QStringList{u"n1"_s, u"y"_s, u"q"_s} << 1;
+    QTest::newRow("read-only") << true << QStringLiteral("x") << QStringList{u"n1"_s, u"n2"_s, u"n3"_s} << 0;
+    QTest::newRow("same text") << false << QStringLiteral("b") << QStringList{u"n1"_s, u"n2"_s, u"n3"_s} << 0;
 }
 
 void TestUnits::gridPastesBlock()
@@ -285,7 +287,7 @@ void TestUnits::gridPastesBlock()
     QFETCH(QStringList, column2);
     QFETCH(int, events);
     QObject owner;
-    DataSource *source = makeSource({"a", "b", "c"}, &owner);
+    DataSource *source = makeSource({u"a"_s, u"b"_s, u"c"_s}, &owner);
     source->setReadOnly(readOnly);
     Grid grid;
     grid.setSource(source);
@@ -307,7 +309,7 @@ void TestUnits::gridPastesBlock()
 void TestUnits::gridKeepsCursorOverRedisplay()
 {
     QObject owner;
-    DataSource *source = makeSource({"a", "b", "c"}, &owner);
+    DataSource *source = makeSource({u"a"_s, u"b"_s, u"c"_s}, &owner);
     Grid grid;
     grid.setSource(source);
     grid.setCursor(3, 2);
@@ -364,7 +366,7 @@ void TestUnits::userChoicesOnly()
     auto *combo = new ComboBox(&window);
     combo->setGeometry(0, 130, 120, 22);
     QObject owner;
-    grid->setSource(makeSource({"a", "b"}, &owner));
+    grid->setSource(makeSource({u"a"_s, u"b"_s}, &owner));
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 using namespace kv;
 
 class PlainWindow : public Window {
@@ -105,7 +107,7 @@ void TestWindow::createdOnceBeforeShown()
     w->show();
     w->hide();
     w->show();
-    QCOMPARE(events, (QStringList{"created", "shown", "shown"}));
+    QCOMPARE(events, (QStringList{u"created"_s, u"shown"_s, u"shown"_s}));
 }
 
 void TestWindow::activationRaisesActivatedThenGotFocus()
@@ -119,7 +121,7 @@ void TestWindow::activationRaisesActivatedThenGotFocus()
     QVERIFY(activate(a));
     QVERIFY(activate(b));
     QVERIFY(activate(a));
-    QCOMPARE(events, (QStringList{"activated", "gotFocus", "deactivated", "activated", "gotFocus"}));
+    QCOMPARE(events, (QStringList{u"activated"_s, u"gotFocus"_s, u"deactivated"_s, u"activated"_s, u"gotFocus"_s}));
     a->giveFocus();
     QCOMPARE(events.last(), QStringLiteral("gotFocus"));
     QCOMPARE(events.size(), 6);

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 using namespace kv;
 using namespace kvtest;
 
@@ -220,8 +222,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("category");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("涂料") << QStringLiteral("涂料") << QStringList{"A", "C", "A"};
-        QTest::newRow("胶粘剂") << QStringLiteral("胶粘剂") << QStringList{"B"};
+        QTest::newRow("涂料") << QStringLiteral("涂料") << QStringList{u"A"_s, u"C"_s, u"A"_s};
+        QTest::newRow("胶粘剂") << QStringLiteral("胶粘剂") << QStringList{u"B"_s};
         QTest::newRow("typed, in no record") << QStringLiteral("涂") << QStringList{};
     }
     void codeListOrderAndDuplicates()
@@ -270,9 +272,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QStringList>("codesAfter");
         QTest::addColumn<bool>("filesGone");
-        QTest::newRow("confirmed") << true << "A" << QStringList{"B", "A"} << true;
-        QTest::newRow("cancelled") << false << "A" << QStringList{"A", "B", "A"} << false;
-        QTest::newRow("code without record") << true << "C" << QStringList{"A", "B", "A"} << true;
+        QTest::newRow("confirmed") << true << "A" << QStringList{u"B"_s, u"A"_s} << true;
+        QTest::newRow("cancelled") << false << "A" << QStringList{u"A"_s, u"B"_s, u"A"_s} << false;
+        QTest::newRow("code without record") << true << "C" << QStringList{u"A"_s, u"B"_s, u"A"_s} << true;
     }
     void deleting()
     {

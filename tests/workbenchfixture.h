@@ -16,6 +16,8 @@
 #include <QTest>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace kvtest {
 
 using namespace kv;
@@ -179,9 +181,9 @@ public:
 };
 
 inline const Rows threeMaterials{
-    {"丙烯酸乳液", "12.5", "40", "4", "YL-001", "固含50%", "江苏", "苏南化工", "乳液", "甲"},
-    {"钛白粉", "18.6", "25", "2.5", "TB-101", "金红石型", "四川", "攀西钛业", "颜料", "乙"},
-    {"去离子水", "0.02", "35", "3.5", "SW-001", "", "本厂", "本厂", "溶剂", ""},
+    {u"丙烯酸乳液"_s, u"12.5"_s, u"40"_s, u"4"_s, u"YL-001"_s, u"固含50%"_s, u"江苏"_s, u"苏南化工"_s, u"乳液"_s, u"甲"_s},
+    {u"钛白粉"_s, u"18.6"_s, u"25"_s, u"2.5"_s, u"TB-101"_s, u"金红石型"_s, u"四川"_s, u"攀西钛业"_s, u"颜料"_s, u"乙"_s},
+    {u"去离子水"_s, u"0.02"_s, u"35"_s, u"3.5"_s, u"SW-001"_s, u""_s, u"本厂"_s, u"本厂"_s, u"溶剂"_s, u""_s},
 };
 
 } // namespace kvtest

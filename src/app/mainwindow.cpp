@@ -95,6 +95,18 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildLayout()
 {
     // Non-visual units first: the bound boxes need their sources.
+    buildDataSources();
+    buildFormulaPanel();
+    buildFormulaDesign();
+    buildCalculation();
+    buildProduction();
+    buildReportPrinting();
+    buildStockPanel();
+    wireFrame();
+}
+
+void MainWindow::buildDataSources()
+{
     u.数据源1 = dbSource("数据源1", tables::categoryTable(), this);
     u.数据源2 = dbSource("数据源2", tables::formulaCatalog(), this);
     u.数据源3 = dbSource("数据源3", QString(), this);
@@ -112,7 +124,12 @@ void MainWindow::buildLayout()
     u.数据源7 = dbSource("数据源7", tables::customerTable(), this);
     u.数据源8 = dbSource("数据源8", tables::maskedFormulaCopy(), this);
     u.数据源8->setReadOnly(true);
+}
 
+// The frame's buttons, the main panel with the formula choice, its texts and
+// material grid, and the menu bar.
+void MainWindow::buildFormulaPanel()
+{
     u.图形按钮1 = unit(new PictureButton(QStringLiteral("minimise_box"), QStringLiteral("最小化")), "图形按钮1", this, 751, 4, 21, 21);
     u.图形按钮2 = unit(new PictureButton(QStringLiteral("close_box"), QStringLiteral("退出")), "图形按钮2", this, 774, 4, 21, 21);
 
@@ -161,7 +178,11 @@ void MainWindow::buildLayout()
     u.图形按钮5 = unit(new PictureButton(QStringLiteral("menu_settings"), QStringLiteral("设置")), "图形按钮5", u.画板5, 17, 138, 79, 45);
     u.图形按钮6 = unit(new PictureButton(QStringLiteral("menu_backup"), QStringLiteral("备份")), "图形按钮6", u.画板5, 17, 208, 79, 45);
     u.图形按钮7 = unit(new PictureButton(QStringLiteral("menu_help"), QStringLiteral("帮助")), "图形按钮7", u.画板5, 17, 277, 79, 45);
+}
 
+void MainWindow::buildFormulaDesign()
+{
+    QWidget *p = u.画板1;
     // 配方设计
     u.分组框1 = unit(new QGroupBox(QStringLiteral("配方设计")), "分组框1", p, 13, 216, 658, 67);
     QWidget *g1 = u.分组框1;
@@ -191,7 +212,11 @@ void MainWindow::buildLayout()
     u.按钮8->setIcon(listGlyph());
     u.按钮8->setAccessibleName(QStringLiteral("全部"));
     u.按钮8->setToolTip(QStringLiteral("全部"));
+}
 
+void MainWindow::buildCalculation()
+{
+    QWidget *p = u.画板1;
     // 配方计算
     u.分组框2 = unit(new QGroupBox(QStringLiteral("配方计算")), "分组框2", p, 13, 286, 658, 52);
     QWidget *g2 = u.分组框2;
@@ -209,7 +234,13 @@ void MainWindow::buildLayout()
     u.表格2 = unit(new Grid, "表格2", g2, 489, -16, 80, 24);
     u.表格2->setSource(u.数据源4);
     u.表格2->hide();
+}
 
+// The calculation's result labels, the customer and supply date, and the
+// production-order and picking-list buttons.
+void MainWindow::buildProduction()
+{
+    QWidget *p = u.画板1;
     // 生产处理
     u.分组框3 = unit(new QGroupBox(QStringLiteral("生产处理")), "分组框3", p, 13, 341, 424, 152);
     QWidget *g3 = u.分组框3;
@@ -233,7 +264,11 @@ void MainWindow::buildLayout()
     u.按钮9 = button("按钮9", "打 印", g3, 472, 23, 48, 20);
     u.按钮11 = button("按钮11", "查 看", g3, 520, 23, 48, 20);
     // Both lie beyond the group's right edge, as laid out; they do nothing.
+}
 
+void MainWindow::buildReportPrinting()
+{
+    QWidget *p = u.画板1;
     // 配方打印、成本核算
     u.分组框4 = unit(new QGroupBox(QStringLiteral("配方打印、成本核算")), "分组框4", p, 453, 341, 216, 152);
     QWidget *g4 = u.分组框4;
@@ -257,7 +292,10 @@ void MainWindow::buildLayout()
     u.编辑框5 = unit(new EditBox, "编辑框5", g4, 103, 59, 73, 20);
     u.编辑框5->setText(QStringLiteral("操作员"));
     u.按钮1 = button("按钮1", "打印报表", g4, 97, 117, 80, 20);
+}
 
+void MainWindow::buildStockPanel()
+{
     // The stock panel lies over the main panel, hidden until "全部".
     u.画板6 = unit(new Canvas(nullptr, QStringLiteral(":/art/panel_stock.svg")), "画板6", this, 510, 296, 156, 272);
     u.标签23 = label("标签23", "库存原料名称表", u.画板6, 8, 5);
@@ -265,7 +303,12 @@ void MainWindow::buildLayout()
     bind::list(u.列表框1, u.数据源6, QStringLiteral("原料名称"));
     u.图形按钮9 = unit(new PictureButton(QStringLiteral("close_box"), QStringLiteral("关闭")), "图形按钮9", u.画板6, 126, 2, 21, 21);
     u.画板6->hide();
+}
 
+// The frame's own operations: minimise, the menu, the operator display, and
+// Enter moving the focus on.
+void MainWindow::wireFrame()
+{
     connect(u.图形按钮1, &QAbstractButton::clicked, this, &MainWindow::minimiseMainWindow);
     connect(u.图形按钮3, &QAbstractButton::clicked, this, &MainWindow::openQueryWindow);
     connect(u.图形按钮4, &QAbstractButton::clicked, this, &MainWindow::openStatisticsWindow);

@@ -26,7 +26,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The units by panel, then the frame's own wiring.
     void buildLayout();
+    void buildDataSources();
+    void buildFormulaPanel();
+    void buildFormulaDesign();
+    void buildCalculation();
+    void buildProduction();
+    void buildReportPrinting();
+    void buildStockPanel();
+    void wireFrame();
     MainUnits u{};
 };
 

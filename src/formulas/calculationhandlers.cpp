@@ -49,12 +49,13 @@ void FormulaWorkbench::calculateProduction()
         return;
     }
     focusGrid();
+    const EditBox *quantityBox = u.编辑框10, *lossBox = u.编辑框7;
     CalculationResult result;
     result.done = true;
     result.formulaCode = chosen;
-    result.quantityText = u.编辑框10->text();
+    result.quantityText = quantityBox->text();
     result.quantity = float(textToNumber(result.quantityText));
-    const float loss = float(textToNumber(u.编辑框7->text()));
+    const float loss = float(textToNumber(lossBox->text()));
     const formulas::ProductionTotals totals = formulas::calculateAmounts(*u.数据源3, result.quantity, loss);
     result.materialCount = totals.count;
     result.cost = totals.cost;

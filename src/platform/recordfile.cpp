@@ -75,7 +75,7 @@ bool readStructure(sqlite3 *db, QVector<FieldDef> *fields, QString *error)
     if (!r || sqlite3_column_count(r.get()) != out.size())
         return fail(QStringLiteral("record table missing or not matching its structure"));
     for (int i = 0; i < out.size(); ++i)
-        if (qstrcmp(sqlite3_column_name(r.get(), i), "f" + QByteArray::number(i + 1)) != 0)
+        if (qstrcmp(sqlite3_column_name(r.get(), i), ("f" + QByteArray::number(i + 1)).constData()) != 0)
             return fail(QStringLiteral("record table not matching its structure"));
     *fields = out;
     return true;
