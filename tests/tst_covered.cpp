@@ -141,7 +141,7 @@ void TestCovered::everyVisibleUnitLiesOnTop_data()
     QTest::newRow("StatisticsWindow") << WindowFactory([] { return new StatisticsWindow; });
     QTest::newRow("SettingsWindow") << WindowFactory([] { return new SettingsWindow; });
     for (int page = 1; page <= 3; ++page)
-        QTest::newRow(QByteArray("SettingsWindow page ") + QByteArray::number(page)) << WindowFactory([page] {
+        QTest::newRow(qPrintable(QStringLiteral("SettingsWindow page %1").arg(page))) << WindowFactory([page] {
             auto *w = new SettingsWindow;
             w->findChild<TreeView *>(QStringLiteral("树型框1"))->setCurrentIndex(page);
             w->selectSettingsPage();

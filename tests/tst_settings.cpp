@@ -31,6 +31,15 @@ using namespace kv;
 
 namespace {
 
+// Texts from UTF-8 literals (the tree builds without casts from char*).
+QStringList strings(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *s : list)
+        out.append(QString::fromUtf8(s));
+    return out;
+}
+
 template <class T = QWidget> T *unit(QWidget *window, const char *name)
 {
     return window->findChild<T *>(QString::fromUtf8(name));
@@ -142,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(w.size(), QSize(580, 382));
         auto *tree = unit<TreeView>(&w, "树型框1");
         QCOMPARE(tree->geometry(), QRect(16, 46, 128, 320));
-        const QStringList texts{"设置", "用户管理", "初始设置", "网络设置", "客户设置", "库存设置", "类别设置"};
+        const QStringList texts = strings({"设置", "用户管理", "初始设置", "网络设置", "客户设置", "库存设置", "类别设置"});
         QCOMPARE(tree->nodeCount(), texts.size());
         for (int i = 0; i < texts.size(); ++i) {
             QCOMPARE(tree->node(i)->text(0), texts[i]);
@@ -173,17 +182,17 @@ private Q_SLOTS:
         const QString noRights = QStringLiteral("无设置权限！");
         for (int rights : {1, 2}) {
             const QByteArray r = QByteArray::number(rights);
-            QTest::newRow(r + " 设置") << rights << 0 << 0 << none << none;
-            QTest::newRow(r + " 用户管理") << rights << 1 << (rights == 1 ? 1 : 0) << (rights == 1 ? none : noUsers)
+            QTest::newRow((r + " 设置").constData()) << rights << 0 << 0 << none << none;
+            QTest::newRow((r + " 用户管理").constData()) << rights << 1 << (rights == 1 ? 1 : 0) << (rights == 1 ? none : noUsers)
                                           << none;
-            QTest::newRow(r + " 初始设置") << rights << 2 << 2 << none << none;
-            QTest::newRow(r + " 网络设置") << rights << 3 << 3 << none << none;
-            QTest::newRow(r + " 客户设置") << rights << 4 << 0 << none << QStringLiteral("CustomerWindow");
-            QTest::newRow(r + " 库存设置") << rights << 5 << 0 << none << QStringLiteral("InventoryWindow");
-            QTest::newRow(r + " 类别设置") << rights << 6 << 0 << none << QStringLiteral("CategoryWindow");
+            QTest::newRow((r + " 初始设置").constData()) << rights << 2 << 2 << none << none;
+            QTest::newRow((r + " 网络设置").constData()) << rights << 3 << 3 << none << none;
+            QTest::newRow((r + " 客户设置").constData()) << rights << 4 << 0 << none << QStringLiteral("CustomerWindow");
+            QTest::newRow((r + " 库存设置").constData()) << rights << 5 << 0 << none << QStringLiteral("InventoryWindow");
+            QTest::newRow((r + " 类别设置").constData()) << rights << 6 << 0 << none << QStringLiteral("CategoryWindow");
         }
         for (int node = 1; node <= 6; ++node)
-            QTest::newRow(QByteArray("0 node ") + QByteArray::number(node)) << 0 << node << 0 << noRights << none;
+            QTest::newRow(QByteArray("0 node " + QByteArray::number(node)).constData()) << 0 << node << 0 << noRights << none;
     }
     void pagesByRights()
     {
@@ -233,18 +242,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("changed");
         const QString users = QStringLiteral("只有管理员才能设置用户！");
         const QString settings = QStringLiteral("只有管理员才能修改这里的设置！");
-        QTest::newRow("1 add user") << 1 << "addUser" << QString() << true;
-        QTest::newRow("2 add user") << 2 << "addUser" << users << false;
-        QTest::newRow("0 add user") << 0 << "addUser" << users << false;
-        QTest::newRow("1 delete user") << 1 << "deleteUser" << QString() << true;
-        QTest::newRow("2 delete user") << 2 << "deleteUser" << users << false;
-        QTest::newRow("1 save settings") << 1 << "saveSettings" << QStringLiteral("设置成功，请退出重新启动程序！") << true;
-        QTest::newRow("2 save settings") << 2 << "saveSettings" << settings << false;
-        QTest::newRow("0 save settings") << 0 << "saveSettings" << settings << false;
-        QTest::newRow("1 stock path") << 1 << "saveStockPath" << QString() << true;
-        QTest::newRow("2 stock path") << 2 << "saveStockPath" << QString() << true;
-        QTest::newRow("0 stock path") << 0 << "saveStockPath" << QStringLiteral("无设置权限！") << false;
-        QTest::newRow("2 edit a password") << 2 << "password" << QString() << false;
+        QTest::newRow("1 add user") << 1 << QStringLiteral("addUser") << QString() << true;
+        QTest::newRow("2 add user") << 2 << QStringLiteral("addUser") << users << false;
+        QTest::newRow("0 add user") << 0 << QStringLiteral("addUser") << users << false;
+        QTest::newRow("1 delete user") << 1 << QStringLiteral("deleteUser") << QString() << true;
+        QTest::newRow("2 delete user") << 2 << QStringLiteral("deleteUser") << users << false;
+        QTest::newRow("1 save settings") << 1 << QStringLiteral("saveSettings") << QStringLiteral("设置成功，请退出重新启动程序！") << true;
+        QTest::newRow("2 save settings") << 2 << QStringLiteral("saveSettings") << settings << false;
+        QTest::newRow("0 save settings") << 0 << QStringLiteral("saveSettings") << settings << false;
+        QTest::newRow("1 stock path") << 1 << QStringLiteral("saveStockPath") << QString() << true;
+        QTest::newRow("2 stock path") << 2 << QStringLiteral("saveStockPath") << QString() << true;
+        QTest::newRow("0 stock path") << 0 << QStringLiteral("saveStockPath") << QStringLiteral("无设置权限！") << false;
+        QTest::newRow("2 edit a password") << 2 << QStringLiteral("password") << QString() << false;
     }
     void actionsByRights()
     {
@@ -303,8 +312,8 @@ private Q_SLOTS:
         QVERIFY(kvtest::clickUnit(unit(&w, "按钮2")));
         auto *grid = unit<Grid>(&w, "表格1");
         QCOMPARE(grid->source()->rows(), 2);
-        QCOMPARE(typeIntoCell(grid, 2, 1, QStringLiteral("李四")), QString(""));
-        QCOMPARE(typeIntoCell(grid, 2, 2, QStringLiteral("li4pw")), QString(""));
+        QCOMPARE(typeIntoCell(grid, 2, 1, QStringLiteral("李四")), QStringLiteral(""));
+        QCOMPARE(typeIntoCell(grid, 2, 2, QStringLiteral("li4pw")), QStringLiteral(""));
         QCOMPARE(typeIntoCell(grid, 2, 3, QStringLiteral("真")), QStringLiteral("假"));
         QVERIFY(boxes.shown.isEmpty());
 
@@ -316,7 +325,7 @@ private Q_SLOTS:
             QVERIFY(!grid->source()->data(cell, role).toString().contains(QStringLiteral("argon2")));
         QCOMPARE(grid->source()->data(cell, Qt::DisplayRole).toString(), admin::passwordMask());
         // Re-opening the editor shows nothing of it; Ctrl+C copies the mask only.
-        QCOMPARE(typeIntoCell(grid, 2, 2, QStringLiteral("li4new")), QString(""));
+        QCOMPARE(typeIntoCell(grid, 2, 2, QStringLiteral("li4new")), QStringLiteral(""));
         grid->setCursor(2, 2);
         QTest::keySequence(grid, QKeySequence::Copy);
         QVERIFY(!QGuiApplication::clipboard()->text().contains(QStringLiteral("argon2")));
@@ -348,7 +357,7 @@ private Q_SLOTS:
         w.show();
         QVERIFY(clickNode(w, 1));
         auto *grid = unit<Grid>(&w, "表格1");
-        QCOMPARE(typeIntoCell(grid, 1, 2, typed), QString(""));
+        QCOMPARE(typeIntoCell(grid, 1, 2, typed), QStringLiteral(""));
         QCOMPARE(boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         if (message.isEmpty()) {
             QVERIFY(password::verify(storedPassword(1), typed));
@@ -487,9 +496,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("drive");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("network") << "PC1" << "D" << "data" << "\\\\PC1\\D\\data\\lib";
-        QTest::newRow("local") << "" << "D" << "data" << "D:\\data\\lib";
-        QTest::newRow("all empty") << "" << "" << "" << ":\\\\lib";
+        QTest::newRow("network") << QStringLiteral("PC1") << QStringLiteral("D") << QStringLiteral("data") << QStringLiteral("\\\\PC1\\D\\data\\lib");
+        QTest::newRow("local") << QStringLiteral("") << QStringLiteral("D") << QStringLiteral("data") << QStringLiteral("D:\\data\\lib");
+        QTest::newRow("all empty") << QStringLiteral("") << QStringLiteral("") << QStringLiteral("") << QStringLiteral(":\\\\lib");
     }
     void stockPathForms()
     {
@@ -535,10 +544,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("found");
-        QTest::newRow("our stock database") << "good" << true;
-        QTest::newRow("folder not set") << "unset" << false;
-        QTest::newRow("missing folder") << "missing" << false;
-        QTest::newRow("not a record database") << "foreign" << false;
+        QTest::newRow("our stock database") << QStringLiteral("good") << true;
+        QTest::newRow("folder not set") << QStringLiteral("unset") << false;
+        QTest::newRow("missing folder") << QStringLiteral("missing") << false;
+        QTest::newRow("not a record database") << QStringLiteral("foreign") << false;
     }
     void stockDatabaseTests()
     {

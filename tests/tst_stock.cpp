@@ -27,6 +27,15 @@ namespace cells = kv::stocklistcells;
 
 namespace {
 
+// Texts from UTF-8 literals (the tree builds without casts from char*).
+QStringList strings(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *s : list)
+        out.append(QString::fromUtf8(s));
+    return out;
+}
+
 QWidget *unit(QWidget *window, const char *name)
 {
     return window->findChild<QWidget *>(QString::fromUtf8(name));
@@ -108,11 +117,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<bool>("appended");
-        QTest::newRow("named, named, blank: refused") << QStringList{"甲", "乙", ""} << false;
-        QTest::newRow("third filled in") << QStringList{"甲", "乙", "丙"} << true;
+        QTest::newRow("named, named, blank: refused") << strings({"甲", "乙", ""}) << false;
+        QTest::newRow("third filled in") << strings({"甲", "乙", "丙"}) << true;
         QTest::newRow("empty table") << QStringList{} << true;
-        QTest::newRow("one blank row") << QStringList{""} << true;
-        QTest::newRow("two blank rows") << QStringList{"甲", "", ""} << true;
+        QTest::newRow("one blank row") << strings({""}) << true;
+        QTest::newRow("two blank rows") << strings({"甲", "", ""}) << true;
     }
     void addCustomerRule()
     {
@@ -171,10 +180,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("cursor");
         QTest::addColumn<QStringList>("names"); // field 1 afterwards; "" a blank row
-        QTest::newRow("insert at row 2") << "按钮4" << 2 << QStringList{"S1.1", "", "S2.1", "S3.1", "S4.1"};
-        QTest::newRow("insert at the last row") << "按钮4" << 4 << QStringList{"S1.1", "S2.1", "S3.1", "", "S4.1"};
-        QTest::newRow("delete row 2") << "按钮2" << 2 << QStringList{"S1.1", "S3.1", "S4.1"};
-        QTest::newRow("add") << "按钮1" << 1 << QStringList{"S1.1", "S2.1", "S3.1", "S4.1", ""};
+        QTest::newRow("insert at row 2") << QStringLiteral("按钮4") << 2 << strings({"S1.1", "", "S2.1", "S3.1", "S4.1"});
+        QTest::newRow("insert at the last row") << QStringLiteral("按钮4") << 4 << strings({"S1.1", "S2.1", "S3.1", "", "S4.1"});
+        QTest::newRow("delete row 2") << QStringLiteral("按钮2") << 2 << strings({"S1.1", "S3.1", "S4.1"});
+        QTest::newRow("add") << QStringLiteral("按钮1") << 1 << strings({"S1.1", "S2.1", "S3.1", "S4.1", ""});
     }
     void stockRows()
     {
@@ -206,11 +215,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("replaced");
         QTest::addColumn<QStringList>("messages");
         const QString warning = QStringLiteral("警告");
-        QTest::newRow("from another installation") << "other" << true << true << QStringList{warning};
-        QTest::newRow("cancelled") << "other" << false << false << QStringList{warning};
-        QTest::newRow("missing folder") << "missing" << true << false << QStringList{warning, "数据库连接失败！"};
-        QTest::newRow("our own lib") << "own" << true << false << QStringList{warning, "数据库连接失败！"};
-        QTest::newRow("folder not set") << "unset" << true << false << QStringList{warning, "数据库连接失败！"};
+        QTest::newRow("from another installation") << QStringLiteral("other") << true << true << QStringList{warning};
+        QTest::newRow("cancelled") << QStringLiteral("other") << false << false << QStringList{warning};
+        QTest::newRow("missing folder") << QStringLiteral("missing") << true << false << QStringList{warning, QStringLiteral("数据库连接失败！")};
+        QTest::newRow("our own lib") << QStringLiteral("own") << true << false << QStringList{warning, QStringLiteral("数据库连接失败！")};
+        QTest::newRow("folder not set") << QStringLiteral("unset") << true << false << QStringList{warning, QStringLiteral("数据库连接失败！")};
     }
     void sync()
     {
@@ -241,7 +250,7 @@ private Q_SLOTS:
         auto local = kvtest::openTable(tables::stockTable());
         QCOMPARE(local->recordCount(), replaced ? 7 : 12);
         for (int c = 1; c <= 10; ++c)
-            QCOMPARE(local->cell(2, c), QStringLiteral("%1%2.%3").arg(replaced ? "外" : "本").arg(2).arg(c));
+            QCOMPARE(local->cell(2, c), QStringLiteral("%1%2.%3").arg(replaced ? QStringLiteral("外") : QStringLiteral("本")).arg(2).arg(c));
         QCOMPARE(w.stock()->rows(), replaced ? 7 : 12);
         // Nothing of the other installation is written, no journal or companion made.
         QCOMPARE(fileHash(other.stockPath), externalBefore);
