@@ -5,10 +5,14 @@
 #   ./korvanel.sh bench  build and run the benchmarks
 #   ./korvanel.sh install  install into ~/.local/korvanel (or $KORVANEL_PREFIX/korvanel)
 #                          with a desktop-menu entry; creates the data folder there
+#   ./korvanel.sh test-sanitize  every test once more in a build with
+#                        AddressSanitizer and UndefinedBehaviorSanitizer
+#                        (its own folder build-sanitize)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 BUILD="$ROOT/build"
+SANITIZE_BUILD="$ROOT/build-sanitize"
 
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
           qt6-translations-l10n libgl-dev libsqlite3-dev libsodium-dev fonts-wqy-microhei
@@ -67,6 +71,22 @@ test)
     cd "$BUILD"
     ctest --output-on-failure -j "$(nproc)"
     ;;
+test-sanitize)
+    install_packages
+    echo "==> 配置并编译带检测器的构建目录 $SANITIZE_BUILD (AddressSanitizer, UBSan)"
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$ROOT" -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DKORVANEL_SANITIZE=ON "${launcher[@]}" >/dev/null
+    cmake --build "$SANITIZE_BUILD"
+    cd "$SANITIZE_BUILD"
+    # Any finding fails its test. The one leak left alone on purpose is the
+    # artwork cache, which keeps its pictures for the program's whole run.
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+    export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    ctest --output-on-failure -j "$(nproc)"
+    ;;
 bench)
     install_packages
     build
@@ -92,7 +112,7 @@ install)
     echo "==> 完成：在桌面的应用程序菜单 (办公) 中打开 Korvanel，或运行 $PREFIX/korvanel/korvanel"
     ;;
 *)
-    echo "usage: $0 [run|test|bench|install]" >&2
+    echo "usage: $0 [run|test|bench|install|test-sanitize]" >&2
     exit 2
     ;;
 esac
