@@ -4,6 +4,8 @@
 #include "platform/recordstore.h"
 #include "platform/sqliteutil.h"
 #include <QDateTime>
+#include <QHash>
+#include <QVariant>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -394,24 +396,53 @@ QString dayOf(FieldType type, const Line &line)
 
 } // namespace
 
+namespace {
+// Tables whose indexes are known to be there, with the connection that saw
+// them. Forgotten when the table's records change wholesale (a reload after
+// a restore may bring a file without them) or the table goes away.
+QHash<const RecordTable *, sqlite3 *> &indexedTables()
+{
+    static QHash<const RecordTable *, sqlite3 *> tables;
+    return tables;
+}
+
+void rememberIndexed(RecordTable *lines, sqlite3 *db)
+{
+    // Told once per table; the entry comes and goes with its changes.
+    if (!lines->property("kvLineIndexWatch").toBool()) {
+        lines->setProperty("kvLineIndexWatch", true);
+        QObject::connect(lines, &RecordTable::recordsChanged, lines, [lines] { indexedTables().remove(lines); });
+        QObject::connect(lines, &QObject::destroyed, lines, [lines] { indexedTables().remove(lines); });
+    }
+    indexedTables().insert(lines, db);
+}
+} // namespace
+
 bool ensureLineIndexes(RecordTable *lines)
 {
     sqlite3 *db = lines ? lines->connection() : nullptr;
     if (!db)
         return false;
+    if (indexedTables().value(lines) == db)
+        return true;
+    indexedTables().remove(lines);
     {
         sqlite::Statement s = sqlite::prepare(
             db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'kv_records'"
                 " AND name IN ('kv_lines_day', 'kv_lines_serial', 'kv_lines_product', 'kv_lines_material',"
                 " 'kv_lines_odd_day')");
-        if (s && sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int(s.get(), 0) == 5)
+        if (s && sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int(s.get(), 0) == 5) {
+            rememberIndexed(lines, db);
             return true;
+        }
     }
     // Never inside a transaction of the store's: it would commit with it.
     if (!sqlite3_get_autocommit(db) || !sqlite::exec(db, "BEGIN IMMEDIATE"))
         return false;
-    if (sqlite::exec(db, indexSql) && sqlite::exec(db, "COMMIT"))
+    if (sqlite::exec(db, indexSql) && sqlite::exec(db, "COMMIT")) {
+        rememberIndexed(lines, db);
         return true;
+    }
     sqlite::exec(db, "ROLLBACK");
     return false;
 }
@@ -567,20 +598,20 @@ QVector<QStringList> orderLines(RecordTable *lines, const QString &serial, const
         }
         return out;
     }
-    // Stored fields come straight from the row; long texts through the store.
+    // Stored fields come straight from the rows, found through the serial
+    // number's index; long texts through the store.
+    ensureLineIndexes(lines);
     QByteArray columns = "rowid";
     for (int f : fields)
         columns += ", f" + QByteArray::number(qBound(1, f, lines->fieldCount()));
-    sqlite::Statement row = t.prepare("SELECT " + columns + " FROM kv_records WHERE rowid = ?1");
-    if (!row)
+    sqlite::Statement rows = t.prepare("SELECT " + columns + " FROM kv_records WHERE f2 = ?1 ORDER BY rowid");
+    if (!rows)
         return out;
+    const QByteArray key = serial.toUtf8();
+    sqlite3_bind_text(rows.get(), 1, key.constData(), int(key.size()), SQLITE_STATIC);
     Held value;
-    for (qint64 id : t.orderRowids(serial)) {
-        sqlite3_bind_int64(row.get(), 1, id);
-        if (sqlite3_step(row.get()) != SQLITE_ROW) {
-            sqlite3_reset(row.get());
-            continue;
-        }
+    while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(rows.get(), 0);
         QStringList texts;
         int record = 0;
         for (int i = 0; i < fields.size(); ++i) {
@@ -592,11 +623,10 @@ QVector<QStringList> orderLines(RecordTable *lines, const QString &serial, const
                     record = lines->recordOfRowid(id);
                 texts.append(lines->cell(record, f));
             } else {
-                value.take(row.get(), i + 1);
+                value.take(rows.get(), i + 1);
                 texts.append(textOf(t.type(f), value));
             }
         }
-        sqlite3_reset(row.get());
         out.append(texts);
     }
     return out;
