@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QThread>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,14 +117,16 @@ quint32 changeCounter(const char *header)
 // The header's file change counter of an earlier copy, read from its bytes.
 bool counterOfCopy(const QString &path, quint32 *counter)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const QByteArray header = f.read(100);
-    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-        return false;
-    *counter = changeCounter(header.constData());
-    return true;
+    char header[100];
+    const bool ok = ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header)
+                    && memcmp(header, "SQLite format 3", 16) == 0;
+    ::close(fd);
+    if (ok)
+        *counter = changeCounter(header);
+    return ok;
 }
 
 enum class Outcome { Ok, Reused, ReadFailed, WriteFailed };
@@ -380,12 +383,43 @@ struct Copier {
         return outcome;
     }
 
+    // The fast proof that a live record file is unchanged since its earlier
+    // copy, without opening SQLite: size, modification time and the header's
+    // change counter equal, with no journal beside it before and after the
+    // look (a writer creates its journal before it touches the file). The
+    // earlier copy is linked, so no live byte is read at all.
+    bool unchangedSinceLastCopy(const QString &path, const QString &name)
+    {
+        if (oldTarget.isEmpty() || !step(QStringLiteral("copy ") + name))
+            return false;
+        const QString old = oldNames.find(name);
+        if (old.isEmpty() || hasJournal(path))
+            return false;
+        const QString oldPath = oldTarget + QLatin1Char('/') + old;
+        FileStamp a, b;
+        quint32 ca = 0, cb = 0;
+        return stampOf(path, &a) && stampOf(oldPath, &b) && sameStamp(a, b) && counterOfCopy(path, &ca)
+               && counterOfCopy(oldPath, &cb) && ca == cb && !hasJournal(path)
+               && ::link(native(oldPath).constData(), native(stage + QLatin1Char('/') + name).constData()) == 0;
+    }
+
     // Both files of a record database of the data folder in use, as one
     // consistent snapshot.
     void liveTable(const QString &dir, const QString &edbName, const QString &edtName)
     {
         const QString edb = dir + QLatin1Char('/') + edbName;
         const QString edt = edtName.isEmpty() ? QString() : dir + QLatin1Char('/') + edtName;
+        if (unchangedSinceLastCopy(edb, edbName) && (edt.isEmpty() || unchangedSinceLastCopy(edt, edtName))) {
+            // Both linked: nothing to read.
+            wrote(edbName, Outcome::Reused);
+            if (!edt.isEmpty())
+                wrote(edtName, Outcome::Reused);
+            return;
+        }
+        // Undo a half reuse: the locked copy below writes both afresh.
+        ::unlink(native(stage + QLatin1Char('/') + edbName).constData());
+        if (!edt.isEmpty())
+            ::unlink(native(stage + QLatin1Char('/') + edtName).constData());
         const bool edbOurs = recordfile::isRecordFile(edb, nullptr);
         const bool edtOurs = !edt.isEmpty() && recordfile::isRecordFile(edt, nullptr);
         // A file that is not ours is copied as it lies, unless a journal
@@ -499,7 +533,7 @@ struct Copier {
     void folder(const QString &dir, Kind kind, const QStringList &names)
     {
         const std::vector<Task> tasks = plan(kind, names);
-        const int threads = stepHook() || tasks.size() < 64 ? 1 : qBound(1, QThread::idealThreadCount(), 4);
+        const int threads = stepHook() || tasks.size() < 64 ? 1 : qBound(1, QThread::idealThreadCount(), 8);
         if (threads == 1) {
             for (const Task &t : tasks) {
                 if (writeFailed)
