@@ -60,16 +60,8 @@ class TestProductionOrder : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        resetSession();
-        production::simulateSaveFaultForTests(-1);
-    }
-    void cleanup()
-    {
-        kvtest::deleteLoadedWindows();
-        production::simulateSaveFaultForTests(-1);
-    }
+    void init() { resetSession(); }
+    void cleanup() { kvtest::deleteLoadedWindows(); }
 
     void refusedWithoutCalculation_data()
     {
@@ -399,7 +391,10 @@ private Q_SLOTS:
         ProductionOrderWindow *order = openOrder(main);
         if (settingsRecordGone)
             kvtest::openTable(tables::settingsRecord())->removeRecords(1, 1);
-        production::simulateSaveFaultForTests(interruptAfter);
+        if (interruptAfter >= 0)
+            order->setSaveFault([interruptAfter](production::SaveStep step, int index) {
+                return !(step == production::SaveStep::Line && index == interruptAfter);
+            });
         click(order, "按钮1");
         QCOMPARE(savedLines(), 0);
         if (!settingsRecordGone)
@@ -409,7 +404,7 @@ private Q_SLOTS:
         QVERIFY(order->isVisible());
 
         // Once the fault is gone the same order saves whole.
-        production::simulateSaveFaultForTests(-1);
+        order->setSaveFault({});
         if (settingsRecordGone)
             return;
         click(order, "按钮1");
@@ -417,10 +412,24 @@ private Q_SLOTS:
         QCOMPARE(kvtest::storedCounter(), QStringLiteral("000002"));
     }
 
-    // The program stopping between the lines' commit and the counter's: the
-    // order is whole, and the next order still gets a number of its own.
-    void stopBetweenCommitsGivesNoNumberTwice()
+    // A counter behind the saved lines (lowered by hand, a restored settings
+    // file): the next order moves on to the first number not yet recorded,
+    // and that number is stored, so no number is given twice.
+    void counterBehindGivesNoNumberTwice_data()
     {
+        QTest::addColumn<int>("savedOrders");
+        QTest::addColumn<QString>("lowered");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one behind") << 1 << "000001" << "000002";
+        QTest::newRow("two behind") << 2 << "000001" << "000003";
+        QTest::newRow("gap below") << 2 << "000000" << "000000";
+        QTest::newRow("not behind") << 1 << "000002" << "000002";
+    }
+    void counterBehindGivesNoNumberTwice()
+    {
+        QFETCH(int, savedOrders);
+        QFETCH(QString, lowered);
+        QFETCH(QString, expected);
         kvtest::DataFolder folder;
         kvtest::MessageRecorder boxes;
         kvtest::PreviewRecorder previews;
@@ -429,22 +438,41 @@ private Q_SLOTS:
         MainWindow main;
         main.show();
         kvtest::calculated(main, QStringLiteral("F1"));
-        ProductionOrderWindow *order = openOrder(main);
-        const QString first = order->serialNumber();
-        production::simulateSaveFaultForTests(-1, true);
-        click(order, "按钮1");
-        production::simulateSaveFaultForTests(-1);
-        QCOMPARE(savedLines(), 3);
-        QCOMPARE(kvtest::storedCounter(), QStringLiteral("000001"));
+        QStringList serials;
+        for (int i = 0; i < savedOrders; ++i) {
+            ProductionOrderWindow *order = openOrder(main);
+            order->fillProductionOrder(); // as its activation does
+            serials << order->serialNumber();
+            click(order, "按钮1");
+        }
+        QCOMPARE(savedLines(), 3 * savedOrders);
+        kvtest::setCounter(QStringLiteral("SCD-"), lowered);
 
+        ProductionOrderWindow *order = openOrder(main);
         order->fillProductionOrder();
-        QCOMPARE(order->serialNumber(), QStringLiteral("SCD-") + today() + QStringLiteral("000002"));
-        QCOMPARE(kvtest::storedCounter(), QStringLiteral("000002"));
+        QCOMPARE(order->serialNumber(), QStringLiteral("SCD-") + today() + expected);
+        QVERIFY(!serials.contains(order->serialNumber()));
+        QCOMPARE(kvtest::storedCounter(), expected);
         click(order, "按钮1");
-        QCOMPARE(savedLines(), 6);
-        QCOMPARE(savedField(3, 2), first);
-        QCOMPARE(savedField(4, 2), order->serialNumber());
-        QCOMPARE(kvtest::storedCounter(), QStringLiteral("000003"));
+        QCOMPARE(savedLines(), 3 * savedOrders + 3);
+        QCOMPARE(savedField(3 * savedOrders + 1, 2), order->serialNumber());
+        QCOMPARE(kvtest::storedCounter(), production::nextCounter(expected));
+        QCOMPARE(boxes.texts(), QStringList());
+    }
+
+    // The last guard: a save whose number is already recorded stores nothing.
+    void recordedSerialRefusedBySave()
+    {
+        kvtest::DataFolder folder;
+        auto lines = kvtest::openTable(tables::productionLineTable());
+        auto settings = kvtest::openTable(tables::settingsRecord());
+        const QVector<production::FieldTexts> order{{{2, QStringLiteral("SCD-1")}}, {{2, QStringLiteral("SCD-1")}}};
+        QVERIFY(production::saveOrder(lines.get(), settings.get(), order, QStringLiteral("000002")));
+        QString error;
+        QVERIFY(!production::saveOrder(lines.get(), settings.get(), order, QStringLiteral("000003"), &error));
+        QVERIFY(error.contains(QStringLiteral("already recorded")));
+        QCOMPARE(lines->recordCount(), 2);
+        QCOMPARE(settings->cell(1, 3), QStringLiteral("000002"));
     }
 
     // 20 materials: the sheet grows by three rows before the total, every line

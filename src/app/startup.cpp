@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QLockFile>
 #include <QFontDatabase>
 #include <QTimer>
 #include <cstdio>
@@ -26,9 +27,42 @@ QString dataFolderProblem()
     if (!QFileInfo(lib).isDir())
         return QStringLiteral("找不到数据文件夹：") + QDir::toNativeSeparators(lib) + QStringLiteral("\n") + hint;
     const QString users = paths::resolveDatabase(tables::userTable());
-    if (!RecordTable::open(users))
-        return QStringLiteral("无法打开用户表：") + QDir::toNativeSeparators(users) + QStringLiteral("\n") + hint;
-    return {};
+    RecordTable::OpenFailure failure = RecordTable::OpenFailure::None;
+    if (RecordTable::open(users, nullptr, &failure))
+        return {};
+    const QString where = QDir::toNativeSeparators(users);
+    // Only a missing table calls for a new data folder; a locked or damaged
+    // one is said as such, since building a new folder would lose its data.
+    switch (failure) {
+    case RecordTable::OpenFailure::Locked:
+        return QStringLiteral("用户表正被另一个程序锁定：") + where
+               + QStringLiteral("\n请关闭使用数据文件夹的其他程序后再启动。");
+    case RecordTable::OpenFailure::Damaged:
+        return QStringLiteral("用户表已损坏，无法读取：") + where
+               + QStringLiteral("\n请从备份中恢复这个文件。");
+    default:
+        return QStringLiteral("无法打开用户表：") + where + QStringLiteral("\n") + hint;
+    }
+}
+
+QString dataFolderLockPath()
+{
+    // Beside the data folder, not in it: a restore swaps the whole folder.
+    return paths::resolve(QStringLiteral("lib")) + QStringLiteral(".lock");
+}
+
+QString lockDataFolder(QLockFile &lock)
+{
+    // A lock left by a program that ended without unlocking is taken over
+    // (QLockFile sees that its process is gone); age alone never frees it.
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return {};
+    const QString lib = QDir::toNativeSeparators(paths::resolve(QStringLiteral("lib")));
+    if (lock.error() == QLockFile::LockFailedError)
+        return QStringLiteral("Korvanel 已在这个数据文件夹上运行：") + lib
+               + QStringLiteral("\n同一个数据文件夹只能由一个 Korvanel 使用，请切换到已打开的窗口。");
+    return QStringLiteral("无法锁定数据文件夹：") + lib + QStringLiteral("\n请检查程序文件夹的写入权限。");
 }
 
 namespace {
@@ -93,9 +127,21 @@ int runProgram(int argc, char *argv[])
     const QString folder = QCoreApplication::applicationDirPath();
     QDir::setCurrent(folder);
     paths::setProgramFolder(folder);
+    // One program per data folder, held until the program ends.
+    QLockFile lock(dataFolderLockPath());
+    if (QFileInfo(paths::resolve(QStringLiteral("lib"))).isDir()) {
+        const QString locked = lockDataFolder(lock);
+        if (!locked.isEmpty()) {
+            msg::info(locked, QStringLiteral("错误"));
+            return 1;
+        }
+    }
     // Before any table opens: a copy of the data folder that a kill
     // interrupted is finished or undone.
     foldercopy::recoverDataFolderSwaps();
+    // Hot journals rolled back, then super-journals left by an interrupted
+    // joint commit (an order save) and needed by no journal removed.
+    recoverDataFolder(paths::resolve(QStringLiteral("lib")));
 
     const QString problem = dataFolderProblem();
     if (!problem.isEmpty()) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QLockFile;
+
 namespace kv {
 // Sets up the application, makes the program folder current, checks the data
 // folder, runs the login and returns the exit code (1: no login, 0: normal end).
@@ -14,4 +16,10 @@ int startProgram();
 // Empty when the data folder can be used; otherwise the message that tells
 // the user which folder is missing and how to create it.
 QString dataFolderProblem();
+
+// The lock file that keeps a second program off the data folder.
+QString dataFolderLockPath();
+// Takes `lock` (made on dataFolderLockPath()) for as long as it lives: empty
+// when taken, else the message to show (another Korvanel holds the folder).
+QString lockDataFolder(QLockFile &lock);
 } // namespace kv

@@ -26,9 +26,18 @@ namespace {
 
 const auto kTypeTag = QStringLiteral("korvanel-grid");
 constexpr int kVersion = 1;
-// Bounds that keep a damaged file from asking for absurd allocations.
-constexpr int kMaxRows = 1000000;
-constexpr int kMaxColumns = 4096;
+// What a sheet can hold. A file beyond these is damaged (or hostile) and
+// counts as a template that failed to load: every cell is allocated, and the
+// painter adds positions, spans and page numbers in int.
+constexpr qint64 kMaxFileBytes = 8 << 20;
+constexpr int kMaxRows = 65536;
+constexpr int kMaxColumns = 256;
+constexpr qint64 kMaxCells = 1 << 20;        // rows x columns
+constexpr int kMaxLength = 10000;            // a row height or column width, 1 m in tenths of a mm
+constexpr int kMaxFontSize = 2000;
+constexpr int kMaxPageNumber = 1000000;
+constexpr int kMaxMargin = 10000;
+constexpr int kMaxCopies = 999;
 
 QString colorText(const QColor &c)
 {
@@ -43,15 +52,24 @@ QJsonArray pairs(const QMap<int, int> &map)
     return a;
 }
 
-QMap<int, int> readPairs(const QJsonValue &v)
+bool inRange(qint64 value, qint64 low, qint64 high) { return value >= low && value <= high; }
+
+// Row or column sizes: a number beyond the sheet or a size beyond kMaxLength
+// fails the template; malformed pairs are skipped as before.
+bool readPairs(const QJsonValue &v, int maxKey, QMap<int, int> *map)
 {
-    QMap<int, int> map;
-    for (const QJsonValue &p : v.toArray()) {
+    const QJsonArray pairsArray = v.toArray();
+    if (pairsArray.size() > maxKey)
+        return false;
+    for (const QJsonValue &p : pairsArray) {
         const QJsonArray a = p.toArray();
-        if (a.size() == 2 && a[0].toInt() >= 1 && a[1].toInt() >= 0)
-            map.insert(a[0].toInt(), a[1].toInt());
+        if (a.size() != 2 || a[0].toInt() < 1 || a[1].toInt() < 0)
+            continue;
+        if (a[0].toDouble() > maxKey || a[1].toDouble() > kMaxLength)
+            return false;
+        map->insert(a[0].toInt(), a[1].toInt());
     }
-    return map;
+    return true;
 }
 
 // The whole-number print settings by their names in the file, in the
@@ -90,17 +108,28 @@ QJsonObject printObject(const PrintSettings &p)
     return o;
 }
 
-// Settings absent from the file keep a fresh record's values.
-PrintSettings readPrint(const QJsonObject &o)
+// Settings absent from the file keep a fresh record's values; a number
+// beyond its range fails the template.
+bool readPrint(const QJsonObject &o, PrintSettings *out)
 {
     PrintSettings p;
     for (const PrintField &f : printFields) {
         const QJsonValue v = o.value(QLatin1String(f.name));
-        if (v.isDouble())
-            p.*f.member = v.toInt();
+        if (!v.isDouble())
+            continue;
+        if (!inRange(qint64(v.toDouble()), -kMaxPageNumber, kMaxPageNumber))
+            return false;
+        p.*f.member = v.toInt();
     }
+    const bool ok = inRange(p.firstPageNumber, -kMaxPageNumber, kMaxPageNumber) && inRange(p.copies, 0, kMaxCopies)
+                    && inRange(p.leftMargin, -kMaxMargin, kMaxMargin) && inRange(p.topMargin, -kMaxMargin, kMaxMargin)
+                    && inRange(p.rightMargin, -kMaxMargin, kMaxMargin)
+                    && inRange(p.bottomMargin, -kMaxMargin, kMaxMargin) && inRange(p.rangeFirst, -kMaxRows, kMaxRows)
+                    && inRange(p.rangeLast, -kMaxRows, kMaxRows) && inRange(p.rowsPerPage, -kMaxRows, kMaxRows)
+                    && inRange(p.zoom, -2, 1000);
     p.fileName = o.value(QLatin1String("fileName")).toString();
-    return p;
+    *out = p;
+    return ok;
 }
 
 QJsonObject sheetObject(const SheetFormat &f)
@@ -143,28 +172,50 @@ QJsonObject sheetObject(const SheetFormat &f)
     };
 }
 
-SheetFormat readSheet(const QJsonObject &o)
+bool readSheet(const QJsonObject &o, SheetFormat *out)
 {
     SheetFormat f;
-    f.defaultRowHeight = qMax(1, o.value(QLatin1String("defaultRowHeight")).toInt(f.defaultRowHeight));
-    f.defaultColumnWidth = qMax(1, o.value(QLatin1String("defaultColumnWidth")).toInt(f.defaultColumnWidth));
-    f.defaultFontSize = qMax(1, o.value(QLatin1String("defaultFontSize")).toInt(f.defaultFontSize));
+    const auto length = [&](const char *name, int fallback, int high) {
+        const double v = o.value(QLatin1String(name)).toDouble(fallback);
+        return v > high ? -1 : qMax(1, int(v));
+    };
+    f.defaultRowHeight = length("defaultRowHeight", f.defaultRowHeight, kMaxLength);
+    f.defaultColumnWidth = length("defaultColumnWidth", f.defaultColumnWidth, kMaxLength);
+    f.defaultFontSize = length("defaultFontSize", f.defaultFontSize, kMaxFontSize);
+    if (f.defaultRowHeight < 0 || f.defaultColumnWidth < 0 || f.defaultFontSize < 0)
+        return false;
     if (o.contains(QLatin1String("background")))
         f.defaultBackground = QColor::fromString(o.value(QLatin1String("background")).toString());
-    f.rowHeights = readPairs(o.value(QLatin1String("rowHeights")));
-    f.columnWidths = readPairs(o.value(QLatin1String("columnWidths")));
-    for (const QJsonValue &v : o.value(QLatin1String("spans")).toArray()) {
+    if (!readPairs(o.value(QLatin1String("rowHeights")), kMaxRows, &f.rowHeights)
+        || !readPairs(o.value(QLatin1String("columnWidths")), kMaxColumns, &f.columnWidths))
+        return false;
+    const QJsonArray spans = o.value(QLatin1String("spans")).toArray();
+    if (spans.size() > kMaxCells)
+        return false;
+    for (const QJsonValue &v : spans) {
         const QJsonArray a = v.toArray();
         if (a.size() != 4)
             continue;
-        const CellSpan s{a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()};
-        if (s.row >= 1 && s.column >= 1 && s.rows >= 1 && s.columns >= 1)
-            f.spans.append(s);
+        // Read wide, so that a span beyond the sheet cannot wrap around.
+        const double row = a[0].toDouble(), column = a[1].toDouble(), rows = a[2].toDouble(),
+                     columns = a[3].toDouble();
+        if (row < 1 || column < 1 || rows < 1 || columns < 1)
+            continue;
+        if (row + rows - 1 > kMaxRows || column + columns - 1 > kMaxColumns)
+            return false;
+        f.spans.append(CellSpan{int(row), int(column), int(rows), int(columns)});
     }
-    for (const QJsonValue &v : o.value(QLatin1String("cells")).toArray()) {
+    const QJsonArray cells = o.value(QLatin1String("cells")).toArray();
+    if (cells.size() > kMaxCells)
+        return false;
+    for (const QJsonValue &v : cells) {
         const QJsonObject c = v.toObject();
-        const int row = c.value(QLatin1String("row")).toInt();
-        const int column = c.value(QLatin1String("column")).toInt();
+        const double wideRow = c.value(QLatin1String("row")).toDouble();
+        const double wideColumn = c.value(QLatin1String("column")).toDouble();
+        if (wideRow > kMaxRows || wideColumn > kMaxColumns)
+            return false;
+        const int row = int(wideRow);
+        const int column = int(wideColumn);
         if (row < 1 || column < 1)
             continue;
         CellFormat &cf = f.cellRef(row, column);
@@ -174,8 +225,11 @@ SheetFormat readSheet(const QJsonObject &o)
         cf.bold = c.value(QLatin1String("bold")).toBool();
         cf.alignment = c.value(QLatin1String("alignment")).toInt();
         cf.borders = c.value(QLatin1String("borders")).toInt() & BorderAll;
+        if (cf.fontSize > kMaxFontSize)
+            return false;
     }
-    return f;
+    *out = f;
+    return true;
 }
 
 bool fail(QString *error, const QString &text)
@@ -215,6 +269,8 @@ bool readGridTemplate(const QString &absPath, GridTemplate *out, QString *error)
     QFile file(absPath);
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("无法打开表格模板 %1：%2").arg(absPath, file.errorString()));
+    if (file.size() > kMaxFileBytes)
+        return fail(error, QStringLiteral("%1：表格模板过大").arg(absPath));
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
@@ -229,7 +285,8 @@ bool readGridTemplate(const QString &absPath, GridTemplate *out, QString *error)
     GridTemplate t;
     t.rows = root.value(QLatin1String("rows")).toInt(-1);
     t.columns = root.value(QLatin1String("columns")).toInt(-1);
-    if (t.rows < 0 || t.rows > kMaxRows || t.columns < 0 || t.columns > kMaxColumns)
+    if (t.rows < 0 || t.rows > kMaxRows || t.columns < 0 || t.columns > kMaxColumns
+        || qint64(t.rows) * t.columns > kMaxCells)
         return fail(error, QStringLiteral("%1：行数或列数无效").arg(absPath));
 
     const QJsonArray cellRows = root.value(QLatin1String("cells")).toArray();
@@ -250,8 +307,10 @@ bool readGridTemplate(const QString &absPath, GridTemplate *out, QString *error)
     }
     for (const QJsonValue &v : root.value(QLatin1String("columnNames")).toArray())
         t.columnNames.append(v.toString());
-    t.format = readSheet(root.value(QLatin1String("format")).toObject());
-    t.print = readPrint(root.value(QLatin1String("print")).toObject());
+    if (!readSheet(root.value(QLatin1String("format")).toObject(), &t.format))
+        return fail(error, QStringLiteral("%1：格式超出表格的范围").arg(absPath));
+    if (!readPrint(root.value(QLatin1String("print")).toObject(), &t.print))
+        return fail(error, QStringLiteral("%1：打印设置超出范围").arg(absPath));
     *out = t;
     return true;
 }

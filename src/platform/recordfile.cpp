@@ -111,6 +111,7 @@ sqlite3_stmt *RecordTable::Impl::statement(sqlite::Statement &s, const QByteArra
 
 bool RecordTable::Impl::openConnection(QString *error)
 {
+    lastOpenLocked = false;
     if (!isRecordFile(path, error))
         return false;
     sqlite3 *raw = nullptr;
@@ -123,9 +124,16 @@ bool RecordTable::Impl::openConnection(QString *error)
         return false;
     }
     sqlite3_busy_timeout(c.get(), BusyTimeoutMs);
+    // Until the file is known to be sound nothing may be written to it: a
+    // write-ahead log is not checkpointed into a file refused as damaged.
+    sqlite3_db_config(c.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     QVector<FieldDef> structure;
-    if (!readStructure(c.get(), &structure, error))
+    if (!readStructure(c.get(), &structure, error)) {
+        const int code = sqlite3_errcode(c.get()) & 0xff;
+        lastOpenLocked = code == SQLITE_BUSY || code == SQLITE_LOCKED;
         return false;
+    }
+    sqlite3_db_config(c.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     // A file of ours that another tool left in WAL mode goes back to a
     // rollback journal.
     sqlite::exec(c.get(), "PRAGMA journal_mode=DELETE");

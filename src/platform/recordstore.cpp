@@ -45,12 +45,16 @@ RecordTable::~RecordTable()
         tables.erase(it);
 }
 
-std::shared_ptr<RecordTable> RecordTable::open(const QString &edbPath, QString *error)
+std::shared_ptr<RecordTable> RecordTable::open(const QString &edbPath, QString *error, OpenFailure *failure)
 {
+    if (failure)
+        *failure = OpenFailure::None;
     const QFileInfo fi(edbPath);
     if (!fi.isFile()) {
         if (error)
             *error = QStringLiteral("file not found: ") + edbPath;
+        if (failure)
+            *failure = OpenFailure::Missing;
         return {};
     }
     const QString key = fi.canonicalFilePath();
@@ -68,8 +72,11 @@ std::shared_ptr<RecordTable> RecordTable::open(const QString &edbPath, QString *
     Impl *impl = t->d.get();
     impl->path = key;
     impl->edtPath = companionPath(key);
-    if (!impl->openConnection(error))
+    if (!impl->openConnection(error)) {
+        if (failure)
+            *failure = impl->lastOpenLocked ? OpenFailure::Locked : OpenFailure::Damaged;
         return {};
+    }
     tables.insert(key, OpenTable{t, impl->edtPath, [impl] { return impl->depth > 0; },
                                  [impl] { impl->closeConnection(); }});
     return t;
@@ -385,6 +392,16 @@ bool RecordTable::createLike(const QString &edbPath, QString *error) const
     }
     return create(edbPath, d->fields, error);
 }
+bool RecordTable::containsValue(int field, const QString &text) const
+{
+    if (!d->db || field < 1 || field > fieldCount() || d->fields[field - 1].type == FieldType::Memo)
+        return false;
+    sqlite::Statement s = sqlite::prepare(
+        d->db.get(), "SELECT 1 FROM kv_records WHERE f" + QByteArray::number(field) + " = ?1 LIMIT 1");
+    return s && fieldcodec::bind(s.get(), 1, fieldcodec::encode(d->fields[field - 1], text))
+           && sqlite3_step(s.get()) == SQLITE_ROW;
+}
+
 // ---------------------------------------------------------------- file copy
 
 namespace {

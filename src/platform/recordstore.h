@@ -13,6 +13,8 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -32,7 +34,9 @@ public:
     // Opens (or shares the already open) table of an absolute ".edb" path.
     // Returns null when the file is missing or is not a record database; such
     // a file is never modified.
-    static std::shared_ptr<RecordTable> open(const QString &edbPath, QString *error = nullptr);
+    enum class OpenFailure { None, Missing, Locked, Damaged };
+    static std::shared_ptr<RecordTable> open(const QString &edbPath, QString *error = nullptr,
+                                             OpenFailure *failure = nullptr);
     // Creates a new empty database with the given structure. Fails (false)
     // when either file already exists.
     static bool create(const QString &edbPath, const QVector<FieldDef> &fields, QString *error = nullptr);
@@ -88,11 +92,15 @@ public:
     // Creates an empty database like this one at another path.
     bool createLike(const QString &edbPath, QString *error = nullptr) const;
 
+    // True when some record holds `text` in `field` (compared as stored).
+    bool containsValue(int field, const QString &text) const;
+
 Q_SIGNALS:
     void cellChanged(int record, int field);
     void recordsChanged(); // append, remove, erase, reload
 
 private:
+    friend class JointWrite;
     RecordTable();
     struct Impl;
     std::unique_ptr<Impl> d;
@@ -109,6 +117,42 @@ public:
 private:
     RecordTable *t;
     bool done = false;
+};
+
+// One transaction over several record databases. The files of every table
+// named are attached to the first table's connection, so SQLite commits them
+// together (through a super-journal) or not at all, whenever the program
+// stops. Nothing shows in the tables until commit() succeeds; destroyed
+// without a commit, nothing is written. No table may be inside a transaction
+// of its own meanwhile.
+class JointWrite {
+public:
+    explicit JointWrite(const QVector<RecordTable *> &tables);
+    ~JointWrite();
+    JointWrite(const JointWrite &) = delete;
+    JointWrite &operator=(const JointWrite &) = delete;
+
+    bool ok() const { return m_begun; }
+    QString error() const { return m_error; }
+    // Appends one record to `table` holding the given (field, text) pairs.
+    bool appendRecord(RecordTable *table, const QVector<std::pair<int, QString>> &fields);
+    // Writes a field of an existing record of `table`.
+    bool setCell(RecordTable *table, int record, int field, const QString &text);
+    // Like RecordTable::containsValue(), seeing this transaction's writes.
+    bool containsValue(RecordTable *table, int field, const QString &text);
+    bool commit();
+
+private:
+    struct Member;
+    Member *member(RecordTable *table);
+    bool fail(const QString &why);
+    bool writeField(Member &m, qint64 rowid, int field, const QString &text);
+    void finish();
+    std::vector<std::unique_ptr<Member>> m_members;
+    bool m_begun = false;
+    bool m_done = false;
+    bool m_finished = false;
+    QString m_error;
 };
 
 // The platform's stand-alone database operations (open, close, close all,
@@ -133,5 +177,12 @@ bool copyFileOver(const QString &from, const QString &to);
 // its users (recordsChanged), so every window shows the files now there.
 bool closeOpenTables();
 void reopenOpenTables();
+
+// Start-up recovery of a data folder: every record database with a journal
+// beside it (or beside its companion) is opened once, so SQLite rolls the
+// hot journal back; then every super-journal that no journal left in the
+// folder refers to is removed (an interrupted joint commit leaves them).
+// Returns the number of super-journals removed.
+int recoverDataFolder(const QString &folder);
 
 } // namespace kv

@@ -115,6 +115,7 @@ struct RecordTable::Impl {
     std::vector<LastRead> lastRead;
 
     bool openConnection(QString *error);
+    bool lastOpenLocked = false; // the last failed open met a lock, not damage
     void closeConnection();
     bool loadRowids();
     void dropBlock()

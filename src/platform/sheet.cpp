@@ -5,7 +5,8 @@ namespace kv {
 const CellSpan *SheetFormat::spanAt(int row, int column) const
 {
     for (const CellSpan &s : spans) {
-        if (row >= s.row && row < s.row + s.rows && column >= s.column && column < s.column + s.columns)
+        // Differences, not sums: no span can make them overflow.
+        if (row >= s.row && row - s.row < s.rows && column >= s.column && column - s.column < s.columns)
             return &s;
     }
     return nullptr;
@@ -60,7 +61,7 @@ void SheetFormat::shiftRows(int row, int count)
             s.row = s.row < row ? s.row : qMax(row, s.row + count);
             s.rows = keptAbove + keptBelow;
         }
-        if (s.rows * s.columns > 1)
+        if (s.rows > 1 || s.columns > 1)
             movedSpans.append(s);
     }
     spans = movedSpans;

@@ -308,7 +308,7 @@ void paintPage(QPainter &painter, const DataSource &source, const Layout &l, int
         painter.setFont(sheetFont(f.defaultFontSize, false, 1));
         painter.setPen(Qt::black);
         painter.drawText(QRectF(0, l.numberTop, l.width, l.numberHeight), align,
-                         QStringLiteral("第 %1 页").arg(p.firstPageNumber + index));
+                         QStringLiteral("第 %1 页").arg(qint64(p.firstPageNumber) + index));
     }
 }
 

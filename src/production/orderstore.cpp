@@ -6,8 +6,8 @@ namespace kv::production {
 
 namespace {
 
-int failAfter = -1;
-bool stopBetween = false;
+constexpr int serialField = 2;
+constexpr int counterField = 3;
 
 bool fail(QString *error, const QString &text)
 {
@@ -16,50 +16,44 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-} // namespace
-
-void simulateSaveFaultForTests(int records, bool stopBetweenCommits)
+QString serialOf(const FieldTexts &record)
 {
-    failAfter = records;
-    stopBetween = stopBetweenCommits;
+    for (const auto &[field, text] : record)
+        if (field == serialField)
+            return text;
+    return {};
 }
 
+} // namespace
+
 bool saveOrder(RecordTable *lines, RecordTable *settings, const QVector<FieldTexts> &records,
-               const QString &newCounter, QString *error)
+               const QString &newCounter, QString *error, const SaveFault &fault)
 {
     if (!settings || settings->recordCount() < 1)
         return fail(error, QStringLiteral("settings record missing"));
-    if (!lines && !records.isEmpty())
+    if (!lines)
         return fail(error, QStringLiteral("production line table missing"));
+    auto step = [&](SaveStep s, int index) { return !fault || fault(s, index); };
 
-    // Declared first, so it is rolled back last.
-    Transaction settingsTx(settings);
-    Transaction linesTx(lines);
+    if (!step(SaveStep::Begin, 0))
+        return fail(error, QStringLiteral("could not begin"));
+    JointWrite write({lines, settings});
+    if (!write.ok())
+        return fail(error, write.error());
 
-    const int before = lines ? lines->recordCount() : 0;
+    // The last guard against a number given twice.
+    const QString serial = records.isEmpty() ? QString() : serialOf(records.first());
+    if (!serial.isEmpty() && write.containsValue(lines, serialField, serial))
+        return fail(error, QStringLiteral("serial number %1 already recorded").arg(serial));
+
     for (int i = 0; i < records.size(); ++i) {
-        if (i == failAfter)
-            return fail(error, QStringLiteral("write failed after %1 lines").arg(i));
-        lines->appendRecords(1);
-        const int record = lines->recordCount();
-        if (record != before + i + 1)
-            return fail(error, QStringLiteral("line %1 not appended").arg(i + 1));
-        for (const auto &[field, text] : records[i])
-            if (!lines->setCell(record, field, text))
-                return fail(error, QStringLiteral("line %1 field %2 not written").arg(i + 1).arg(field));
+        if (!step(SaveStep::Line, i) || !write.appendRecord(lines, records[i]))
+            return fail(error, QStringLiteral("line %1 not written: %2").arg(i + 1).arg(write.error()));
     }
-    if (!settings->setCell(1, 3, newCounter))
-        return fail(error, QStringLiteral("counter not written"));
-
-    if (!linesTx.commit())
-        return fail(error, QStringLiteral("lines not committed"));
-    if (stopBetween)
-        return fail(error, QStringLiteral("stopped between the commits"));
-    if (!settingsTx.commit()) {
-        if (lines && !records.isEmpty())
-            lines->removeRecords(before + 1, int(records.size()));
-        return fail(error, QStringLiteral("counter not committed"));
-    }
+    if (!step(SaveStep::Counter, 0) || !write.setCell(settings, 1, counterField, newCounter))
+        return fail(error, QStringLiteral("counter not written: ") + write.error());
+    if (!step(SaveStep::Commit, 0) || !write.commit())
+        return fail(error, QStringLiteral("not committed: ") + write.error());
     return true;
 }
 
@@ -67,15 +61,20 @@ QString counterForNextOrder(RecordTable *lines, RecordTable *settings, const QDa
 {
     if (!settings)
         return {};
-    const QString counter = settings->cell(1, 3);
-    if (!lines || lines->recordCount() == 0)
-        return counter;
-    const QString serial = serialNumber(settings->cell(1, 1), date, counter);
-    if (lines->cell(lines->recordCount(), 2) != serial)
-        return counter;
-    const QString next = nextCounter(counter);
-    settings->setCell(1, 3, next);
-    return next;
+    const QString stored = settings->cell(1, counterField);
+    if (!lines)
+        return stored;
+    const QString prefix = settings->cell(1, 1);
+    QString counter = stored;
+    // Every step passes a recorded number, so the lines bound the walk.
+    for (int guard = lines->recordCount(); guard >= 0; --guard) {
+        if (!lines->containsValue(serialField, serialNumber(prefix, date, counter)))
+            break;
+        counter = nextCounter(counter);
+    }
+    if (counter != stored)
+        settings->setCell(1, counterField, counter);
+    return counter;
 }
 
 } // namespace kv::production

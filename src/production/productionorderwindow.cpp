@@ -136,7 +136,7 @@ bool ProductionOrderWindow::saveProductionLines()
                                  s.login.weightUnit, QDate::currentDate());
     QString error;
     if (!production::saveOrder(m_数据库提供者2->table(), m_数据库提供者3->table(), records,
-                               production::nextCounter(m_counter), &error)) {
+                               production::nextCounter(m_counter), &error, m_saveFault)) {
         qWarning("production order %s not saved: %s", qPrintable(m_serial), qPrintable(error));
         msg::info(QStringLiteral("生产单没有保存，单据资料和流水号都未改变！"), QStringLiteral("错误"));
         return false;

@@ -6,6 +6,7 @@
 // Loaded once, then only hidden and shown again.
 #include "platform/window.h"
 #include "production/ordersheet.h"
+#include "production/orderstore.h"
 
 class QLabel;
 class QPushButton;
@@ -34,6 +35,8 @@ public:
     QString serialNumber() const { return m_serial; }
     DataSource *orderSheet() const { return m_数据源1; }
     const SheetLayout &orderLayout() const { return m_layout; }
+    // A fault seam handed to every save of this window (tests); none by default.
+    void setSaveFault(production::SaveFault fault) { m_saveFault = std::move(fault); }
 
 private:
     bool saveProductionLines();
@@ -53,6 +56,7 @@ private:
     QString m_serial;
     QString m_counter; // as read at the last rebuild
     SheetLayout m_layout;
+    production::SaveFault m_saveFault;
 };
 
 } // namespace kv

@@ -1,0 +1,163 @@
+// The data folder kept safe at start: one program per folder (a lock beside
+// it), a locked or damaged user table reported as such (never with advice to
+// build a new folder), and a damaged record file never written on open.
+#include "app/startup.h"
+#include "data/tables.h"
+#include "platform/paths.h"
+#include "platform/recordstore.h"
+#include "testsupport.h"
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QLockFile>
+#include <QProcess>
+#include <QTest>
+#include <cstdio>
+#include <sqlite3.h>
+
+using namespace kv;
+
+namespace {
+
+QByteArray hashOf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "missing";
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+bool execOn(const QString &path, const char *sql, bool keepWal = false)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (keepWal)
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// A second program: takes the lock of `folder` and prints what it would show.
+int lockChild(const QString &folder)
+{
+    paths::setProgramFolder(folder);
+    QLockFile lock(dataFolderLockPath());
+    const QString message = lockDataFolder(lock);
+    std::fputs(message.toUtf8().constData(), stdout);
+    return message.isEmpty() ? 0 : 2;
+}
+
+} // namespace
+
+class TestDataFolderGuard : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void secondProgramRefused()
+    {
+        kvtest::DataFolder folder;
+        QLockFile lock(dataFolderLockPath());
+        QCOMPARE(lockDataFolder(lock), QString());
+        QVERIFY(!dataFolderLockPath().startsWith(folder.lib() + QLatin1Char('/')));
+
+        QProcess second;
+        second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--lock-child"), folder.path()});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 2);
+        const QString shown = QString::fromUtf8(second.readAllStandardOutput());
+        QVERIFY2(shown.startsWith(QStringLiteral("Korvanel 已在这个数据文件夹上运行：")), qPrintable(shown));
+
+        // A second lock in this process is refused the same way.
+        QLockFile again(dataFolderLockPath());
+        QVERIFY(lockDataFolder(again).startsWith(QStringLiteral("Korvanel 已在这个数据文件夹上运行")));
+
+        // Once the first program ends, the next one starts.
+        lock.unlock();
+        second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--lock-child"), folder.path()});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+    }
+
+    // A program killed while holding the lock does not keep the folder.
+    void lockOfEndedProgramTakenOver()
+    {
+        kvtest::DataFolder folder;
+        QProcess gone;
+        gone.start(QStringLiteral("/bin/true"));
+        QVERIFY(gone.waitForFinished());
+        const qint64 deadPid = gone.processId() ? gone.processId() : 999999;
+        QFile stale(dataFolderLockPath());
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray::number(deadPid) + "\nkorvanel\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        stale.close();
+        QLockFile lock(dataFolderLockPath());
+        QCOMPARE(lockDataFolder(lock), QString());
+    }
+
+    void userTableProblemsSaidAsSuch_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("locked") << "locked" << "用户表正被另一个程序锁定：";
+        QTest::newRow("damaged") << "damaged" << "用户表已损坏，无法读取：";
+        QTest::newRow("not a record file") << "foreign" << "用户表已损坏，无法读取：";
+        QTest::newRow("missing") << "missing" << "无法打开用户表：";
+    }
+    void userTableProblemsSaidAsSuch()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        kvtest::DataFolder folder;
+        const QString users = paths::resolveDatabase(tables::userTable());
+        sqlite3 *holder = nullptr;
+        if (fault == QLatin1String("locked")) {
+            sqlite3_open(QFile::encodeName(users).constData(), &holder);
+            QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else if (fault == QLatin1String("damaged")) {
+            QVERIFY(execOn(users, "DROP TABLE kv_fields"));
+        } else if (fault == QLatin1String("foreign")) {
+            QFile f(users);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write("not a database at all");
+        } else {
+            QVERIFY(QFile::remove(users));
+        }
+        const QString problem = dataFolderProblem();
+        if (holder)
+            sqlite3_close(holder);
+        QVERIFY2(problem.startsWith(message), qPrintable(problem));
+        // Only a missing table is a reason to build a new data folder.
+        QCOMPARE(problem.contains(QStringLiteral("korvanel-mkdata")), fault == QLatin1String("missing"));
+    }
+
+    // A file of ours whose write-ahead log makes it unreadable as a record
+    // database is refused, and neither it nor its log is touched.
+    void damagedFileNeverWritten()
+    {
+        kvtest::DataFolder folder;
+        const QString customers = paths::resolveDatabase(tables::customerTable());
+        QVERIFY(execOn(customers, "PRAGMA journal_mode=WAL; DROP TABLE kv_fields;", true));
+        const QString wal = customers + QStringLiteral("-wal");
+        QVERIFY(QFile::exists(wal));
+        const QByteArray file = hashOf(customers), log = hashOf(wal);
+
+        RecordTable::OpenFailure failure = RecordTable::OpenFailure::None;
+        QVERIFY(!RecordTable::open(customers, nullptr, &failure));
+        QCOMPARE(failure, RecordTable::OpenFailure::Damaged);
+        QCOMPARE(hashOf(customers), file);
+        QCOMPARE(hashOf(wal), log);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--lock-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return lockChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    TestDataFolderGuard test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_datafolderguard.moc"
