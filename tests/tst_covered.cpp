@@ -3,7 +3,12 @@
 // under an opaque unit drawn over it (a panel swapped with a grid), all but
 // a thin rim: nobody sees it then, so nobody can click it by mistake. A unit clipped
 // away by its parent is not seen either.
+#include "admin/categorywindow.h"
+#include "admin/customerwindow.h"
+#include "admin/inventorywindow.h"
 #include "admin/settingswindow.h"
+#include "admin/stockpathdialog.h"
+#include "platform/treeview.h"
 #include "app/helpwindow.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
@@ -135,6 +140,17 @@ void TestCovered::everyVisibleUnitLiesOnTop_data()
     QTest::newRow("QueryWindow") << WindowFactory([] { return new QueryWindow; });
     QTest::newRow("StatisticsWindow") << WindowFactory([] { return new StatisticsWindow; });
     QTest::newRow("SettingsWindow") << WindowFactory([] { return new SettingsWindow; });
+    for (int page = 1; page <= 3; ++page)
+        QTest::newRow(qPrintable(QStringLiteral("SettingsWindow page %1").arg(page))) << WindowFactory([page] {
+            auto *w = new SettingsWindow;
+            w->findChild<TreeView *>(QStringLiteral("树型框1"))->setCurrentIndex(page);
+            w->selectSettingsPage();
+            return w;
+        });
+    QTest::newRow("StockPathDialog") << WindowFactory([] { return new StockPathDialog; });
+    QTest::newRow("CustomerWindow") << WindowFactory([] { return new CustomerWindow; });
+    QTest::newRow("CategoryWindow") << WindowFactory([] { return new CategoryWindow; });
+    QTest::newRow("InventoryWindow") << WindowFactory([] { return new InventoryWindow; });
     QTest::newRow("BackupWindow") << WindowFactory([] { return new BackupWindow; });
     QTest::newRow("AddFormulaWindow") << WindowFactory([] { return new AddFormulaWindow; });
     QTest::newRow("SaveFormulaAsDialog") << WindowFactory([] { return new SaveFormulaAsDialog; });

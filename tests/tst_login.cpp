@@ -234,13 +234,17 @@ private Q_SLOTS:
         QCOMPARE(findLoginRecord(users, QStringLiteral("乙"), QStringLiteral("Plain")), 0);
     }
 
-    void emptyNameMatchesOnlyEmptyName()
+    // A user row just added in the settings (no name, no password yet)
+    // opens nothing.
+    void emptyNameOrPasswordMatchesNothing()
     {
         kvtest::DataFolder folder;
         DataSource users(new DatabaseProvider(tables::userTable()));
         QCOMPARE(findLoginRecord(users, QString(), QStringLiteral("admin")), 0);
         addUsers({{QString(), QString(), QStringLiteral("假"), false}});
-        QCOMPARE(findLoginRecord(users, QString(), QString()), 2);
+        QCOMPARE(findLoginRecord(users, QString(), QString()), 0);
+        addUsers({{QStringLiteral("新"), QString(), QStringLiteral("真"), false}});
+        QCOMPARE(findLoginRecord(users, QStringLiteral("新"), QString()), 0);
     }
 
     void dateWrittenOnlyOnANewDay_data()

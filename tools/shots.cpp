@@ -1,5 +1,12 @@
 // Developer tool: renders the windows to PNG files for a visual check.
 //   QT_QPA_PLATFORM=offscreen korvanel-shots OUTDIR
+#include "admin/categorywindow.h"
+#include "admin/customerwindow.h"
+#include "admin/inventorywindow.h"
+#include "admin/settingswindow.h"
+#include "admin/stockpathdialog.h"
+#include "platform/sheetprinter.h"
+#include "platform/treeview.h"
 #include "app/helpwindow.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
@@ -101,5 +108,28 @@ int main(int argc, char *argv[])
     kv::setPreviewResponder({});
     kv::HelpWindow help;
     save(&help, "help");
+
+    kv::SettingsWindow settings;
+    save(&settings, "settings");
+    auto *tree = settings.findChild<kv::TreeView *>(QStringLiteral("树型框1"));
+    for (int page = 1; page <= 3; ++page) {
+        tree->setCurrentIndex(page);
+        settings.selectSettingsPage();
+        save(&settings, QStringLiteral("settings_page%1").arg(page).toLatin1().constData());
+    }
+    kv::StockPathDialog stockPath;
+    save(&stockPath, "stock_path_dialog");
+    kv::CustomerWindow customers;
+    save(&customers, "customers");
+    kv::CategoryWindow categories;
+    save(&categories, "categories");
+    kv::InventoryWindow inventory;
+    save(&inventory, "inventory");
+    // The stock list as it prints, for pdftoppm.
+    kv::setPreviewResponder([&](const kv::DataSource &sheet) {
+        kv::printToPdf(sheet, out + QStringLiteral("/stock_list.pdf"));
+    });
+    inventory.printStockList();
+    kv::setPreviewResponder({});
     return 0;
 }

@@ -12,14 +12,26 @@ constexpr int settingsDateField = 2, settingsUnitField = 4, settingsOperatorFiel
 
 int findLoginRecord(const DataSource &users, const QString &name, const QString &password)
 {
+    // A user row whose name or password was never typed (a row just added in
+    // the settings) opens nothing.
+    if (name.isEmpty())
+        return 0;
     const int count = users.rows();
     for (int r = 1; r <= count; ++r) {
         if (users.cell(r, userNameField) != name)
             continue;
-        if (password::verify(users.cell(r, userPasswordField), password))
+        const QString stored = users.cell(r, userPasswordField);
+        if (!stored.isEmpty() && password::verify(stored, password))
             return r;
     }
     return 0;
+}
+
+void upgradeClearPassword(DataSource &users, int record, const QString &typed)
+{
+    if (record < 1 || password::isHashed(users.cell(record, userPasswordField)))
+        return;
+    users.setCell(record, userPasswordField, password::hash(typed));
 }
 
 RightsLevel rightsFor(const QString &name, const QString &rightsFlag)

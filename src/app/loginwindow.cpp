@@ -56,6 +56,7 @@ bool LoginWindow::loginOnEnter(int key, int modifiers)
         msg::info(QStringLiteral("用户名错或密码不正确"));
         return false;
     }
+    upgradeClearPassword(*m_users, record, m_password->text());
     applyLogin(*m_settings, name, m_users->cell(record, 3), QDate::currentDate());
     m_succeeded = true;
     close();

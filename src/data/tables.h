@@ -36,6 +36,8 @@ inline const QString stockTable() { return QStringLiteral("lib\\库存库"); }
 inline const QString customerTable() { return QStringLiteral("lib\\客户库"); }
 inline const QString productionLineTable() { return QStringLiteral("lib\\生产单库"); }
 inline const QString queryResultTable() { return QStringLiteral("lib\\查询库"); }
+// The administrator: the user of UserTable record 1.
+inline const QString administratorName() { return QStringLiteral("管理员"); }
 // "lib\" + code: a formula's own file; empty for a code that is unsafe or
 // names a program table (see paths::formulaFileName, the one place).
 inline QString formulaFile(const QString &code) { return paths::formulaFileName(code); }

@@ -7,9 +7,7 @@
 // code that fills it and the tests: ordercells.h (生产单模板.grd),
 // pickingcells.h (领料单模板.grd), reportcells.h (制备工艺报表.grd,
 // 技术指标报表.grd, 原料配方成本模板.grd, 原料配方模板.grd), statisticscells.h
-// (统计表模板.grd). 库存表.grd, stock list (1 x 10): a heading row naming the
-// stock fields; the printing code inserts the title row above it and appends
-// the items. Each builder lives in a file of its own (ordertemplate.cpp, ...).
+// (统计表模板.grd), stocklistcells.h (库存表.grd). Each builder lives in a file of its own (ordertemplate.cpp, ...).
 #include <QString>
 
 namespace kv::templates {

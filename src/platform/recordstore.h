@@ -9,7 +9,9 @@
 // through one data source is seen by every other at once.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,6 +40,9 @@ public:
     // Creates a new empty database with the given structure. Fails (false)
     // when either file already exists.
     static bool create(const QString &edbPath, const QVector<FieldDef> &fields, QString *error = nullptr);
+    // True for a file that carries our record-database header (reads the
+    // header only; safe from any thread).
+    static bool isRecordDatabase(const QString &path);
     // Reads a database's structure without opening it for sharing.
     static QVector<FieldDef> structureOf(const QString &edbPath, bool *ok = nullptr);
 
@@ -61,6 +66,11 @@ public:
     bool appendFilledRecords(const QVector<QStringList> &rows);
     void removeRecords(int from, int count);   // later records move up
     void eraseAll();
+    // Replaces every record by `rows` (texts in field order; missing texts
+    // are blank) in one transaction. `afterRow`, when given, is called after
+    // each written row and abandons the whole replacement by returning false.
+    // False leaves the records as they were.
+    bool replaceRecords(const QVector<QStringList> &rows, const std::function<bool(int row)> &afterRow = {});
 
     // Explicit transactions; writes outside one commit at once. Nested begin
     // calls are counted; only the outermost commit writes.

@@ -1,0 +1,61 @@
+#include "admin/categorywindow.h"
+#include "admin/masterdata.h"
+#include "data/session.h"
+#include "platform/datasource.h"
+#include "platform/messagebox.h"
+#include "platform/units.h"
+#include <QHeaderView>
+#include <QPushButton>
+
+namespace kv {
+
+namespace {
+bool mayChange()
+{
+    if (session().rightsLevel >= 1)
+        return true;
+    msg::info(QStringLiteral("无设置权限！"));
+    return false;
+}
+} // namespace
+
+CategoryWindow::CategoryWindow(QWidget *owner)
+    : Window(QStringLiteral("CategoryWindow"), QSize(580, 382), titledStyle(QStringLiteral("类别设置"), true), owner)
+{
+    place(closeBox(), QStringLiteral("图形按钮1"), this, 553, 5, 21, 21);
+    m_数据源1 = namedSource(namedDatabase("数据库提供者1", QStringLiteral("lib\\配方类别")), "数据源1", this);
+    m_数据源1->setReadOnly(session().rightsLevel < 1);
+    m_画板1 = new Canvas;
+    place(m_画板1, QStringLiteral("画板1"), this, 24, 48, 234, 296);
+    m_表格1 = new Grid;
+    place(m_表格1, QStringLiteral("表格1"), m_画板1, -2, -2, 232, 312);
+    m_表格1->setSource(m_数据源1);
+    m_表格1->horizontalHeader()->setStretchLastSection(true);
+    m_按钮1 = new QPushButton(QStringLiteral("增加类别"));
+    place(m_按钮1, QStringLiteral("按钮1"), this, 390, 337, 80, 20);
+    m_按钮2 = new QPushButton(QStringLiteral("减少类别"));
+    place(m_按钮2, QStringLiteral("按钮2"), this, 482, 337, 80, 20);
+    connect(m_按钮1, &QPushButton::clicked, this, &CategoryWindow::addCategory);
+    connect(m_按钮2, &QPushButton::clicked, this, &CategoryWindow::removeLastCategory);
+}
+
+void CategoryWindow::addCategory()
+{
+    if (!mayChange())
+        return;
+    m_数据源1->appendRows(1);
+}
+
+void CategoryWindow::removeLastCategory()
+{
+    if (!mayChange())
+        return;
+    admin::removeLastRow(*m_数据源1);
+}
+
+void CategoryWindow::closeCategoryWindow()
+{
+    close();
+}
+
+} // namespace kv

@@ -1,0 +1,139 @@
+#include "admin/inventorywindow.h"
+#include "admin/masterdata.h"
+#include "admin/stocklist.h"
+#include "admin/stocksync.h"
+#include "data/session.h"
+#include "data/tables.h"
+#include "platform/datasource.h"
+#include "platform/messagebox.h"
+#include "platform/sheetprinter.h"
+#include "platform/units.h"
+#include <QPushButton>
+
+namespace kv {
+
+namespace {
+
+bool mayChange()
+{
+    if (session().rightsLevel >= 1)
+        return true;
+    msg::info(QStringLiteral("无设置权限！"));
+    return false;
+}
+
+const QString syncWarning()
+{
+    return QStringLiteral(
+        "本功能生产管理部门掌握的库存情况和实际库存相同步，在实际生产中，仓库的实际库存数字与生产管理部门掌握的库存数字"
+        "有差异和延时，本功能确认后，所有本地库存情况将与远程或外部库存数据库同步。在确认前，应该到网络连接中确认数据库是否"
+        "连接成功，否则当连接失败时，本地库存表将被清空！还要继续吗？");
+}
+
+} // namespace
+
+InventoryWindow::InventoryWindow(QWidget *owner)
+    : Window(QStringLiteral("InventoryWindow"), QSize(580, 382), titledStyle(QStringLiteral("库存管理"), false, true),
+             owner)
+{
+    place(closeBox(), QStringLiteral("图形按钮1"), this, 554, 5, 21, 21);
+    m_数据源1 = namedSource(namedDatabase("数据库提供者1", tables::stockTable()), "数据源1", this);
+    m_数据源1->setReadOnly(session().rightsLevel < 1);
+    // The external stock is read aside, read-only, by the synchronisation;
+    // this provider never opens another installation's file for writing.
+    m_数据库提供者2 = namedDatabase("数据库提供者2", QString());
+    m_数据源2 = namedSource(m_数据库提供者2, "数据源2", this);
+    m_数据源3 = namedSource(namedDatabase("数据库提供者3", tables::settingsRecord()), "数据源3", this);
+    m_通用提供者1 = new GenericProvider;
+    m_通用提供者1->setObjectName(QStringLiteral("通用提供者1"));
+    m_数据源4 = namedSource(m_通用提供者1, "数据源4", this);
+
+    m_表格1 = new Grid;
+    place(m_表格1, QStringLiteral("表格1"), this, 16, 43, 550, 286);
+    m_表格1->setSource(m_数据源1);
+    // The stock-list sheet only feeds the print preview; its panel stays
+    // hidden so it never covers the stock grid.
+    m_画板1 = new Canvas;
+    place(m_画板1, QStringLiteral("画板1"), this, 15, 41, 554, 291);
+    m_表格2 = new Grid;
+    place(m_表格2, QStringLiteral("表格2"), m_画板1, 47, 5, 96, 80);
+    m_表格2->setSource(m_数据源4);
+    m_画板1->hide();
+
+    auto button = [this](const char *name, const char *face, int left, int top) {
+        auto *b = new QPushButton(QString::fromUtf8(face));
+        place(b, QString::fromUtf8(name), this, left, top, 80, 20);
+        return b;
+    };
+    m_按钮3 = button("按钮3", "同步库存", 15, 346);
+    m_按钮5 = button("按钮5", "打印报表", 104, 346);
+    m_按钮4 = button("按钮4", "插入原料", 313, 346);
+    m_按钮1 = button("按钮1", "增加品种", 400, 345);
+    m_按钮2 = button("按钮2", "删除品种", 488, 345);
+
+    connect(m_按钮1, &QPushButton::clicked, this, &InventoryWindow::addStockItem);
+    connect(m_按钮2, &QPushButton::clicked, this, &InventoryWindow::deleteStockItem);
+    connect(m_按钮4, &QPushButton::clicked, this, &InventoryWindow::insertStockRow);
+    connect(m_按钮3, &QPushButton::clicked, this, &InventoryWindow::syncStock);
+    connect(m_按钮5, &QPushButton::clicked, this, &InventoryWindow::printStockList);
+}
+
+void InventoryWindow::addStockItem()
+{
+    if (!mayChange())
+        return;
+    m_数据源1->appendRows(1);
+}
+
+void InventoryWindow::deleteStockItem()
+{
+    if (!mayChange())
+        return;
+    m_数据源1->deleteRows(m_表格1->selectionFirstRow(), 1);
+}
+
+void InventoryWindow::insertStockRow()
+{
+    if (!mayChange())
+        return;
+    if (!admin::insertBlankRow(*m_数据源1, m_表格1->selectionFirstRow()))
+        msg::info(QStringLiteral("插入失败：库存库写入出错，库存未改变！"), QStringLiteral("错误"));
+}
+
+void InventoryWindow::syncStock()
+{
+    if (!mayChange())
+        return;
+    if (!msg::question(syncWarning(), QStringLiteral("警告")))
+        return;
+    const QString folder = m_数据源3->cell(1, admin::stockFolderField);
+    switch (admin::syncStock(m_数据源1->table(), folder, m_syncRowSeam)) {
+    case admin::SyncOutcome::Done:
+        break;
+    case admin::SyncOutcome::NotConnected:
+        msg::info(QStringLiteral("数据库连接失败！"));
+        break;
+    case admin::SyncOutcome::WriteFailed:
+        msg::info(QStringLiteral("同步失败：本地库存库写入出错，库存未改变！"), QStringLiteral("错误"));
+        break;
+    }
+}
+
+void InventoryWindow::printStockList()
+{
+    // Loading replaces whatever the last print left, so rows never pile up.
+    if (!m_数据源4->loadTemplate(QStringLiteral("lib\\库存表.grd"))) {
+        msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
+        return;
+    }
+    admin::fillStockList(*m_数据源4, *m_数据源1);
+    m_表格2->applyFormat();
+    printPreview(*m_数据源4, this);
+}
+
+void InventoryWindow::hideInventoryWindow()
+{
+    hideAndReturn();
+}
+
+} // namespace kv

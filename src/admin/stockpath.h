@@ -1,0 +1,33 @@
+#pragma once
+// The external stock folder (SettingsRecord field 7) and the database in it.
+// The folder is stored in the Windows form that data folders share
+// ("\\PC1\D\data\lib" or "D:\data\lib") and mapped onto this system at use
+// (kv::paths); a share that is not mounted reads as not found.
+#include <QString>
+#include <functional>
+
+namespace kv::admin {
+
+constexpr int stockFolderField = 7;
+constexpr int defaultCheckTimeoutMs = 5000;
+
+// The folder that StockPathDialog stores for its three boxes: the network
+// form when a computer is named, else the local form. Parts are not checked
+// or trimmed.
+QString stockFolderFromParts(const QString &computer, const QString &drive, const QString &path);
+// The stock database's name in a stock folder, as the settings window shows it.
+QString stockDatabaseName(const QString &stockFolder);
+// The stock database's path on this system; empty when no folder is set.
+QString stockDatabasePath(const QString &stockFolder);
+
+// Whether a file answers for a path; the default looks for one of our record
+// databases. Tests pass their own to stand in for a share that hangs.
+using FileProbe = std::function<bool(const QString &path)>;
+
+// True when the folder is set and holds our stock database. The look runs
+// aside and is given up after `timeoutMs` (a share that does not answer
+// counts as not found), so the caller never waits longer.
+bool stockDatabaseFound(const QString &stockFolder, int timeoutMs = defaultCheckTimeoutMs,
+                        const FileProbe &probe = {});
+
+} // namespace kv::admin

@@ -1,0 +1,600 @@
+// The settings window: its page tree and the rights on each page and action,
+// the users grid (hashed, masked passwords; the administrator's row), the
+// initial settings, and the stock folder with its two tests.
+#include "admin/categorywindow.h"
+#include "admin/customerwindow.h"
+#include "admin/inventorywindow.h"
+#include "admin/settingswindow.h"
+#include "admin/stockpath.h"
+#include "admin/stockpathdialog.h"
+#include "admin/users.h"
+#include "app/login.h"
+#include "data/session.h"
+#include "data/tables.h"
+#include "platform/datasource.h"
+#include "platform/password.h"
+#include "platform/recordstore.h"
+#include "platform/treeview.h"
+#include "platform/units.h"
+#include "productionsupport.h"
+#include "testsupport.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <thread>
+
+using namespace kv;
+
+namespace {
+
+// Texts from UTF-8 literals (the tree builds without casts from char*).
+QStringList strings(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *s : list)
+        out.append(QString::fromUtf8(s));
+    return out;
+}
+
+template <class T = QWidget> T *unit(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QString::fromUtf8(name));
+}
+
+QString setting(int field)
+{
+    return kvtest::openTable(tables::settingsRecord())->cell(1, field);
+}
+
+void setSetting(int field, const QString &text)
+{
+    kvtest::openTable(tables::settingsRecord())->setCell(1, field, text);
+}
+
+// Clicks a node of the page tree as a person does.
+bool clickNode(SettingsWindow &w, int index)
+{
+    auto *tree = unit<TreeView>(&w, "树型框1");
+    QTreeWidgetItem *item = tree->node(index);
+    if (!item)
+        return false;
+    return kvtest::clickUnit(tree->viewport(), tree->visualItemRect(item).center());
+}
+
+// Which of the three pages shows: 0 none, else 1..3.
+int shownPage(SettingsWindow &w)
+{
+    int shown = 0;
+    for (int i = 1; i <= 3; ++i)
+        if (unit(&w, QStringLiteral("画板%1").arg(i).toUtf8().constData())->isVisible())
+            shown = shown ? -1 : i;
+    return shown;
+}
+
+// Closes the next modal window of type W as soon as it shows; records it.
+template <class W> void closeWhenShown(QObject *context, bool *seen)
+{
+    QTimer::singleShot(0, context, [context, seen] {
+        if (W *w = loadedWindow<W>()) {
+            *seen = true;
+            w->close();
+        } else {
+            closeWhenShown<W>(context, seen);
+        }
+    });
+}
+
+void addUser(const QString &name, const QString &stored, const QString &rights)
+{
+    auto t = kvtest::openTable(tables::userTable());
+    t->appendRecords(1);
+    const int r = t->recordCount();
+    t->setCell(r, 1, name);
+    t->setCell(r, 2, stored);
+    t->setCell(r, 3, rights);
+}
+
+QString storedPassword(int record)
+{
+    return kvtest::openTable(tables::userTable())->cell(record, 2);
+}
+
+// Types into a cell of a grid through its editor and commits with Enter;
+// returns what the editor showed when it opened (null when none opened).
+QString typeIntoCell(Grid *grid, int row, int column, const QString &text)
+{
+    grid->setFocus();
+    grid->setCursor(row, column);
+    grid->edit(grid->currentIndex());
+    QLineEdit *editor = nullptr; // the open one, not one closed and awaiting deletion
+    for (QLineEdit *e : grid->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    if (!editor)
+        return {};
+    const QString opened = editor->text().isNull() ? QStringLiteral("") : editor->text();
+    editor->selectAll();
+    editor->insert(text); // typed; QTest cannot key in Chinese characters
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    return opened;
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { resetSession(); }
+    void cleanup()
+    {
+        // Owned windows go with their owner: pointers are taken first.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<Window *>(w))
+                windows.append(w);
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data();
+    }
+
+    void layout()
+    {
+        kvtest::DataFolder folder;
+        session().rightsLevel = 1;
+        SettingsWindow w;
+        w.show();
+        QCOMPARE(w.size(), QSize(580, 382));
+        auto *tree = unit<TreeView>(&w, "树型框1");
+        QCOMPARE(tree->geometry(), QRect(16, 46, 128, 320));
+        const QStringList texts = strings({"设置", "用户管理", "初始设置", "网络设置", "客户设置", "库存设置", "类别设置"});
+        QCOMPARE(tree->nodeCount(), texts.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            QCOMPARE(tree->node(i)->text(0), texts[i]);
+            // Level 1 the root, the pages one level below it.
+            QCOMPARE(tree->node(i)->parent() == nullptr, i == 0);
+        }
+        QCOMPARE(tree->currentIndex(), -1);
+        QCOMPARE(shownPage(w), 0);
+        QCOMPARE(unit<QPushButton>(&w, "按钮1")->text(), QStringLiteral("确认设置"));
+        QCOMPARE(unit<QPushButton>(&w, "按钮4")->text(), QStringLiteral("确认路径"));
+        QCOMPARE(unit<EditBox>(&w, "编辑框2")->text(), QStringLiteral("SCD-"));
+        QCOMPARE(unit<EditBox>(&w, "编辑框5")->text(), QStringLiteral("000001"));
+        QCOMPARE(unit<ComboBox>(&w, "组合框1")->count(), 8);
+        QCOMPARE(unit<ComboBox>(&w, "组合框1")->currentText(), QStringLiteral("kg"));
+    }
+
+    // Each page and window of the tree for the administrator, a user with
+    // rights and one without.
+    void pagesByRights_data()
+    {
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<int>("node");
+        QTest::addColumn<int>("page");       // the panel shown afterwards
+        QTest::addColumn<QString>("message"); // empty: none
+        QTest::addColumn<QString>("window");  // the window it opens
+        const QString none;
+        const QString noUsers = QStringLiteral("只有管理员才能设置用户！");
+        const QString noRights = QStringLiteral("无设置权限！");
+        for (int rights : {1, 2}) {
+            const QByteArray r = QByteArray::number(rights);
+            QTest::newRow((r + " 设置").constData()) << rights << 0 << 0 << none << none;
+            QTest::newRow((r + " 用户管理").constData()) << rights << 1 << (rights == 1 ? 1 : 0) << (rights == 1 ? none : noUsers)
+                                          << none;
+            QTest::newRow((r + " 初始设置").constData()) << rights << 2 << 2 << none << none;
+            QTest::newRow((r + " 网络设置").constData()) << rights << 3 << 3 << none << none;
+            QTest::newRow((r + " 客户设置").constData()) << rights << 4 << 0 << none << QStringLiteral("CustomerWindow");
+            QTest::newRow((r + " 库存设置").constData()) << rights << 5 << 0 << none << QStringLiteral("InventoryWindow");
+            QTest::newRow((r + " 类别设置").constData()) << rights << 6 << 0 << none << QStringLiteral("CategoryWindow");
+        }
+        for (int node = 1; node <= 6; ++node)
+            QTest::newRow(QByteArray("0 node " + QByteArray::number(node)).constData()) << 0 << node << 0 << noRights << none;
+    }
+    void pagesByRights()
+    {
+        QFETCH(int, rights);
+        QFETCH(int, node);
+        QFETCH(int, page);
+        QFETCH(QString, message);
+        QFETCH(QString, window);
+        kvtest::DataFolder folder(true);
+        kvtest::MessageRecorder boxes;
+        session().rightsLevel = rights;
+        SettingsWindow w;
+        w.show();
+        bool customers = false, categories = false;
+        if (window == QStringLiteral("CustomerWindow"))
+            closeWhenShown<CustomerWindow>(this, &customers);
+        if (window == QStringLiteral("CategoryWindow"))
+            closeWhenShown<CategoryWindow>(this, &categories);
+        QVERIFY(clickNode(w, node));
+        QCOMPARE(unit<TreeView>(&w, "树型框1")->currentIndex(), node);
+        QCOMPARE(shownPage(w), page);
+        QCOMPARE(boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(customers, window == QStringLiteral("CustomerWindow"));
+        QCOMPARE(categories, window == QStringLiteral("CategoryWindow"));
+        InventoryWindow *inventory = w.inventoryWindow();
+        QCOMPARE(inventory != nullptr, window == QStringLiteral("InventoryWindow"));
+        if (inventory) {
+            QVERIFY(inventory->isVisible());
+            QCOMPARE(inventory->parentWidget(), &w);
+            // Hidden by its close box and shown again with its cursor kept.
+            inventory->findChild<Grid *>(QStringLiteral("表格1"))->setCursor(3, 2);
+            QVERIFY(kvtest::clickUnit(inventory->closeBox()));
+            QVERIFY(!inventory->isVisible());
+            QVERIFY(clickNode(w, node));
+            QCOMPARE(w.inventoryWindow(), inventory);
+            QVERIFY(inventory->isVisible());
+            QCOMPARE(inventory->findChild<Grid *>(QStringLiteral("表格1"))->cursorRow(), 3);
+        }
+    }
+
+    // The actions that change users or settings, by rights. Refusals change nothing.
+    void actionsByRights_data()
+    {
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("changed");
+        const QString users = QStringLiteral("只有管理员才能设置用户！");
+        const QString settings = QStringLiteral("只有管理员才能修改这里的设置！");
+        QTest::newRow("1 add user") << 1 << QStringLiteral("addUser") << QString() << true;
+        QTest::newRow("2 add user") << 2 << QStringLiteral("addUser") << users << false;
+        QTest::newRow("0 add user") << 0 << QStringLiteral("addUser") << users << false;
+        QTest::newRow("1 delete user") << 1 << QStringLiteral("deleteUser") << QString() << true;
+        QTest::newRow("2 delete user") << 2 << QStringLiteral("deleteUser") << users << false;
+        QTest::newRow("1 save settings") << 1 << QStringLiteral("saveSettings") << QStringLiteral("设置成功，请退出重新启动程序！") << true;
+        QTest::newRow("2 save settings") << 2 << QStringLiteral("saveSettings") << settings << false;
+        QTest::newRow("0 save settings") << 0 << QStringLiteral("saveSettings") << settings << false;
+        QTest::newRow("1 stock path") << 1 << QStringLiteral("saveStockPath") << QString() << true;
+        QTest::newRow("2 stock path") << 2 << QStringLiteral("saveStockPath") << QString() << true;
+        QTest::newRow("0 stock path") << 0 << QStringLiteral("saveStockPath") << QStringLiteral("无设置权限！") << false;
+        QTest::newRow("2 edit a password") << 2 << QStringLiteral("password") << QString() << false;
+    }
+    void actionsByRights()
+    {
+        QFETCH(int, rights);
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        QFETCH(bool, changed);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        addUser(QStringLiteral("张三"), password::hash(QStringLiteral("pw")), QStringLiteral("真"));
+        session().rightsLevel = rights;
+        auto users = kvtest::openTable(tables::userTable());
+        const QString before = users->cell(2, 2);
+        SettingsWindow w;
+        w.show();
+        auto *grid = unit<Grid>(&w, "表格1");
+        if (action == QStringLiteral("addUser")) {
+            w.addUser();
+            QCOMPARE(users->recordCount(), changed ? 3 : 2);
+        } else if (action == QStringLiteral("deleteUser")) {
+            grid->setCursor(2, 1);
+            w.deleteUser();
+            QCOMPARE(users->recordCount(), changed ? 1 : 2);
+        } else if (action == QStringLiteral("saveSettings")) {
+            unit<EditBox>(&w, "编辑框2")->setText(QStringLiteral("NEW-"));
+            w.saveSettings();
+            QCOMPARE(setting(1), changed ? QStringLiteral("NEW-") : QStringLiteral("SCD-"));
+        } else if (action == QStringLiteral("saveStockPath")) {
+            auto *dialog = new StockPathDialog;
+            dialog->show();
+            unit<ComboBox>(dialog, "组合框1")->setEditText(QStringLiteral("D"));
+            unit<EditBox>(dialog, "编辑框2")->setText(QStringLiteral("data"));
+            QVERIFY(kvtest::clickUnit(unit(dialog, "按钮1")));
+            QCOMPARE(setting(7), changed ? QStringLiteral("D:\\data\\lib") : QString());
+            delete loadedWindow<StockPathDialog>();
+        } else {
+            // The grid shows only to the administrator; its data stays read-only for others.
+            grid->setCursor(2, 2);
+            QVERIFY(grid->source()->isReadOnly());
+            QVERIFY(!grid->source()->setData(grid->currentIndex(), QStringLiteral("x"), Qt::EditRole));
+            QCOMPARE(users->cell(2, 2), before);
+        }
+        QCOMPARE(boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // A typed password is stored only as a hash that logs in; the grid shows
+    // a mask and its editor opens empty.
+    void typedPasswordIsHashed()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        session().rightsLevel = 1;
+        SettingsWindow w;
+        w.show();
+        QVERIFY(clickNode(w, 1));
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮2")));
+        auto *grid = unit<Grid>(&w, "表格1");
+        QCOMPARE(grid->source()->rows(), 2);
+        QCOMPARE(typeIntoCell(grid, 2, 1, QStringLiteral("李四")), QStringLiteral(""));
+        QCOMPARE(typeIntoCell(grid, 2, 2, QStringLiteral("li4pw")), QStringLiteral(""));
+        QCOMPARE(typeIntoCell(grid, 2, 3, QStringLiteral("真")), QStringLiteral("假"));
+        QVERIFY(boxes.shown.isEmpty());
+
+        const QString stored = storedPassword(2);
+        QVERIFY(password::isHashed(stored));
+        QVERIFY(!stored.contains(QStringLiteral("li4pw")));
+        const QModelIndex cell = grid->source()->index(1, 1);
+        for (int role : {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, Qt::AccessibleTextRole})
+            QVERIFY(!grid->source()->data(cell, role).toString().contains(QStringLiteral("argon2")));
+        QCOMPARE(grid->source()->data(cell, Qt::DisplayRole).toString(), admin::passwordMask());
+        // Re-opening the editor shows nothing of it; Ctrl+C copies the mask only.
+        QCOMPARE(typeIntoCell(grid, 2, 2, QStringLiteral("li4new")), QStringLiteral(""));
+        grid->setCursor(2, 2);
+        QTest::keySequence(grid, QKeySequence::Copy);
+        QVERIFY(!QGuiApplication::clipboard()->text().contains(QStringLiteral("argon2")));
+
+        DataSource users(new DatabaseProvider(tables::userTable()));
+        QCOMPARE(findLoginRecord(users, QStringLiteral("李四"), QStringLiteral("li4new")), 2);
+        QCOMPARE(findLoginRecord(users, QStringLiteral("李四"), QStringLiteral("li4pw")), 0);
+        QCOMPARE(rightsFor(QStringLiteral("李四"), users.cell(2, 3)), 2);
+    }
+
+    void passwordRefusals_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QString() << QStringLiteral("密码不能为空！");
+        QTest::newRow("nine characters") << QStringLiteral("123456789") << QStringLiteral("密码最多8个字符！");
+        QTest::newRow("nine Chinese characters") << QStringLiteral("一二三四五六七八九") << QStringLiteral("密码最多8个字符！");
+        QTest::newRow("eight characters") << QStringLiteral("密码123456") << QString();
+    }
+    void passwordRefusals()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        session().rightsLevel = 1;
+        const QString before = storedPassword(1);
+        SettingsWindow w;
+        w.show();
+        QVERIFY(clickNode(w, 1));
+        auto *grid = unit<Grid>(&w, "表格1");
+        QCOMPARE(typeIntoCell(grid, 1, 2, typed), QStringLiteral(""));
+        QCOMPARE(boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (message.isEmpty()) {
+            QVERIFY(password::verify(storedPassword(1), typed));
+        } else {
+            QCOMPARE(storedPassword(1), before);
+            QVERIFY(password::verify(storedPassword(1), QStringLiteral("admin")));
+        }
+    }
+
+    // The administrator's name and rights stay by every route; no other row
+    // takes the administrator's name.
+    void administratorRow()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        addUser(QStringLiteral("张三"), password::hash(QStringLiteral("pw")), QStringLiteral("假"));
+        session().rightsLevel = 1;
+        SettingsWindow w;
+        w.show();
+        QVERIFY(clickNode(w, 1));
+        auto *grid = unit<Grid>(&w, "表格1");
+        DataSource *source = grid->source();
+        auto users = kvtest::openTable(tables::userTable());
+
+        // Keys: no editor opens on the name or the rights of row 1.
+        for (int column : {1, 3}) {
+            grid->setCursor(1, column);
+            QTest::keyClicks(grid, QStringLiteral("x"));
+            QTest::keyClick(grid, Qt::Key_F2);
+            QVERIFY(!grid->findChild<QLineEdit *>() || !grid->findChild<QLineEdit *>()->isVisible());
+        }
+        // Tab from the password lands on the rights, which no key changes.
+        grid->setCursor(1, 2);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QCOMPARE(grid->cursorColumn(), 3);
+        QTest::keyClicks(grid, QStringLiteral("f"));
+        QTest::keyClick(grid, Qt::Key_Return);
+        // Paste over the whole row, and a model write.
+        QGuiApplication::clipboard()->setText(QStringLiteral("甲\tpw\t假"));
+        grid->setCursor(1, 1);
+        QTest::keySequence(grid, QKeySequence::Paste);
+        QVERIFY(!source->setData(source->index(0, 0), QStringLiteral("乙"), Qt::EditRole));
+        QVERIFY(!source->setData(source->index(0, 2), QStringLiteral("假"), Qt::EditRole));
+        QCOMPARE(users->cell(1, 1), QStringLiteral("管理员"));
+        QCOMPARE(users->cell(1, 3), QStringLiteral("真"));
+        QVERIFY(password::verify(users->cell(1, 2), QStringLiteral("admin")));
+
+        // Another row may not be named 管理员, typed or pasted.
+        typeIntoCell(grid, 2, 1, QStringLiteral("管理员"));
+        QCOMPARE(boxes.lastText(), QStringLiteral("用户名“管理员”只属于管理员！"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("管理员"));
+        grid->setCursor(2, 1);
+        QTest::keySequence(grid, QKeySequence::Paste);
+        QCOMPARE(users->cell(2, 1), QStringLiteral("张三"));
+
+        // The mouse guard: a press while row 1's name or rights is selected
+        // moves the cursor to the password.
+        grid->setCursor(1, 3);
+        w.guardAdministratorRow();
+        QCOMPARE(grid->cursorColumn(), 2);
+
+        grid->setCursor(1, 2);
+        w.deleteUser();
+        QCOMPARE(boxes.lastText(), QStringLiteral("管理员不能删除！"));
+        QCOMPARE(users->recordCount(), 2);
+    }
+
+    void deleteUserAtCursor()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        for (const char *name : {"乙", "丙", "丁"})
+            addUser(QString::fromUtf8(name), password::hash(QStringLiteral("pw")), QStringLiteral("假"));
+        session().rightsLevel = 1;
+        SettingsWindow w;
+        w.show();
+        QVERIFY(clickNode(w, 1));
+        unit<Grid>(&w, "表格1")->setCursor(3, 1);
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮3")));
+        auto users = kvtest::openTable(tables::userTable());
+        QCOMPARE(users->recordCount(), 3);
+        QCOMPARE(users->cell(3, 1), QStringLiteral("丁"));
+    }
+
+    // A new row logs nobody in; a clear-text password from older data is
+    // hashed at its user's next login.
+    void loginRules()
+    {
+        kvtest::DataFolder folder;
+        addUser(QString(), QString(), QStringLiteral("假"));
+        addUser(QStringLiteral("王五"), QString(), QStringLiteral("真"));
+        addUser(QStringLiteral("赵六"), QStringLiteral("old"), QStringLiteral("真"));
+        DataSource users(new DatabaseProvider(tables::userTable()));
+        QCOMPARE(findLoginRecord(users, QString(), QString()), 0);
+        QCOMPARE(findLoginRecord(users, QStringLiteral("王五"), QString()), 0);
+        const int record = findLoginRecord(users, QStringLiteral("赵六"), QStringLiteral("old"));
+        QCOMPARE(record, 4);
+        upgradeClearPassword(users, record, QStringLiteral("old"));
+        QVERIFY(password::isHashed(storedPassword(4)));
+        QCOMPARE(findLoginRecord(users, QStringLiteral("赵六"), QStringLiteral("old")), 4);
+    }
+
+    // The initial-settings page shows all four stored values whenever it is
+    // shown, so saving keeps the counter the administrator sees.
+    void savingKeepsStoredCounter()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        setSetting(3, QStringLiteral("000123"));
+        setSetting(4, QStringLiteral("公斤"));
+        setSetting(8, QStringLiteral("3"));
+        setSetting(1, QStringLiteral("PO-"));
+        session().rightsLevel = 1;
+        SettingsWindow w;
+        w.show();
+        QVERIFY(clickNode(w, 2));
+        QCOMPARE(unit<EditBox>(&w, "编辑框5")->text(), QStringLiteral("000123"));
+        QCOMPARE(unit<ComboBox>(&w, "组合框1")->currentText(), QStringLiteral("公斤"));
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮1")));
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("设置成功，请退出重新启动程序！")});
+        QCOMPARE(setting(3), QStringLiteral("000123"));
+        QCOMPARE(setting(4), QStringLiteral("公斤"));
+        QCOMPARE(setting(8), QStringLiteral("3"));
+        QCOMPARE(setting(1), QStringLiteral("PO-"));
+        QVERIFY(!unit(&w, "画板2")->isVisible());
+        // A changed counter is stored as typed.
+        QVERIFY(clickNode(w, 2));
+        unit<EditBox>(&w, "编辑框5")->setText(QStringLiteral("000500"));
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮1")));
+        QCOMPARE(setting(3), QStringLiteral("000500"));
+    }
+
+    void stockPathForms_data()
+    {
+        QTest::addColumn<QString>("computer");
+        QTest::addColumn<QString>("drive");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("network") << QStringLiteral("PC1") << QStringLiteral("D") << QStringLiteral("data") << QStringLiteral("\\\\PC1\\D\\data\\lib");
+        QTest::newRow("local") << QStringLiteral("") << QStringLiteral("D") << QStringLiteral("data") << QStringLiteral("D:\\data\\lib");
+        QTest::newRow("all empty") << QStringLiteral("") << QStringLiteral("") << QStringLiteral("") << QStringLiteral(":\\\\lib");
+    }
+    void stockPathForms()
+    {
+        QFETCH(QString, computer);
+        QFETCH(QString, drive);
+        QFETCH(QString, path);
+        QFETCH(QString, stored);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        session().rightsLevel = 2;
+        SettingsWindow w;
+        w.show();
+        QVERIFY(clickNode(w, 3));
+        QCOMPARE(unit<EditBox>(&w, "编辑框4")->text(), QStringLiteral("\\库存库.edb"));
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = loadedWindow<StockPathDialog>();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("库存数据路径设置"));
+            unit<EditBox>(dialog, "编辑框1")->setText(computer);
+            unit<ComboBox>(dialog, "组合框1")->setEditText(drive);
+            unit<EditBox>(dialog, "编辑框2")->setText(path);
+            QVERIFY(kvtest::clickUnit(unit(dialog, "按钮1")));
+        });
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮5")));
+        QCOMPARE(setting(7), stored);
+        QCOMPARE(unit<EditBox>(&w, "编辑框4")->text(), stored + QStringLiteral("\\库存库.edb"));
+        // 返 回 stores nothing.
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = loadedWindow<StockPathDialog>();
+            QVERIFY(dialog);
+            QCOMPARE(unit<EditBox>(dialog, "编辑框1")->text(), QString());
+            unit<EditBox>(dialog, "编辑框2")->setText(QStringLiteral("other"));
+            QVERIFY(kvtest::clickUnit(unit(dialog, "按钮2")));
+        });
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮5")));
+        QCOMPARE(setting(7), stored);
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // The two tests look at the stored folder: set, reachable and holding
+    // our stock database.
+    void stockDatabaseTests_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("our stock database") << QStringLiteral("good") << true;
+        QTest::newRow("folder not set") << QStringLiteral("unset") << false;
+        QTest::newRow("missing folder") << QStringLiteral("missing") << false;
+        QTest::newRow("not a record database") << QStringLiteral("foreign") << false;
+    }
+    void stockDatabaseTests()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, found);
+        kvtest::DataFolder folder;
+        QTemporaryDir other;
+        const QString lib = other.path() + QStringLiteral("/lib");
+        QDir().mkpath(lib);
+        if (kind == QStringLiteral("good"))
+            QVERIFY(RecordTable::create(lib + QStringLiteral("/库存库.edb"), tables::stockFields()));
+        if (kind == QStringLiteral("foreign")) {
+            QFile f(lib + QStringLiteral("/库存库.edb"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a database");
+        }
+        if (kind != QStringLiteral("unset"))
+            setSetting(7, kind == QStringLiteral("missing") ? other.path() + QStringLiteral("/nowhere/lib") : lib);
+        kvtest::MessageRecorder boxes;
+        session().rightsLevel = 2;
+        SettingsWindow w;
+        w.show();
+        QVERIFY(clickNode(w, 3));
+        // What is typed into the box does not count.
+        unit<EditBox>(&w, "编辑框4")->setText(lib + QStringLiteral("/库存库.edb"));
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮6")));
+        QCOMPARE(boxes.lastText(), found ? QStringLiteral("数据库找到！") : QStringLiteral("数据库连接失败！"));
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮4")));
+        QCOMPARE(boxes.lastText(), found ? QStringLiteral("数据库连接成功！") : QStringLiteral("路径错误！数据库未能找到！"));
+        QCOMPARE(unit(&w, "画板3")->isVisible(), !found);
+    }
+
+    // A share that does not answer counts as not found once the time is up.
+    void hangingShareGivesUp()
+    {
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        const admin::FileProbe hangs = [release](const QString &) {
+            while (!*release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return true;
+        };
+        QVERIFY(!admin::stockDatabaseFound(QStringLiteral("\\\\PC9\\D\\data\\lib"), 50, hangs));
+        *release = true;
+        QVERIFY(admin::stockDatabaseFound(QStringLiteral("\\\\PC9\\D\\data\\lib"), 5000,
+                                          [](const QString &path) { return path.endsWith(QStringLiteral("/库存库.edb")); }));
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"

@@ -1,0 +1,384 @@
+// Customers, categories and stock: the row rules of their grids, the stock
+// synchronisation from another installation's file, and the stock list.
+#include "admin/categorywindow.h"
+#include "admin/customerwindow.h"
+#include "admin/inventorywindow.h"
+#include "admin/stocklist.h"
+#include "admin/stocksync.h"
+#include "data/session.h"
+#include "data/stocklistcells.h"
+#include "data/tables.h"
+#include "platform/datasource.h"
+#include "platform/gridtemplate.h"
+#include "platform/recordstore.h"
+#include "platform/sheetprinter.h"
+#include "platform/units.h"
+#include "productionsupport.h"
+#include "testsupport.h"
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kv;
+namespace cells = kv::stocklistcells;
+
+namespace {
+
+// Texts from UTF-8 literals (the tree builds without casts from char*).
+QStringList strings(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *s : list)
+        out.append(QString::fromUtf8(s));
+    return out;
+}
+
+QWidget *unit(QWidget *window, const char *name)
+{
+    return window->findChild<QWidget *>(QString::fromUtf8(name));
+}
+
+Grid *grid(QWidget *window, const char *name = "表格1")
+{
+    return window->findChild<Grid *>(QString::fromUtf8(name));
+}
+
+// Rows of ten texts "<tag>r.c" written into a table, replacing its records.
+void fill(RecordTable &t, int rows, const QString &tag)
+{
+    t.removeRecords(1, t.recordCount());
+    t.appendRecords(rows);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= 10; ++c)
+            t.setCell(r, c, QStringLiteral("%1%2.%3").arg(tag).arg(r).arg(c));
+}
+
+QStringList column(const QString &table, int field)
+{
+    auto t = kvtest::openTable(table);
+    QStringList list;
+    for (int r = 1; r <= t->recordCount(); ++r)
+        list.append(t->cell(r, field));
+    return list;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Another installation's data folder with a stock database of `rows` items.
+struct OtherInstallation {
+    explicit OtherInstallation(int rows)
+    {
+        lib = dir.path() + QStringLiteral("/lib");
+        QDir().mkpath(lib);
+        stockPath = lib + QStringLiteral("/库存库.edb");
+        RecordTable::create(stockPath, tables::stockFields());
+        {
+            auto t = RecordTable::open(stockPath);
+            fill(*t, rows, QStringLiteral("外"));
+        }
+        // Its companion is not needed for reading and must not appear.
+        QFile::remove(lib + QStringLiteral("/库存库.edt"));
+    }
+    QTemporaryDir dir;
+    QString lib, stockPath;
+};
+
+} // namespace
+
+class TestStock : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        resetSession();
+        session().rightsLevel = 2;
+    }
+    void cleanup()
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<Window *>(w))
+                windows.append(w);
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data();
+    }
+
+    void addCustomerRule_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("appended");
+        QTest::newRow("named, named, blank: refused") << strings({"甲", "乙", ""}) << false;
+        QTest::newRow("third filled in") << strings({"甲", "乙", "丙"}) << true;
+        QTest::newRow("empty table") << QStringList{} << true;
+        QTest::newRow("one blank row") << strings({""}) << true;
+        QTest::newRow("two blank rows") << strings({"甲", "", ""}) << true;
+    }
+    void addCustomerRule()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, appended);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        {
+            auto t = kvtest::openTable(tables::customerTable());
+            t->appendRecords(int(names.size()));
+            for (int r = 1; r <= names.size(); ++r)
+                t->setCell(r, 1, names[r - 1]);
+        }
+        CustomerWindow w;
+        w.show();
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮1")));
+        QCOMPARE(column(tables::customerTable(), 1).size(), names.size() + (appended ? 1 : 0));
+        QCOMPARE(boxes.texts(), appended ? QStringList() : QStringList{QStringLiteral("已有新记录！")});
+    }
+
+    void deleteCustomerAtCursor()
+    {
+        kvtest::DataFolder folder(true);
+        kvtest::MessageRecorder boxes;
+        const QStringList before = column(tables::customerTable(), 1);
+        CustomerWindow w;
+        w.show();
+        grid(&w)->setCursor(2, 1);
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮2")));
+        QStringList expected = before;
+        expected.removeAt(1);
+        QCOMPARE(column(tables::customerTable(), 1), expected);
+    }
+
+    void removeLastCategoryWhateverTheCursor()
+    {
+        kvtest::DataFolder folder(true);
+        kvtest::MessageRecorder boxes;
+        QStringList expected = column(tables::categoryTable(), 1);
+        CategoryWindow w;
+        w.show();
+        grid(&w)->setCursor(1, 1);
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮2")));
+        expected.removeLast();
+        QCOMPARE(column(tables::categoryTable(), 1), expected);
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮1")));
+        QCOMPARE(column(tables::categoryTable(), 1).size(), expected.size() + 1);
+        // An empty table stays empty.
+        kvtest::openTable(tables::categoryTable())->eraseAll();
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮2")));
+        QCOMPARE(column(tables::categoryTable(), 1).size(), 0);
+    }
+
+    void stockRows_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QStringList>("names"); // field 1 afterwards; "" a blank row
+        QTest::newRow("insert at row 2") << QStringLiteral("按钮4") << 2 << strings({"S1.1", "", "S2.1", "S3.1", "S4.1"});
+        QTest::newRow("insert at the last row") << QStringLiteral("按钮4") << 4 << strings({"S1.1", "S2.1", "S3.1", "", "S4.1"});
+        QTest::newRow("delete row 2") << QStringLiteral("按钮2") << 2 << strings({"S1.1", "S3.1", "S4.1"});
+        QTest::newRow("add") << QStringLiteral("按钮1") << 1 << strings({"S1.1", "S2.1", "S3.1", "S4.1", ""});
+    }
+    void stockRows()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, cursor);
+        QFETCH(QStringList, names);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        fill(*kvtest::openTable(tables::stockTable()), 4, QStringLiteral("S"));
+        InventoryWindow w;
+        w.show();
+        grid(&w)->setCursor(cursor, 1);
+        QVERIFY(kvtest::clickUnit(unit(&w, button.toUtf8().constData())));
+        QCOMPARE(column(tables::stockTable(), 1), names);
+        // Every one of the ten columns moved with its row.
+        auto t = kvtest::openTable(tables::stockTable());
+        for (int r = 1; r <= names.size(); ++r) {
+            const QString tag = names[r - 1].section(QLatin1Char('.'), 0, 0);
+            for (int c = 1; c <= 10; ++c)
+                QCOMPARE(t->cell(r, c), tag.isEmpty() ? QString() : QStringLiteral("%1.%2").arg(tag).arg(c));
+        }
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    void sync_data()
+    {
+        QTest::addColumn<QString>("folder"); // "other", "missing", "own", "unset"
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<QStringList>("messages");
+        const QString warning = QStringLiteral("警告");
+        QTest::newRow("from another installation") << QStringLiteral("other") << true << true << QStringList{warning};
+        QTest::newRow("cancelled") << QStringLiteral("other") << false << false << QStringList{warning};
+        QTest::newRow("missing folder") << QStringLiteral("missing") << true << false << QStringList{warning, QStringLiteral("数据库连接失败！")};
+        QTest::newRow("our own lib") << QStringLiteral("own") << true << false << QStringList{warning, QStringLiteral("数据库连接失败！")};
+        QTest::newRow("folder not set") << QStringLiteral("unset") << true << false << QStringList{warning, QStringLiteral("数据库连接失败！")};
+    }
+    void sync()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, answer);
+        QFETCH(bool, replaced);
+        QFETCH(QStringList, messages);
+        kvtest::DataFolder data;
+        OtherInstallation other(7);
+        fill(*kvtest::openTable(tables::stockTable()), 12, QStringLiteral("本"));
+        const QString stored = folder == QStringLiteral("other") ? other.lib
+                             : folder == QStringLiteral("missing") ? other.dir.path() + QStringLiteral("/gone/lib")
+                             : folder == QStringLiteral("own") ? data.lib()
+                                                               : QString();
+        kvtest::openTable(tables::settingsRecord())->setCell(1, 7, stored);
+        const QByteArray externalBefore = fileHash(other.stockPath);
+        kvtest::MessageRecorder boxes(answer);
+        InventoryWindow w;
+        w.show();
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮3")));
+        QStringList shown;
+        for (const auto &box : boxes.shown)
+            shown.append(box.title == QStringLiteral("警告") ? box.title : box.text);
+        QCOMPARE(shown, messages);
+        QVERIFY(boxes.shown.first().withCancel);
+        QVERIFY(boxes.shown.first().text.startsWith(QStringLiteral("本功能生产管理部门掌握的库存情况")));
+
+        auto local = kvtest::openTable(tables::stockTable());
+        QCOMPARE(local->recordCount(), replaced ? 7 : 12);
+        for (int c = 1; c <= 10; ++c)
+            QCOMPARE(local->cell(2, c), QStringLiteral("%1%2.%3").arg(replaced ? QStringLiteral("外") : QStringLiteral("本")).arg(2).arg(c));
+        QCOMPARE(w.stock()->rows(), replaced ? 7 : 12);
+        // Nothing of the other installation is written, no journal or companion made.
+        QCOMPARE(fileHash(other.stockPath), externalBefore);
+        QCOMPARE(QDir(other.lib).entryList(QDir::Files), QStringList{QStringLiteral("库存库.edb")});
+    }
+
+    // A fault halfway through the write leaves the old stock entirely.
+    void syncFaultKeepsOldStock()
+    {
+        kvtest::DataFolder data;
+        OtherInstallation other(40);
+        fill(*kvtest::openTable(tables::stockTable()), 12, QStringLiteral("本"));
+        kvtest::openTable(tables::settingsRecord())->setCell(1, 7, other.lib);
+        kvtest::MessageRecorder boxes;
+        InventoryWindow w;
+        w.show();
+        w.setSyncRowSeam([](int row) { return row < 20; });
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮3")));
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+        auto local = kvtest::openTable(tables::stockTable());
+        QCOMPARE(local->recordCount(), 12);
+        for (int r = 1; r <= 12; ++r)
+            QCOMPARE(local->cell(r, 10), QStringLiteral("本%1.10").arg(r));
+        // Without the fault the same synchronisation goes through.
+        w.setSyncRowSeam({});
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮3")));
+        QCOMPARE(local->recordCount(), 40);
+    }
+
+    // A record database of another kind is no stock database.
+    void syncRefusesOtherTables()
+    {
+        kvtest::DataFolder data;
+        QTemporaryDir other;
+        QDir().mkpath(other.path() + QStringLiteral("/lib"));
+        QVERIFY(RecordTable::create(other.path() + QStringLiteral("/lib/库存库.edb"), tables::customerFields()));
+        fill(*kvtest::openTable(tables::stockTable()), 3, QStringLiteral("本"));
+        auto local = kvtest::openTable(tables::stockTable());
+        QCOMPARE(admin::syncStock(local.get(), other.path() + QStringLiteral("/lib")), admin::SyncOutcome::NotConnected);
+        QCOMPARE(local->recordCount(), 3);
+    }
+
+    // The stock list: the title row, the template's headings, one row per item.
+    void stockListSheet()
+    {
+        kvtest::DataFolder data;
+        fill(*kvtest::openTable(tables::stockTable()), 3, QStringLiteral("S"));
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        InventoryWindow w;
+        w.show();
+        for (int print = 1; print <= 2; ++print) {
+            QVERIFY(kvtest::clickUnit(unit(&w, "按钮5")));
+            QCOMPARE(previews.count, print);
+            const DataSource &sheet = *w.stockListSheet();
+            QCOMPARE(sheet.rows(), 1 + cells::headingRows + 3); // never piled onto the last print
+            QCOMPARE(sheet.cell(cells::titleRow, 1), QStringLiteral("库 存 列 表 清 单"));
+            const CellSpan *title = sheet.format().spanAt(cells::titleRow, 5);
+            QVERIFY(title);
+            QCOMPARE(*title, (CellSpan{1, 1, 1, 10}));
+            QCOMPARE(sheet.format().rowHeight(cells::titleRow), 120);
+            QCOMPARE(sheet.format().cell(1, 1).fontSize, 80);
+            QCOMPARE(sheet.format().cell(1, 1).alignment, int(Qt::AlignCenter));
+            QCOMPARE(sheet.cell(1 + cells::namesRow, 1), QStringLiteral("原料名称"));
+            for (int i = 1; i <= 3; ++i)
+                for (int c = 1; c <= 10; ++c)
+                    QCOMPARE(sheet.cell(cells::firstItemRow + i - 1, c), QStringLiteral("S%1.%2").arg(i).arg(c));
+            PrintSettings expected;
+            expected.leftMargin = expected.topMargin = expected.rightMargin = 15;
+            expected.zoom = -2;
+            QCOMPARE(sheet.printSettings(), expected);
+        }
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // The print settings are the list's own, whatever the template carries.
+    void stockListIgnoresTemplateSettings()
+    {
+        kvtest::DataFolder data;
+        const QString file = data.lib() + QStringLiteral("/库存表.grd");
+        GridTemplate t;
+        QVERIFY(readGridTemplate(file, &t));
+        t.print.orientation = 1;
+        t.print.zoom = 50;
+        t.print.leftMargin = 300;
+        QVERIFY(writeGridTemplate(file, t));
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        InventoryWindow w;
+        w.show();
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮5")));
+        QCOMPARE(w.stockListSheet()->printSettings().orientation, 0);
+        QCOMPARE(w.stockListSheet()->printSettings().zoom, -2);
+        QCOMPARE(w.stockListSheet()->printSettings().leftMargin, 15);
+    }
+
+    void stockListWithoutTemplate()
+    {
+        kvtest::DataFolder data;
+        QVERIFY(QFile::remove(data.lib() + QStringLiteral("/库存表.grd")));
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        InventoryWindow w;
+        w.show();
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮5")));
+        QCOMPARE(boxes.lastText(), QStringLiteral("找不到表格模板!"));
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+        QCOMPARE(previews.count, 0);
+    }
+
+    void stockListPdf()
+    {
+        kvtest::DataFolder data(true);
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        InventoryWindow w;
+        w.show();
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮5")));
+        const QString pdf = data.path() + QStringLiteral("/stock.pdf");
+        QCOMPARE(printToPdf(*w.stockListSheet(), pdf), 1);
+        QString text = kvtest::pdfText(pdf);
+        if (text.isNull())
+            QSKIP("pdftotext is not installed");
+        text.remove(QLatin1Char(' ')); // pdftotext drops and adds blanks at will
+        for (const char *expected : {"库存列表清单", "原料名称", "库存数量", "钛白粉", "TB-101", "攀西钛业"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    }
+};
+
+QTEST_MAIN(TestStock)
+#include "tst_stock.moc"
