@@ -76,13 +76,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("clicks");
         QTest::addColumn<QString>("boxes");
         QTest::addColumn<int>("report");
-        const int spec = int(formulas::ReportKind::Specification), process = int(formulas::ReportKind::Process),
+        const int specification = int(formulas::ReportKind::Specification), process = int(formulas::ReportKind::Process),
                   cost = int(formulas::ReportKind::Cost), material = int(formulas::ReportKind::Material);
         QTest::newRow("as opened") << "" << "1000" << material;
         QTest::newRow("price brings materials") << "c" << "1001" << cost;
         QTest::newRow("price then materials off") << "cm" << "0001" << cost;
         QTest::newRow("price on and off, materials off") << "ccm" << "0000" << material;
-        QTest::newRow("specification stands alone") << "cs" << "0010" << spec;
+        QTest::newRow("specification stands alone") << "cs" << "0010" << specification;
         QTest::newRow("process stands alone") << "sp" << "0100" << process;
         QTest::newRow("materials clear the texts") << "pm" << "1000" << material;
         QTest::newRow("materials keep price") << "cmm" << "1001" << cost;

@@ -29,13 +29,13 @@ std::shared_ptr<RecordTable> lineTable()
 
 // One line: day text, serial, product, quantity (null: never written),
 // amount, material.
-struct Spec {
+struct LineCase {
     QString day, serial, product;
     const char *quantity;
     QString amount, material;
 };
 
-void append(RecordTable *t, const Spec &s)
+void append(RecordTable *t, const LineCase &s)
 {
     t->appendRecords(1);
     const int r = t->recordCount();
