@@ -139,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(folderState(), before);
     }
 
-    // The process box lies above the specification box; each text lands in
+    // The process box lies above the technical-standards box; each text lands in
     // its own field, and "确定" closes the window.
     void textsLandInTheirFields()
     {

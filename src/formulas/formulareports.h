@@ -30,7 +30,7 @@ ReportKind chooseReport(const ReportOptions &options);
 // already toggled. Unchecking changes nothing else.
 ReportOptions afterClick(ReportOptions now, ReportOption clicked);
 
-// The template file of a report. The specification report loads the file
+// The template file of a report. The technical-standards report loads the file
 // named "制备工艺报表.grd" and the process report "技术指标报表.grd", as the
 // shipped folder has them.
 QString reportTemplate(ReportKind kind);
