@@ -52,6 +52,7 @@ QString prepareProgramFolder(const QString &program)
 
 struct Measured {
     std::vector<double> ms;
+    std::vector<double> cpuMs; // user and system time of the whole run, to its exit
 };
 
 bool measure(const QString &program, Measured *m)
@@ -62,6 +63,7 @@ bool measure(const QString &program, Measured *m)
         return false;
     }
     m->ms.push_back(run.firstLineSeconds * 1e3);
+    m->cpuMs.push_back(run.cpuSeconds * 1e3);
     return true;
 }
 
@@ -104,5 +106,9 @@ int main(int argc, char *argv[])
                 *std::min_element(withBare.ms.begin(), withBare.ms.end()),
                 *std::max_element(withBare.ms.begin(), withBare.ms.end()));
     std::printf("ratio korvanel / bare Qt: %.2f\n", p / b);
+    const double pc = kvbench::median(withProgram.cpuMs), bc = kvbench::median(withBare.cpuMs);
+    std::printf("CPU time of the whole run (to exit; steadier on a busy machine): korvanel %.2f ms, bare %.2f ms, "
+                "ratio %.2f\n",
+                pc, bc, pc / bc);
     return 0;
 }
