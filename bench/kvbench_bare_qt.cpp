@@ -2,8 +2,17 @@
 // one window the size of the login window. Its first paint writes "shown" on
 // standard output and closes it, as the program does under
 // KORVANEL_EXIT_WHEN_SHOWN.
+//
+//   kvbench-bare-qt [--chinese]
+//
+// With --chinese the window shows one line of Chinese text in the face the
+// program uses: the least any window with Chinese words must pay (the font
+// database filled from the system's fonts, the face loaded, its glyphs drawn).
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -37,6 +46,18 @@ int main(int argc, char *argv[])
     QWidget window;
     window.resize(360, 240);
     window.setWindowTitle(QStringLiteral("bare"));
+    if (app.arguments().contains(QStringLiteral("--chinese"))) {
+        for (const char *family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC"}) {
+            if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+                QFont font(QString::fromLatin1(family));
+                font.setPixelSize(12);
+                QApplication::setFont(font);
+                break;
+            }
+        }
+        auto *label = new QLabel(QStringLiteral("用户名  密码  请选择用户并输入密码"), &window);
+        label->move(40, 110);
+    }
     window.installEventFilter(new ShownProbe(&window));
     window.show();
     return app.exec();

@@ -1,4 +1,5 @@
 // Windows: loading, activation events, Esc, close box, modal loads.
+#include "platform/art.h"
 #include "platform/units.h"
 #include "testsupport.h"
 #include "platform/window.h"
@@ -61,6 +62,9 @@ private Q_SLOTS:
     void hideAndReturnActivatesOpener();
     void dragBySurfaceMovesWindow();
     void modalLoadBlocksEarlierWindowsOnly();
+    void resizedWindowDrawsPictureAtNewSize();
+    void iconDrawnAtAskedSizes_data();
+    void iconDrawnAtAskedSizes();
 };
 
 void TestWindow::cleanup()
@@ -277,6 +281,49 @@ void TestWindow::modalLoadBlocksEarlierWindowsOnly()
     QCOMPARE(laterClicks, 1);
     QVERIFY(kvtest::clickUnit(earlierButton));
     QCOMPARE(earlierClicks.count(), 1);
+}
+
+void TestWindow::resizedWindowDrawsPictureAtNewSize()
+{
+    Window::Style style;
+    style.background = QStringLiteral(":/art/background_login.svg");
+    style.closeBox = false;
+    PlainWindow grown(style);
+    grown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grown));
+    const QImage small = grown.grab().toImage();
+    grown.setFixedSize(420, 280);
+    const QImage redrawn = grown.grab().toImage();
+
+    PlainWindow fresh(style, QStringLiteral("FreshWindow"));
+    fresh.setFixedSize(420, 280);
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    QCOMPARE(redrawn.size(), QSize(420, 280));
+    QCOMPARE(redrawn, fresh.grab().toImage());
+    QCOMPARE(small.size(), QSize(300, 200));
+}
+
+void TestWindow::iconDrawnAtAskedSizes_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::newRow("window list") << 16;
+    QTest::newRow("title bar") << 32;
+    QTest::newRow("switcher") << 256;
+    QTest::newRow("between the listed sizes") << 40;
+}
+
+void TestWindow::iconDrawnAtAskedSizes()
+{
+    QFETCH(int, side);
+    const QIcon icon = art::icon(QStringLiteral("program_icon"));
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
+    const QImage image = icon.pixmap(QSize(side, side)).toImage();
+    QCOMPARE(image.size(), QSize(side, side));
+    // Drawn, not an empty square: the middle of the picture is opaque.
+    QVERIFY(qAlpha(image.pixel(side / 2, side / 2)) > 0);
+    QVERIFY(art::icon(QStringLiteral("no_such_picture")).isNull());
 }
 
 QTEST_MAIN(TestWindow)

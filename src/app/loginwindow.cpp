@@ -26,8 +26,6 @@ LoginWindow::LoginWindow(QWidget *owner)
     setWindowTitle(QStringLiteral("Korvanel"));
     m_users = new DataSource(new DatabaseProvider(tables::userTable()), this);
     m_users->setObjectName(QStringLiteral("数据源1"));
-    m_settings = new DataSource(new DatabaseProvider(tables::settingsRecord()), this);
-    m_settings->setObjectName(QStringLiteral("数据源2"));
 
     // The background picture carries the captions of the two boxes.
     m_user = new ComboBox;
@@ -57,6 +55,12 @@ bool LoginWindow::loginOnEnter(int key, int modifiers)
         return false;
     }
     upgradeClearPassword(*m_users, record, m_password->text());
+    // The settings record is needed only now: opening it waits until a login
+    // is made, so the window shows sooner.
+    if (!m_settings) {
+        m_settings = new DataSource(new DatabaseProvider(tables::settingsRecord()), this);
+        m_settings->setObjectName(QStringLiteral("数据源2"));
+    }
     applyLogin(*m_settings, name, m_users->cell(record, 3), QDate::currentDate());
     m_succeeded = true;
     close();

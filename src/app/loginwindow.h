@@ -21,7 +21,7 @@ private:
     ComboBox *m_user;
     EditBox *m_password;
     DataSource *m_users;
-    DataSource *m_settings;
+    DataSource *m_settings = nullptr; // opened at the login
     bool m_succeeded = false;
 };
 

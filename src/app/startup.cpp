@@ -20,7 +20,7 @@
 
 namespace kv {
 
-QString dataFolderProblem()
+QString dataFolderProblem(std::shared_ptr<RecordTable> *kept)
 {
     const QString lib = paths::resolve(QStringLiteral("lib"));
     const QString hint = QStringLiteral("请用 korvanel-mkdata 在程序文件夹中创建数据文件夹（见 README）。");
@@ -28,8 +28,11 @@ QString dataFolderProblem()
         return QStringLiteral("找不到数据文件夹：") + QDir::toNativeSeparators(lib) + QStringLiteral("\n") + hint;
     const QString users = paths::resolveDatabase(tables::userTable());
     RecordTable::OpenFailure failure = RecordTable::OpenFailure::None;
-    if (RecordTable::open(users, nullptr, &failure))
+    if (std::shared_ptr<RecordTable> table = RecordTable::open(users, nullptr, &failure)) {
+        if (kept)
+            *kept = std::move(table);
         return {};
+    }
     const QString where = QDir::toNativeSeparators(users);
     // Only a missing table calls for a new data folder; a locked or damaged
     // one is said as such, since building a new folder would lose its data.
@@ -143,12 +146,15 @@ int runProgram(int argc, char *argv[])
     // joint commit (an order save) and needed by no journal removed.
     recoverDataFolder(paths::resolve(QStringLiteral("lib")));
 
-    const QString problem = dataFolderProblem();
+    // The check's user table stays open for the login window.
+    std::shared_ptr<RecordTable> users;
+    const QString problem = dataFolderProblem(&users);
     if (!problem.isEmpty()) {
         msg::info(problem, QStringLiteral("错误"));
         return 1;
     }
     const int code = startProgram();
+    users.reset();
     db::closeAll();
     return code;
 }

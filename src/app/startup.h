@@ -1,9 +1,11 @@
 #pragma once
 #include <QString>
+#include <memory>
 
 class QLockFile;
 
 namespace kv {
+class RecordTable;
 // Sets up the application, makes the program folder current, checks the data
 // folder, runs the login and returns the exit code (1: no login, 0: normal end).
 int runProgram(int argc, char *argv[]);
@@ -15,7 +17,9 @@ int startProgram();
 
 // Empty when the data folder can be used; otherwise the message that tells
 // the user which folder is missing and how to create it.
-QString dataFolderProblem();
+// The user table it opened stays open through `kept` when given, so the
+// login window does not open it again.
+QString dataFolderProblem(std::shared_ptr<RecordTable> *kept = nullptr);
 
 // The lock file that keeps a second program off the data folder.
 QString dataFolderLockPath();

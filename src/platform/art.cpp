@@ -1,5 +1,7 @@
 #include "platform/art.h"
 #include <QHash>
+#include <QIconEngine>
+#include <QPixmapCache>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -53,22 +55,67 @@ bool paint(QPainter &painter, const QString &picture, const QRectF &rect)
     return true;
 }
 
+namespace {
+
+// Draws the picture only at the sizes somebody asks for, when asked: a window
+// system wants one or two sizes, and drawing all of them up front would hold
+// up the first window.
+class PictureIconEngine : public QIconEngine {
+public:
+    explicit PictureIconEngine(QSvgRenderer *renderer) : m_renderer(renderer) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        m_renderer->render(painter, QRectF(rect));
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        if (size.isEmpty())
+            return {};
+        const QString key = QStringLiteral("kv-icon-%1-%2x%3-%4")
+                                .arg(reinterpret_cast<quintptr>(m_renderer))
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(int(mode));
+        QPixmap result;
+        if (QPixmapCache::find(key, &result))
+            return result;
+        result = QPixmap(size);
+        result.fill(Qt::transparent);
+        QPainter p(&result);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        p.end();
+        QPixmapCache::insert(key, result);
+        return result;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128),
+                QSize(256, 256)};
+    }
+
+    QIconEngine *clone() const override { return new PictureIconEngine(m_renderer); }
+    QString key() const override { return QStringLiteral("kv-picture"); }
+
+private:
+    QSvgRenderer *m_renderer; // kept by renderer()'s cache for the whole run
+};
+
+} // namespace
+
 QIcon icon(const QString &picture)
 {
     QSvgRenderer *r = renderer(picture);
     if (!r)
         return {};
-    QIcon result;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        r->render(&p, QRectF(0, 0, size, size));
-        p.end();
-        result.addPixmap(pixmap);
-    }
-    return result;
+    return QIcon(new PictureIconEngine(r));
 }
 
 QFont cjkFont(int pixelSize, bool bold)

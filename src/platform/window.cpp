@@ -267,11 +267,33 @@ bool Window::event(QEvent *event)
     return QWidget::event(event);
 }
 
+bool Window::paintBackground(QPainter &painter)
+{
+    if (m_style.background.isEmpty())
+        return false;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_background.size() != pixels || m_background.devicePixelRatio() != ratio) {
+        m_background = QPixmap(pixels);
+        m_background.setDevicePixelRatio(ratio);
+        m_background.fill(Qt::transparent);
+        QPainter picture(&m_background);
+        picture.setRenderHint(QPainter::Antialiasing);
+        if (!art::paint(picture, m_style.background, QRectF(rect()))) {
+            picture.end();
+            m_background = QPixmap();
+            return false;
+        }
+    }
+    painter.drawPixmap(0, 0, m_background);
+    return true;
+}
+
 void Window::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (!art::paint(p, m_style.background, rect()))
+    if (!paintBackground(p))
         p.fillRect(rect(), palette().window());
     if (m_style.framed)
         return;

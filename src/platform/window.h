@@ -10,8 +10,11 @@
 // - gotFocus() runs on each activation (after activated()) and whenever code
 //   gives the window the focus.
 // - created() runs once, before the first shown(); shown() on every show.
+#include <QPixmap>
 #include <QWidget>
 #include <QString>
+
+class QPainter;
 
 class QEventLoop;
 
@@ -72,7 +75,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool paintBackground(QPainter &painter);
+
     Style m_style;
+    // The background picture drawn once at the window's size: every repaint
+    // of a unit (a caret blink) also repaints the window behind it.
+    QPixmap m_background;
     PictureButton *m_closeBox = nullptr;
     QWidget *m_opener = nullptr;
     QPoint m_dragOffset;
