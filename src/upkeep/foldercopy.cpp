@@ -273,6 +273,76 @@ bool hasJournal(const QString &path)
     return exists(path + QStringLiteral("-journal")) || exists(path + QStringLiteral("-wal"));
 }
 
+// A record file opened through SQLite's own file layer (no connection: no
+// schema read, no page cache) and held under SHARED, taken as SQLite's
+// reader takes it (a read lock on the PENDING byte while the SHARED range is
+// read-locked, then the PENDING byte let go), at once or not at all. While
+// it is held no writer, in this program or another, can reach EXCLUSIVE, so
+// nothing can change the file. SQLite keeps one account of the locks this
+// process holds on a file; going through its layer keeps this lock in that
+// account, and closing the handle never drops a lock one of the program's
+// connections holds (closing a descriptor of our own would: POSIX locks
+// belong to the process, not to the descriptor).
+class LockedFile {
+public:
+    LockedFile() = default;
+    LockedFile(const LockedFile &) = delete;
+    LockedFile &operator=(const LockedFile &) = delete;
+    ~LockedFile()
+    {
+        if (m_file && m_file->pMethods) {
+            if (m_locked)
+                m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_NONE);
+            m_file->pMethods->xClose(m_file);
+        }
+        sqlite3_free(m_file);
+        sqlite3_free_filename(m_name);
+    }
+
+    bool lock(const QByteArray &path)
+    {
+        m_vfs = sqlite3_vfs_find(nullptr);
+        if (!m_vfs)
+            return false;
+        // A name as SQLite hands it to its file layer, with the names of the
+        // journal and WAL beside it.
+        m_name = sqlite3_create_filename(path.constData(), (path + "-journal").constData(),
+                                         (path + "-wal").constData(), 0, nullptr);
+        m_file = static_cast<sqlite3_file *>(sqlite3_malloc(m_vfs->szOsFile));
+        if (!m_name || !m_file)
+            return false;
+        std::memset(static_cast<void *>(m_file), 0, size_t(m_vfs->szOsFile));
+        int flags = 0;
+        if (m_vfs->xOpen(m_vfs, m_name, m_file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) != SQLITE_OK
+            || !m_file->pMethods)
+            return false;
+        m_locked = m_file->pMethods->xLock(m_file, SQLITE_LOCK_SHARED) == SQLITE_OK;
+        return m_locked;
+    }
+
+    // One of our record files, in rollback-journal mode (in WAL mode a
+    // writer changes the file under other locks than these).
+    bool isPlainRecordFile() const
+    {
+        sqlite3_int64 size = 0;
+        uchar h[100];
+        if (m_file->pMethods->xFileSize(m_file, &size) != SQLITE_OK || size < 100
+            || m_file->pMethods->xRead(m_file, h, 100, 0) != SQLITE_OK)
+            return false;
+        const quint32 id = quint32(h[68]) << 24 | quint32(h[69]) << 16 | quint32(h[70]) << 8 | quint32(h[71]);
+        return std::memcmp(h, "SQLite format 3", 16) == 0 && h[18] == 1 && h[19] == 1
+               && id == quint32(recordfile::ApplicationId);
+    }
+
+    sqlite3_file *get() const { return m_file; }
+
+private:
+    sqlite3_vfs *m_vfs = nullptr;
+    decltype(sqlite3_create_filename(nullptr, nullptr, nullptr, 0, nullptr)) m_name = nullptr;
+    sqlite3_file *m_file = nullptr;
+    bool m_locked = false;
+};
+
 struct Copier {
     QString stage;
     QString oldTarget; // where unchanged copies may be reused from; empty when none
@@ -330,16 +400,13 @@ struct Copier {
                && ::link(native(live).constData(), native(to).constData()) == 0;
     }
 
-    // A file of one open database of a live table, read through SQLite's
-    // own file handle while the read transaction holds its shared lock.
-    Outcome lockedFile(sqlite3 *db, const char *schema, const QString &sourcePath, const QString &name)
+    // A locked record file copied from SQLite's own file handle: the copy
+    // is byte-identical (same change counter) and carries the source's
+    // modification time; an earlier copy proven identical is linked instead.
+    Outcome lockedFile(sqlite3_file *file, const QString &sourcePath, const QString &name)
     {
         if (!step(QStringLiteral("copy ") + name))
             return Outcome::WriteFailed;
-        sqlite3_file *file = nullptr;
-        if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
-            || !file->pMethods)
-            return Outcome::ReadFailed;
         sqlite3_int64 size = 0;
         FileStamp stamp;
         if (file->pMethods->xFileSize(file, &size) != SQLITE_OK || !stampOf(sourcePath, &stamp))
@@ -383,6 +450,43 @@ struct Copier {
         return outcome;
     }
 
+    // A file of one open database of a connection, read through SQLite's
+    // own file handle while the read transaction holds its shared lock.
+    Outcome connectionFile(sqlite3 *db, const char *schema, const QString &sourcePath, const QString &name)
+    {
+        sqlite3_file *file = nullptr;
+        if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+            || !file->pMethods) {
+            if (!step(QStringLiteral("copy ") + name))
+                return Outcome::WriteFailed;
+            return Outcome::ReadFailed;
+        }
+        return lockedFile(file, sourcePath, name);
+    }
+
+    // The common case of a live table, without a connection: both files
+    // opened through SQLite's file layer and locked as SQLite's reader locks
+    // them (see LockedFile), then copied as they lie. Whatever needs SQLite
+    // itself is left to the connection in liveTable(): a journal beside
+    // either file (a hot one to roll back, or a writer under way), a lock
+    // that cannot be had at once (a writer committing), a file that is not
+    // ours or not in rollback-journal mode. False when nothing was done.
+    bool quickTable(const QString &edb, const QString &edbName, const QString &edt, const QString &edtName)
+    {
+        LockedFile edbFile, edtFile;
+        if (!edbFile.lock(native(edb)) || !edbFile.isPlainRecordFile())
+            return false;
+        if (!edt.isEmpty() && (!edtFile.lock(native(edt)) || !edtFile.isPlainRecordFile()))
+            return false;
+        // After the locks: from here no writer can start changing either file.
+        if (hasJournal(edb) || (!edt.isEmpty() && hasJournal(edt)))
+            return false;
+        wrote(edbName, lockedFile(edbFile.get(), edb, edbName));
+        if (!edt.isEmpty() && !writeFailed)
+            wrote(edtName, lockedFile(edtFile.get(), edt, edtName));
+        return true;
+    }
+
     // The fast proof that a live record file is unchanged since its earlier
     // copy, without opening SQLite: size, modification time and the header's
     // change counter equal, with no journal beside it before and after the
@@ -390,10 +494,8 @@ struct Copier {
     // earlier copy is linked, so no live byte is read at all.
     bool unchangedSinceLastCopy(const QString &path, const QString &name)
     {
-        if (oldTarget.isEmpty() || !step(QStringLiteral("copy ") + name))
-            return false;
-        const QString old = oldNames.find(name);
-        if (old.isEmpty() || hasJournal(path))
+        const QString old = oldTarget.isEmpty() ? QString() : oldNames.find(name);
+        if (old.isEmpty() || !step(QStringLiteral("copy ") + name) || hasJournal(path))
             return false;
         const QString oldPath = oldTarget + QLatin1Char('/') + old;
         FileStamp a, b;
@@ -420,6 +522,8 @@ struct Copier {
         ::unlink(native(stage + QLatin1Char('/') + edbName).constData());
         if (!edt.isEmpty())
             ::unlink(native(stage + QLatin1Char('/') + edtName).constData());
+        if (quickTable(edb, edbName, edt, edtName))
+            return;
         const bool edbOurs = recordfile::isRecordFile(edb, nullptr);
         const bool edtOurs = !edt.isEmpty() && recordfile::isRecordFile(edt, nullptr);
         // A file that is not ours is copied as it lies, unless a journal
@@ -442,6 +546,7 @@ struct Copier {
             return;
         }
 
+        ++result->waited;
         sqlite3 *raw = nullptr;
         const int rc = sqlite3_open_v2(native(edb).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                                        nullptr);
@@ -468,11 +573,10 @@ struct Copier {
                 result->failed.append(edtName);
             return;
         }
-        Outcome o = lockedFile(c.get(), "main", edb, edbName);
-        wrote(edbName, o);
+        wrote(edbName, connectionFile(c.get(), "main", edb, edbName));
         if (!edt.isEmpty() && !writeFailed) {
             if (attached)
-                wrote(edtName, lockedFile(c.get(), "memo", edt, edtName));
+                wrote(edtName, connectionFile(c.get(), "memo", edt, edtName));
             else
                 foreign(edt, edtName);
         }
@@ -564,6 +668,7 @@ struct Copier {
         for (size_t i = 0; i < workers.size(); ++i) {
             result->copied += results[i].copied;
             result->reused += results[i].reused;
+            result->waited += results[i].waited;
             result->bytesCopied += results[i].bytesCopied;
             result->failed += results[i].failed;
             if (workers[i].writeFailed && !writeFailed) {

@@ -54,6 +54,8 @@ struct Result {
     QString error;            // why nothing was changed (empty when ok)
     int copied = 0;           // files written
     int reused = 0;           // files proven unchanged and linked from the old target
+    int waited = 0;           // live tables that needed a connection of their own (a journal
+                              // beside them or a writer at work)
     qint64 bytesCopied = 0;
 };
 
