@@ -3,6 +3,7 @@
 // straight into the data folder, the labels a production calculation leaves
 // in the main window, and a recorder that stands in for the print preview.
 #include "app/mainwindow.h"
+#include "testsupport.h"
 #include "data/session.h"
 #include "data/tables.h"
 #include "platform/convert.h"
@@ -105,13 +106,6 @@ public:
     int count = 0;
     int lastRows = 0;
 };
-
-inline void deleteLoadedWindows()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<kv::Window *>(w))
-            delete w;
-}
 
 // The text of a PDF, or a null string when pdftotext is not installed.
 inline QString pdfText(const QString &pdf)

@@ -1,8 +1,21 @@
 #include "testsupport.h"
+#include "platform/window.h"
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
 namespace kvtest {
+
+void deleteLoadedWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<kv::Window *>(w))
+            windows.append(w);
+    for (const QPointer<QWidget> &w : windows)
+        delete w.data();
+}
 
 QString coveredBy(QWidget *unit, QPoint at)
 {

@@ -11,8 +11,6 @@ class QWidget;
 
 namespace kvtest {
 
-// A program folder with a fresh data folder; it becomes the program folder
-// and the current directory for the test's lifetime.
 // What lies on top at the given point of a unit (its centre when none is
 // given): empty when the unit or one of its children is there, otherwise a
 // description of the widget that covers it.
@@ -23,6 +21,12 @@ QString coveredBy(QWidget *unit, QPoint at = QPoint(-1, -1));
 // hidden or disabled, and clicks nothing then. Use as QVERIFY(clickUnit(x)).
 bool clickUnit(QWidget *unit, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 
+// Deletes every loaded window. Owned windows go with their owner, so the
+// windows are taken as guarded pointers first and none is deleted twice.
+void deleteLoadedWindows();
+
+// A program folder with a fresh data folder; it becomes the program folder
+// and the current directory for the test's lifetime.
 class DataFolder {
 public:
     explicit DataFolder(bool sampleData = false, const QString &adminPassword = QStringLiteral("admin"));

@@ -114,12 +114,7 @@ void TestCovered::initTestCase()
 
 void TestCovered::cleanup()
 {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<Window *>(w))
-            windows.append(w);
-    for (const QPointer<QWidget> &w : windows)
-        delete w.data();
+    kvtest::deleteLoadedWindows();
     resetSession();
 }
 

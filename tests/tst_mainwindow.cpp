@@ -28,12 +28,7 @@ class TestMainWindow : public QObject {
 
     static void closeLoaded()
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<Window *>(w))
-                windows.append(w);
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
+        kvtest::deleteLoadedWindows();
     }
 
 private Q_SLOTS:

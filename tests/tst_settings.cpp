@@ -133,13 +133,7 @@ private Q_SLOTS:
     void init() { resetSession(); }
     void cleanup()
     {
-        // Owned windows go with their owner: pointers are taken first.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<Window *>(w))
-                windows.append(w);
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
+        kvtest::deleteLoadedWindows();
     }
 
     void layout()

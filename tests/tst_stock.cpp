@@ -105,12 +105,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<Window *>(w))
-                windows.append(w);
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
+        kvtest::deleteLoadedWindows();
     }
 
     void addCustomerRule_data()

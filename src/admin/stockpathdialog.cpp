@@ -10,20 +10,8 @@
 
 namespace kv {
 
-namespace {
-Window::Style dialogStyle()
-{
-    Window::Style style;
-    style.framed = true;
-    style.escCloses = true;
-    style.closeBox = false;
-    style.background.clear();
-    return style;
-}
-} // namespace
-
 StockPathDialog::StockPathDialog(QWidget *owner)
-    : Window(QStringLiteral("StockPathDialog"), QSize(402, 216), dialogStyle(), owner)
+    : Window(QStringLiteral("StockPathDialog"), QSize(402, 216), Style::framedDialog(), owner)
 {
     setWindowTitle(QStringLiteral("库存数据路径设置"));
     m_数据源2 = namedSource(namedDatabase("数据库提供者2", tables::settingsRecord()), "数据源2", this);

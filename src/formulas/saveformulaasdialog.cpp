@@ -11,16 +11,6 @@ namespace kv {
 
 namespace {
 
-Window::Style saveAsStyle()
-{
-    Window::Style style;
-    style.framed = true;
-    style.escCloses = true;
-    style.closeBox = false;
-    style.background.clear();
-    return style;
-}
-
 template <class T> T *unit(T *widget, const char *name, QWidget *parent, int l, int t, int w, int h)
 {
     place(widget, QString::fromUtf8(name), parent, l, t, w, h);
@@ -33,7 +23,7 @@ constexpr int codeBytes = 30;
 } // namespace
 
 SaveFormulaAsDialog::SaveFormulaAsDialog(QWidget *owner)
-    : Window(QStringLiteral("SaveFormulaAsDialog"), QSize(294, 167), saveAsStyle(), owner)
+    : Window(QStringLiteral("SaveFormulaAsDialog"), QSize(294, 167), Style::framedDialog(), owner)
 {
     setWindowTitle(QStringLiteral("另存配方"));
     buildLayout();

@@ -33,6 +33,17 @@ public:
         bool framed = false;         // a normal system frame (the two dialogs)
         bool closeBox = true;        // a close box at the top right
         bool closeBoxHides = false;  // hides and activates the opener instead of closing
+
+        // A small dialog in a normal system frame, plain, closed by Esc.
+        static Style framedDialog()
+        {
+            Style style;
+            style.framed = true;
+            style.escCloses = true;
+            style.closeBox = false;
+            style.background.clear();
+            return style;
+        }
     };
     Window(const QString &objectName, const QSize &size, const Style &style, QWidget *owner = nullptr);
     ~Window() override;
