@@ -9,7 +9,8 @@
 // from just before the process is started to that line. The program runs
 // from build/bench-cache/startup (a link to build/korvanel beside a freshly
 // built sample data folder), since it takes its data folder from its own
-// folder. Measured on Qt's offscreen platform and on an X server (the
+// folder; a second folder holds 5,000 formulas besides, as a works' folder
+// does after some years. Measured on Qt's offscreen platform and on an X server (the
 // caller's DISPLAY, or an Xvfb started for the run); a QT_QPA_PLATFORM set by
 // the caller is the only platform measured. Beside the bare window, a bare
 // window with one line of Chinese text shows what any window with Chinese
@@ -33,9 +34,9 @@ namespace {
 
 // A program folder with the program and a sample data folder; the program's
 // path inside it, empty on failure.
-QString prepareProgramFolder(const QString &program)
+QString prepareProgramFolder(const QString &program, const QString &name, int formulaCopies)
 {
-    const QString folder = kvbench::cacheFolder() + QStringLiteral("/startup");
+    const QString folder = kvbench::cacheFolder() + QLatin1Char('/') + name;
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     kv::datafolder::Options options;
@@ -47,6 +48,16 @@ QString prepareProgramFolder(const QString &program)
         return {};
     }
     kv::db::closeAll();
+    // A works' years of formulas: copies of a sample formula's two files.
+    const QString lib = folder + QStringLiteral("/lib/");
+    for (int i = 1; i <= formulaCopies; ++i) {
+        const QString stem = lib + QStringLiteral("BX-%1").arg(i, 5, 10, QLatin1Char('0'));
+        if (!QFile::copy(lib + QStringLiteral("PF-001.edb"), stem + QStringLiteral(".edb"))
+            || !QFile::copy(lib + QStringLiteral("PF-001.edt"), stem + QStringLiteral(".edt"))) {
+            std::fprintf(stderr, "cannot copy the sample formula into %s\n", qPrintable(lib));
+            return {};
+        }
+    }
     const QString copy = folder + QStringLiteral("/korvanel");
     // A hard link, so the program sees this folder as its own; a copy where
     // links are not possible.
@@ -103,9 +114,10 @@ bool runSet(const char *platform, std::vector<Contender> &contenders, int runs)
     const double program = kvbench::median(contenders[0].measured.ms);
     const double bare = kvbench::median(contenders[1].measured.ms);
     const double chinese = kvbench::median(contenders[2].measured.ms);
-    std::printf("ratio korvanel / bare Qt window: %.2f   (bare window with Chinese text / bare Qt window: %.2f;"
-                " korvanel / bare window with Chinese text: %.2f)\n",
-                program / bare, chinese / bare, program / chinese);
+    const double big = kvbench::median(contenders[3].measured.ms);
+    std::printf("ratio korvanel / bare Qt window: %.2f (5,000 formulas: %.2f)   bare window with Chinese text / bare Qt"
+                " window: %.2f   korvanel / bare window with Chinese text: %.2f (5,000 formulas: %.2f)\n",
+                program / bare, big / bare, chinese / bare, program / chinese, big / chinese);
     return true;
 }
 
@@ -177,8 +189,10 @@ int main(int argc, char *argv[])
 
     const QString benchFolder = QCoreApplication::applicationDirPath();
     const QString bare = benchFolder + QStringLiteral("/kvbench-bare-qt");
-    const QString program = prepareProgramFolder(QDir::cleanPath(benchFolder + QStringLiteral("/../korvanel")));
-    if (program.isEmpty())
+    const QString built = QDir::cleanPath(benchFolder + QStringLiteral("/../korvanel"));
+    const QString program = prepareProgramFolder(built, QStringLiteral("startup"), 0);
+    const QString programBig = prepareProgramFolder(built, QStringLiteral("startup-5000"), 5000);
+    if (program.isEmpty() || programBig.isEmpty())
         return 1;
     setenv("KORVANEL_EXIT_WHEN_SHOWN", "1", 1);
     auto contenders = [&] {
@@ -186,6 +200,7 @@ int main(int argc, char *argv[])
             {"korvanel login window", {program}, {}},
             {"bare Qt Widgets window", {bare}, {}},
             {"bare Qt window with one line of Chinese text", {bare, QStringLiteral("--chinese")}, {}},
+            {"korvanel, data folder with 5,000 formulas", {programBig}, {}},
         };
     };
 

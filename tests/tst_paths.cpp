@@ -54,6 +54,7 @@ private Q_SLOTS:
     void nativeAbsolute();
     void gvfsMount();
     void resolveWindowsAbsolute();
+    void fileNamesInListsFilesOnly();
 
 private:
     QTemporaryDir m_lower;  // data folder "lib"
@@ -319,6 +320,29 @@ void TestPaths::resolveWindowsAbsolute()
     QCOMPARE(paths::resolve(windowsName), root + QStringLiteral("/lib/设置.edb"));
     QCOMPARE(paths::resolveDatabase(root + QStringLiteral("/LIB/设置")), root + QStringLiteral("/lib/设置.edb"));
 #endif
+}
+
+void TestPaths::fileNamesInListsFilesOnly()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    touch(root + QStringLiteral("/配方A.edb"));
+    touch(root + QStringLiteral("/配方A.edb-journal"));
+    touch(root + QStringLiteral("/.hidden"));
+    QVERIFY(QDir(root).mkdir(QStringLiteral("sub")));
+    QVERIFY(QDir(root).mkdir(QStringLiteral("folder-journal")));
+    QVERIFY(QFile::link(root + QStringLiteral("/配方A.edb"), root + QStringLiteral("/link.edb")));
+    QVERIFY(QFile::link(root + QStringLiteral("/sub"), root + QStringLiteral("/linked-folder")));
+    QVERIFY(QFile::link(root + QStringLiteral("/gone"), root + QStringLiteral("/dangling")));
+
+    QStringList all = paths::fileNamesIn(root);
+    all.sort();
+    QCOMPARE(all, (QStringList{QStringLiteral(".hidden"), QStringLiteral("link.edb"), QStringLiteral("配方A.edb"),
+                               QStringLiteral("配方A.edb-journal")}));
+    // A filter sees the stored bytes; folders stay out even when it accepts them.
+    const QStringList journals = paths::fileNamesIn(root, [](std::string_view name) { return name.ends_with("-journal"); });
+    QCOMPARE(journals, QStringList{QStringLiteral("配方A.edb-journal")});
+    QVERIFY(paths::fileNamesIn(root + QStringLiteral("/missing")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPaths)

@@ -318,7 +318,6 @@ void TestWindow::iconDrawnAtAskedSizes()
     QFETCH(int, side);
     const QIcon icon = art::icon(QStringLiteral("program_icon"));
     QVERIFY(!icon.isNull());
-    QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
     const QImage image = icon.pixmap(QSize(side, side)).toImage();
     QCOMPARE(image.size(), QSize(side, side));
     // Drawn, not an empty square: the middle of the picture is opaque.

@@ -1,5 +1,6 @@
 #include "admin/categorywindow.h"
 #include "admin/masterdata.h"
+#include "admin/rightshandlers.h"
 #include "data/session.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
@@ -8,16 +9,6 @@
 #include <QPushButton>
 
 namespace kv {
-
-namespace {
-bool mayChange()
-{
-    if (session().rightsLevel >= 1)
-        return true;
-    msg::info(QStringLiteral("无设置权限！"));
-    return false;
-}
-} // namespace
 
 CategoryWindow::CategoryWindow(QWidget *owner)
     : Window(QStringLiteral("CategoryWindow"), QSize(580, 382), titledStyle(QStringLiteral("类别设置"), true), owner)
@@ -41,14 +32,14 @@ CategoryWindow::CategoryWindow(QWidget *owner)
 
 void CategoryWindow::addCategory()
 {
-    if (!mayChange())
+    if (!admin::settingsRightGranted())
         return;
     m_数据源1->appendRows(1);
 }
 
 void CategoryWindow::removeLastCategory()
 {
-    if (!mayChange())
+    if (!admin::settingsRightGranted())
         return;
     admin::removeLastRow(*m_数据源1);
 }

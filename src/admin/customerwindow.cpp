@@ -1,5 +1,6 @@
 #include "admin/customerwindow.h"
 #include "admin/masterdata.h"
+#include "admin/rightshandlers.h"
 #include "data/session.h"
 #include "data/tables.h"
 #include "platform/datasource.h"
@@ -9,16 +10,6 @@
 #include <QPushButton>
 
 namespace kv {
-
-namespace {
-bool mayChange()
-{
-    if (session().rightsLevel >= 1)
-        return true;
-    msg::info(QStringLiteral("无设置权限！"));
-    return false;
-}
-} // namespace
 
 CustomerWindow::CustomerWindow(QWidget *owner)
     : Window(QStringLiteral("CustomerWindow"), QSize(580, 382), titledStyle(QStringLiteral("客户设置"), true), owner)
@@ -42,7 +33,7 @@ CustomerWindow::CustomerWindow(QWidget *owner)
 
 void CustomerWindow::addCustomer()
 {
-    if (!mayChange())
+    if (!admin::settingsRightGranted())
         return;
     if (admin::customerRowPending(*m_数据源1)) {
         msg::info(QStringLiteral("已有新记录！"));
@@ -53,7 +44,7 @@ void CustomerWindow::addCustomer()
 
 void CustomerWindow::deleteCustomer()
 {
-    if (!mayChange())
+    if (!admin::settingsRightGranted())
         return;
     m_数据源1->deleteRows(m_表格1->selectionFirstRow(), 1);
 }

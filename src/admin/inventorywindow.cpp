@@ -1,4 +1,5 @@
 #include "admin/inventorywindow.h"
+#include "admin/rightshandlers.h"
 #include "admin/masterdata.h"
 #include "admin/stocklist.h"
 #include "admin/stocksync.h"
@@ -13,14 +14,6 @@
 namespace kv {
 
 namespace {
-
-bool mayChange()
-{
-    if (session().rightsLevel >= 1)
-        return true;
-    msg::info(QStringLiteral("无设置权限！"));
-    return false;
-}
 
 const QString syncWarning()
 {
@@ -80,21 +73,21 @@ InventoryWindow::InventoryWindow(QWidget *owner)
 
 void InventoryWindow::addStockItem()
 {
-    if (!mayChange())
+    if (!admin::settingsRightGranted())
         return;
     m_数据源1->appendRows(1);
 }
 
 void InventoryWindow::deleteStockItem()
 {
-    if (!mayChange())
+    if (!admin::settingsRightGranted())
         return;
     m_数据源1->deleteRows(m_表格1->selectionFirstRow(), 1);
 }
 
 void InventoryWindow::insertStockRow()
 {
-    if (!mayChange())
+    if (!admin::settingsRightGranted())
         return;
     if (!admin::insertBlankRow(*m_数据源1, m_表格1->selectionFirstRow()))
         msg::info(QStringLiteral("插入失败：库存库写入出错，库存未改变！"), QStringLiteral("错误"));
@@ -102,7 +95,7 @@ void InventoryWindow::insertStockRow()
 
 void InventoryWindow::syncStock()
 {
-    if (!mayChange())
+    if (!admin::settingsRightGranted())
         return;
     if (!msg::question(syncWarning(), QStringLiteral("警告")))
         return;

@@ -1,4 +1,5 @@
 #include "admin/settingswindow.h"
+#include "admin/rightshandlers.h"
 #include "admin/categorywindow.h"
 #include "admin/customerwindow.h"
 #include "admin/inventorywindow.h"
@@ -214,10 +215,8 @@ SettingsWindow::SettingsWindow(QWidget *owner)
 
 void SettingsWindow::selectSettingsPage()
 {
-    if (session().rightsLevel < 1) {
-        msg::info(QStringLiteral("无设置权限！"));
+    if (!admin::settingsRightGranted())
         return;
-    }
     auto show = [this](QWidget *page) {
         for (QWidget *p : {static_cast<QWidget *>(m_画板1), static_cast<QWidget *>(m_画板2), static_cast<QWidget *>(m_画板3)})
             p->setVisible(p == page);

@@ -1,4 +1,5 @@
 #include "admin/stockpathdialog.h"
+#include "admin/rightshandlers.h"
 #include "admin/stockpath.h"
 #include "data/session.h"
 #include "data/tables.h"
@@ -57,10 +58,8 @@ StockPathDialog::StockPathDialog(QWidget *owner)
 
 void StockPathDialog::saveStockPath()
 {
-    if (session().rightsLevel < 1) {
-        msg::info(QStringLiteral("无设置权限！"));
+    if (!admin::settingsRightGranted())
         return;
-    }
     const QString folder = admin::stockFolderFromParts(m_编辑框1->text(), m_组合框1->currentText(), m_编辑框2->text());
     m_数据源2->setCell(1, admin::stockFolderField, folder);
     close();

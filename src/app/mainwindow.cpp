@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "admin/rightshandlers.h"
 #include "app/otherwindows.h"
 #include "data/session.h"
 #include "data/tables.h"
@@ -357,10 +358,8 @@ void MainWindow::openStatisticsWindow()
 
 void MainWindow::openSettingsWindow()
 {
-    if (session().rightsLevel < 1) {
-        msg::info(QStringLiteral("无设置权限！"));
+    if (!admin::settingsRightGranted())
         return;
-    }
     openWindow<SettingsWindow>();
     for (DataSource *s : {u.数据源1, u.数据源2, u.数据源3, u.数据源4, u.数据源5, u.数据源6, u.数据源7})
         s->redisplay();

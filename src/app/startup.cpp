@@ -7,16 +7,13 @@
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
+#include "app/startupprobe.h"
 #include "platform/translations.h"
 #include "upkeep/foldercopy.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
 #include <QLockFile>
-#include <QFontDatabase>
-#include <QTimer>
-#include <cstdio>
 
 namespace kv {
 
@@ -68,34 +65,6 @@ QString lockDataFolder(QLockFile &lock)
     return QStringLiteral("无法锁定数据文件夹：") + lib + QStringLiteral("\n请检查程序文件夹的写入权限。");
 }
 
-namespace {
-
-// For the start-up benchmark: with KORVANEL_EXIT_WHEN_SHOWN set, the login
-// window's first paint writes "shown" on standard output and closes it.
-class ShownProbe : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            auto *window = static_cast<QWidget *>(watched);
-            // Runs once the paint is on the screen.
-            QTimer::singleShot(0, window, [window] {
-                std::fputs("shown\n", stdout);
-                std::fflush(stdout);
-                window->close();
-            });
-        }
-        return false;
-    }
-
-private:
-    bool m_seen = false;
-};
-
-} // namespace
-
 int startProgram()
 {
     auto *login = new LoginWindow;
@@ -118,14 +87,8 @@ int runProgram(int argc, char *argv[])
     QApplication::setWindowIcon(art::icon(QStringLiteral("program_icon")));
     // Lets a desktop match the windows to the menu entry korvanel.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("korvanel"));
-    for (const char *family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC"}) {
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            QFont font(QString::fromLatin1(family));
-            font.setPixelSize(12);
-            QApplication::setFont(font);
-            break;
-        }
-    }
+    if (const std::optional<QFont> font = chooseProgramFont())
+        QApplication::setFont(*font);
     // Every data path (lib, backup, help) is relative to the program folder.
     const QString folder = QCoreApplication::applicationDirPath();
     QDir::setCurrent(folder);

@@ -57,9 +57,10 @@ bool paint(QPainter &painter, const QString &picture, const QRectF &rect)
 
 namespace {
 
-// Draws the picture only at the sizes somebody asks for, when asked: a window
-// system wants one or two sizes, and drawing all of them up front would hold
-// up the first window.
+// Draws the picture only at the sizes somebody asks for, when asked: drawing
+// a row of sizes up front would hold up the first window. It lists no sizes
+// of its own, as a scalable picture; a window system then asks for the few
+// it uses.
 class PictureIconEngine : public QIconEngine {
 public:
     explicit PictureIconEngine(QSvgRenderer *renderer) : m_renderer(renderer) {}
@@ -94,12 +95,6 @@ public:
     }
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
-
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
-    {
-        return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128),
-                QSize(256, 256)};
-    }
 
     QIconEngine *clone() const override { return new PictureIconEngine(m_renderer); }
     QString key() const override { return QStringLiteral("kv-picture"); }

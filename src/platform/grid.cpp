@@ -117,6 +117,20 @@ void Grid::setDefaultBackground(const QColor &colour)
     setPalette(pal);
 }
 
+void Grid::scaleSheet(double factor, bool fitWithin)
+{
+    QHeaderView *columns = horizontalHeader();
+    for (int c = 0; c < columns->count(); ++c)
+        setColumnWidth(c, fitWithin ? int(columnWidth(c) * factor) : qRound(columnWidth(c) * factor));
+    QHeaderView *rows = verticalHeader();
+    for (int r = 0; r < rows->count(); ++r)
+        setRowHeight(r, qMax(1, qRound(rowHeight(r) * factor)));
+    QFont scaled = font();
+    if (scaled.pixelSize() > 0)
+        scaled.setPixelSize(qMax(1, qRound(scaled.pixelSize() * factor)));
+    setFont(scaled);
+}
+
 void Grid::applyFormat()
 {
     if (!m_source)

@@ -1,4 +1,5 @@
 #include "platform/recordtable_p.h"
+#include "platform/paths.h"
 #include <QDir>
 #include <QFile>
 #include <cctype>
@@ -258,8 +259,15 @@ bool journalRefersTo(const QString &journal, const QByteArray &superName)
 
 int recoverDataFolder(const QString &folder)
 {
+    // Runs at every start: the folder is read once (thousands of formula
+    // files) and again only when a rollback has removed journals.
     const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    // Only journals and super-journals matter here ("<db>-journal", "<db>-mj…").
+    const auto journalLike = [](std::string_view name) {
+        return name.ends_with("-journal") || name.find("-mj") != std::string_view::npos;
+    };
+    const QStringList names = paths::fileNamesIn(folder, journalLike);
+    bool opened = false;
     // Opening a database reads it, which rolls back its hot journal (and the
     // companion's, attached at open).
     for (const QString &name : names) {
@@ -268,10 +276,12 @@ int recoverDataFolder(const QString &folder)
         QString base = name.chopped(8);
         if (base.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive))
             base = base.chopped(4) + QStringLiteral(".edb");
-        if (base.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive) && dir.exists(base))
+        if (base.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive) && dir.exists(base)) {
             RecordTable::open(dir.filePath(base));
+            opened = true;
+        }
     }
-    const QStringList after = dir.entryList(QDir::Files | QDir::Hidden);
+    const QStringList after = opened ? paths::fileNamesIn(folder, journalLike) : names;
     QStringList journals;
     for (const QString &name : after)
         if (name.endsWith(QLatin1String("-journal")))

@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #ifndef Q_OS_WIN
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -266,6 +269,30 @@ QString formulaFilePath(const QString &code)
         return {};
     const QString path = resolveDatabase(name);
     return insideDataFolder(path) ? path : QString();
+}
+
+QStringList fileNamesIn(const QString &folder, bool (*keep)(std::string_view name))
+{
+    QStringList names;
+    const QByteArray path = QFile::encodeName(folder);
+    DIR *dir = ::opendir(path.constData());
+    if (!dir)
+        return names;
+    const int fd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (keep && !keep(entry->d_name))
+            continue;
+        bool file = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            // Some file systems do not say; a link counts as what it points to.
+            struct stat info;
+            file = ::fstatat(fd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+        }
+        if (file)
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    return names;
 }
 
 } // namespace kv::paths

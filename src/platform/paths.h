@@ -4,6 +4,8 @@
 // and file names are matched without regard to case, and a record-database
 // name without an extension means the ".edb" file.
 #include <QString>
+#include <QStringList>
+#include <string_view>
 
 namespace kv::paths {
 
@@ -43,5 +45,11 @@ bool isSystemTableName(const QString &code);
 QString formulaFileName(const QString &code);
 // formulaFileName() as an absolute ".edb" path inside "lib"; empty when refused.
 QString formulaFilePath(const QString &code);
+
+// The names of the files (not folders) in a folder, in the order the folder
+// holds them; empty when it cannot be read. Reads the folder only, so a data
+// folder of thousands of formulas is listed in a moment. With `keep`, only
+// the names it accepts (given as the stored bytes) are decoded and listed.
+QStringList fileNamesIn(const QString &folder, bool (*keep)(std::string_view name) = nullptr);
 
 } // namespace kv::paths

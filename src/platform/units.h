@@ -159,6 +159,10 @@ public:
     void setDefaultBackground(const QColor &colour);
     // Applies the source's sheet format (column widths, row heights, spans).
     void applyFormat();
+    // Shows the sheet at `factor` of its size: column widths, row heights
+    // and the font. With `fitWithin`, widths are rounded down, so a sheet
+    // scaled to fit a width does not overshoot it.
+    void scaleSheet(double factor, bool fitWithin = false);
 Q_SIGNALS:
     void gotFocus();
     void cellEdited(int row, int column);    // the user changed a cell

@@ -17,22 +17,8 @@ namespace {
 
 const QString pickingTemplate() { return QStringLiteral("lib\\领料单模板.grd"); }
 const QColor screenBackground() { return QColor(238, 245, 253); }
+// The sheet is shown smaller than its printed size, so its whole width fits.
 constexpr double displayScale = 0.9;
-
-// Shows the sheet smaller than its printed size, so the whole width fits.
-void scaleGrid(Grid *grid, double factor)
-{
-    QHeaderView *columns = grid->horizontalHeader();
-    for (int c = 0; c < columns->count(); ++c)
-        grid->setColumnWidth(c, qRound(grid->columnWidth(c) * factor));
-    QHeaderView *rows = grid->verticalHeader();
-    for (int r = 0; r < rows->count(); ++r)
-        grid->setRowHeight(r, qMax(1, qRound(grid->rowHeight(r) * factor)));
-    QFont font = grid->font();
-    if (font.pixelSize() > 0)
-        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
-    grid->setFont(font);
-}
 
 } // namespace
 
@@ -92,7 +78,7 @@ void PickingListWindow::fillPickingList()
     production::fillPickingSheet(*m_数据源1, handoff, session().login.weightUnit, *m_数据源4, m_mainMaterials.data(),
                                  QDate::currentDate());
     m_表格1->applyFormat();
-    scaleGrid(m_表格1, displayScale);
+    m_表格1->scaleSheet(displayScale);
     m_表格1->clearSelection(); // the cursor stays, without a highlighted title
     m_表格1->setDefaultBackground(m_printed ? QColor(Qt::white) : screenBackground());
 }

@@ -20,22 +20,8 @@ namespace {
 
 const QString orderTemplate() { return QStringLiteral("lib\\生产单模板.grd"); }
 const QString queryKind() { return QStringLiteral("生产单记录"); }
+// The sheet is shown smaller than its printed size, so its whole width fits.
 constexpr double displayScale = 0.9;
-
-// Shows a sheet smaller than its printed size.
-void scaleGrid(Grid *grid, double factor)
-{
-    QHeaderView *columns = grid->horizontalHeader();
-    for (int c = 0; c < columns->count(); ++c)
-        grid->setColumnWidth(c, qRound(grid->columnWidth(c) * factor));
-    QHeaderView *rows = grid->verticalHeader();
-    for (int r = 0; r < rows->count(); ++r)
-        grid->setRowHeight(r, qMax(1, qRound(grid->rowHeight(r) * factor)));
-    QFont font = grid->font();
-    if (font.pixelSize() > 0)
-        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
-    grid->setFont(font);
-}
 
 QLabel *label(const char *text, const char *name, QWidget *parent, int left, int top, int width, int height)
 {
@@ -90,7 +76,7 @@ QueryWindow::QueryWindow(QWidget *owner)
     m_表格1->setDefaultBackground(QColor(239, 247, 252));
     m_表格1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_表格1->verticalHeader()->setDefaultSectionSize(20);
-    scaleGrid(m_表格1, displayScale);
+    m_表格1->scaleSheet(displayScale);
     // Wide enough for a day, a serial number and a customer; fixed, since
     // measuring 60,000 rows would cost more than the query.
     const int widths[] = {112, 176, 96, 72, 168, 104};
@@ -183,7 +169,7 @@ bool QueryWindow::loadTemplate()
 void QueryWindow::applyReprintFormat()
 {
     m_表格2->applyFormat();
-    scaleGrid(m_表格2, displayScale);
+    m_表格2->scaleSheet(displayScale);
     m_表格2->setDefaultBackground(Qt::white);
 }
 

@@ -44,16 +44,7 @@ void fitSheetWidth(Grid *grid)
         total += grid->columnWidth(c);
     if (total <= available || total <= 0)
         return;
-    const double factor = double(available) / total;
-    for (int c = 0; c < columns->count(); ++c)
-        grid->setColumnWidth(c, int(grid->columnWidth(c) * factor));
-    QHeaderView *rows = grid->verticalHeader();
-    for (int r = 0; r < rows->count(); ++r)
-        grid->setRowHeight(r, qMax(1, qRound(grid->rowHeight(r) * factor)));
-    QFont font = grid->font();
-    if (font.pixelSize() > 0)
-        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
-    grid->setFont(font);
+    grid->scaleSheet(double(available) / total, true);
 }
 
 } // namespace
