@@ -174,6 +174,7 @@ private Q_SLOTS:
     void tableIsCopiedBeforeOrAfterAWrite();
     void writerCannotCommitWhileTheCopyHoldsTheLock_data();
     void writerCannotCommitWhileTheCopyHoldsTheLock();
+    void copyKeepsTheLocksOfTheProgramsConnections_data();
     void copyKeepsTheLocksOfTheProgramsConnections();
     void jointWritesAreCopiedWhole();
 
@@ -278,16 +279,30 @@ void TestCopyLock::writerCannotCommitWhileTheCopyHoldsTheLock()
     QCOMPARE(otherProcess ? runToEnd(QStringLiteral("commit"), table) : tryCommit(table), SQLITE_OK);
 }
 
+void TestCopyLock::copyKeepsTheLocksOfTheProgramsConnections_data()
+{
+    QTest::addColumn<QString>("copy");
+    QTest::newRow("first backup") << QStringLiteral("backup");
+    QTest::newRow("backup of unchanged files") << QStringLiteral("backup again");
+    QTest::newRow("restore keeping unchanged files") << QStringLiteral("restore");
+}
+
 void TestCopyLock::copyKeepsTheLocksOfTheProgramsConnections()
 {
+    QFETCH(QString, copy);
+    if (copy != QLatin1String("backup"))
+        QVERIFY(datacopies::backupDataFolder().ok);
     // One of the program's connections is reading the table: it holds SHARED.
     sqlite3 *reader = nullptr;
     QCOMPARE(sqlite3_open_v2(QFile::encodeName(orderTable()).constData(), &reader, SQLITE_OPEN_READWRITE, nullptr),
              SQLITE_OK);
     QVERIFY(exec(reader, "BEGIN; SELECT count(*) FROM kv_records;"));
-    const foldercopy::Result result = datacopies::backupDataFolder();
-    QVERIFY(result.ok);
+    const foldercopy::Result result = copy == QLatin1String("restore")
+                                          ? datacopies::restoreDataFolder(datacopies::backupFolder())
+                                          : datacopies::backupDataFolder();
+    QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(result.waited, 0);
+    QCOMPARE(result.reused > 0, copy != QLatin1String("backup"));
     // The copy opened and closed the file; the reader's lock still stops a
     // writer elsewhere until the reader ends.
     QCOMPARE(runToEnd(QStringLiteral("commit"), orderTable()), SqliteBusy);

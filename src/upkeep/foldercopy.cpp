@@ -9,10 +9,12 @@
 #include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -79,6 +81,43 @@ bool flushFileSystemOf(const QString &dir)
     ::close(fd);
     return ok;
 }
+
+bool removeTreeAt(int parentFd, const char *name)
+{
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    DIR *d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return false;
+    }
+    // All names first: entries are not removed while the listing runs.
+    std::vector<std::pair<std::string, bool>> entries;
+    while (const dirent *e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        bool dir = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            dir = ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.emplace_back(e->d_name, dir);
+    }
+    bool ok = true;
+    for (const auto &[entry, dir] : entries) {
+        if (dir)
+            ok = removeTreeAt(fd, entry.c_str()) && ok;
+        else if (::unlinkat(fd, entry.c_str(), 0) != 0 && errno != ENOENT)
+            ok = false;
+    }
+    ::closedir(d);
+    return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 ? ok : errno == ENOENT && ok;
+}
+
+// Removes a folder with everything in it, one unlink per entry (no file
+// information gathered per entry: an old backup holds thousands of files).
+bool removeTree(const QString &path) { return removeTreeAt(AT_FDCWD, native(path).constData()); }
 
 QString parentOf(const QString &path) { return QFileInfo(path).absolutePath(); }
 
@@ -274,21 +313,22 @@ bool hasJournal(const QString &path)
 }
 
 // A record file opened through SQLite's own file layer (no connection: no
-// schema read, no page cache) and held under SHARED, taken as SQLite's
-// reader takes it (a read lock on the PENDING byte while the SHARED range is
-// read-locked, then the PENDING byte let go), at once or not at all. While
+// schema read, no page cache). lockShared() takes SHARED as SQLite's reader
+// takes it (a read lock on the PENDING byte while the SHARED range is
+// read-locked, then the PENDING byte let go), at once or not at all; while
 // it is held no writer, in this program or another, can reach EXCLUSIVE, so
 // nothing can change the file. SQLite keeps one account of the locks this
 // process holds on a file; going through its layer keeps this lock in that
 // account, and closing the handle never drops a lock one of the program's
 // connections holds (closing a descriptor of our own would: POSIX locks
-// belong to the process, not to the descriptor).
-class LockedFile {
+// belong to the process, not to the descriptor). So every read of a live
+// record file goes through this handle.
+class SqliteFile {
 public:
-    LockedFile() = default;
-    LockedFile(const LockedFile &) = delete;
-    LockedFile &operator=(const LockedFile &) = delete;
-    ~LockedFile()
+    SqliteFile() = default;
+    SqliteFile(const SqliteFile &) = delete;
+    SqliteFile &operator=(const SqliteFile &) = delete;
+    ~SqliteFile()
     {
         if (m_file && m_file->pMethods) {
             if (m_locked)
@@ -299,49 +339,78 @@ public:
         sqlite3_free_filename(m_name);
     }
 
-    bool lock(const QByteArray &path)
+    bool open(const QByteArray &path)
     {
-        m_vfs = sqlite3_vfs_find(nullptr);
-        if (!m_vfs)
+        sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+        if (!vfs)
             return false;
         // A name as SQLite hands it to its file layer, with the names of the
         // journal and WAL beside it.
         m_name = sqlite3_create_filename(path.constData(), (path + "-journal").constData(),
                                          (path + "-wal").constData(), 0, nullptr);
-        m_file = static_cast<sqlite3_file *>(sqlite3_malloc(m_vfs->szOsFile));
+        m_file = static_cast<sqlite3_file *>(sqlite3_malloc(vfs->szOsFile));
         if (!m_name || !m_file)
             return false;
-        std::memset(static_cast<void *>(m_file), 0, size_t(m_vfs->szOsFile));
+        std::memset(static_cast<void *>(m_file), 0, size_t(vfs->szOsFile));
         int flags = 0;
-        if (m_vfs->xOpen(m_vfs, m_name, m_file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) != SQLITE_OK
-            || !m_file->pMethods)
-            return false;
+        return vfs->xOpen(vfs, m_name, m_file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) == SQLITE_OK
+               && m_file->pMethods;
+    }
+
+    bool lockShared()
+    {
         m_locked = m_file->pMethods->xLock(m_file, SQLITE_LOCK_SHARED) == SQLITE_OK;
         return m_locked;
     }
 
-    // One of our record files, in rollback-journal mode (in WAL mode a
-    // writer changes the file under other locks than these).
-    bool isPlainRecordFile() const
+    // The SQLite header; false for a file too short to hold one (a short
+    // read is not SQLITE_OK).
+    bool header(uchar (&h)[100]) const
     {
-        sqlite3_int64 size = 0;
-        uchar h[100];
-        if (m_file->pMethods->xFileSize(m_file, &size) != SQLITE_OK || size < 100
-            || m_file->pMethods->xRead(m_file, h, 100, 0) != SQLITE_OK)
-            return false;
-        const quint32 id = quint32(h[68]) << 24 | quint32(h[69]) << 16 | quint32(h[70]) << 8 | quint32(h[71]);
-        return std::memcmp(h, "SQLite format 3", 16) == 0 && h[18] == 1 && h[19] == 1
-               && id == quint32(recordfile::ApplicationId);
+        return m_file->pMethods->xRead(m_file, h, 100, 0) == SQLITE_OK && std::memcmp(h, "SQLite format 3", 16) == 0;
     }
+
+    // One of our record files (its header carries our application id).
+    bool isRecordFile() const
+    {
+        uchar h[100];
+        return header(h) && isOurs(h);
+    }
+
+    // One of our record files, in rollback-journal mode (in WAL mode a
+    // writer changes the file under other locks than these); its header.
+    bool isPlainRecordFile(uchar (&h)[100]) const { return header(h) && isOurs(h) && h[18] == 1 && h[19] == 1; }
 
     sqlite3_file *get() const { return m_file; }
 
 private:
-    sqlite3_vfs *m_vfs = nullptr;
+    static bool isOurs(const uchar (&h)[100])
+    {
+        const quint32 id = quint32(h[68]) << 24 | quint32(h[69]) << 16 | quint32(h[70]) << 8 | quint32(h[71]);
+        return id == quint32(recordfile::ApplicationId);
+    }
+
     decltype(sqlite3_create_filename(nullptr, nullptr, nullptr, 0, nullptr)) m_name = nullptr;
     sqlite3_file *m_file = nullptr;
     bool m_locked = false;
 };
+
+bool isLiveRecordFile(const QString &path)
+{
+    SqliteFile f;
+    return f.open(native(path)) && f.isRecordFile();
+}
+
+// The change counter of a live record file, read through SQLite's layer.
+bool counterOfLive(const QString &path, quint32 *counter)
+{
+    SqliteFile f;
+    uchar h[100];
+    if (!f.open(native(path)) || !f.header(h))
+        return false;
+    *counter = changeCounter(reinterpret_cast<const char *>(h));
+    return true;
+}
 
 struct Copier {
     QString stage;
@@ -396,24 +465,29 @@ struct Copier {
         FileStamp a, b;
         quint32 ca = 0, cb = 0;
         return !hasJournal(live) && stampOf(from, &a) && stampOf(live, &b) && sameStamp(a, b)
-               && counterOfCopy(from, &ca) && counterOfCopy(live, &cb) && ca == cb
+               && counterOfCopy(from, &ca) && counterOfLive(live, &cb) && ca == cb
                && ::link(native(live).constData(), native(to).constData()) == 0;
     }
 
     // A locked record file copied from SQLite's own file handle: the copy
     // is byte-identical (same change counter) and carries the source's
     // modification time; an earlier copy proven identical is linked instead.
-    Outcome lockedFile(sqlite3_file *file, const QString &sourcePath, const QString &name)
+    // `knownHeader`: the header already read under this lock, if any.
+    Outcome lockedFile(sqlite3_file *file, const QString &sourcePath, const QString &name,
+                       const uchar *knownHeader = nullptr)
     {
         if (!step(QStringLiteral("copy ") + name))
             return Outcome::WriteFailed;
-        sqlite3_int64 size = 0;
-        FileStamp stamp;
-        if (file->pMethods->xFileSize(file, &size) != SQLITE_OK || !stampOf(sourcePath, &stamp))
+        FileStamp stamp; // taken under the lock: no writer can change the file now
+        if (!stampOf(sourcePath, &stamp))
             return Outcome::ReadFailed;
-        stamp.size = size;
+        const sqlite3_int64 size = stamp.size;
         char header[100];
-        const bool hasHeader = size >= 100 && file->pMethods->xRead(file, header, 100, 0) == SQLITE_OK;
+        bool hasHeader = knownHeader != nullptr;
+        if (hasHeader)
+            std::memcpy(header, knownHeader, sizeof header);
+        else
+            hasHeader = size >= 100 && file->pMethods->xRead(file, header, 100, 0) == SQLITE_OK;
 
         const QString target = stage + QLatin1Char('/') + name;
         const QString old = oldTarget.isEmpty() ? QString() : oldNames.find(name);
@@ -466,43 +540,27 @@ struct Copier {
 
     // The common case of a live table, without a connection: both files
     // opened through SQLite's file layer and locked as SQLite's reader locks
-    // them (see LockedFile), then copied as they lie. Whatever needs SQLite
+    // them (see SqliteFile), then copied as they lie. Whatever needs SQLite
     // itself is left to the connection in liveTable(): a journal beside
     // either file (a hot one to roll back, or a writer under way), a lock
     // that cannot be had at once (a writer committing), a file that is not
     // ours or not in rollback-journal mode. False when nothing was done.
     bool quickTable(const QString &edb, const QString &edbName, const QString &edt, const QString &edtName)
     {
-        LockedFile edbFile, edtFile;
-        if (!edbFile.lock(native(edb)) || !edbFile.isPlainRecordFile())
+        SqliteFile edbFile, edtFile;
+        uchar edbHeader[100], edtHeader[100];
+        if (!edbFile.open(native(edb)) || !edbFile.lockShared() || !edbFile.isPlainRecordFile(edbHeader))
             return false;
-        if (!edt.isEmpty() && (!edtFile.lock(native(edt)) || !edtFile.isPlainRecordFile()))
+        if (!edt.isEmpty()
+            && (!edtFile.open(native(edt)) || !edtFile.lockShared() || !edtFile.isPlainRecordFile(edtHeader)))
             return false;
         // After the locks: from here no writer can start changing either file.
         if (hasJournal(edb) || (!edt.isEmpty() && hasJournal(edt)))
             return false;
-        wrote(edbName, lockedFile(edbFile.get(), edb, edbName));
+        wrote(edbName, lockedFile(edbFile.get(), edb, edbName, edbHeader));
         if (!edt.isEmpty() && !writeFailed)
-            wrote(edtName, lockedFile(edtFile.get(), edt, edtName));
+            wrote(edtName, lockedFile(edtFile.get(), edt, edtName, edtHeader));
         return true;
-    }
-
-    // The fast proof that a live record file is unchanged since its earlier
-    // copy, without opening SQLite: size, modification time and the header's
-    // change counter equal, with no journal beside it before and after the
-    // look (a writer creates its journal before it touches the file). The
-    // earlier copy is linked, so no live byte is read at all.
-    bool unchangedSinceLastCopy(const QString &path, const QString &name)
-    {
-        const QString old = oldTarget.isEmpty() ? QString() : oldNames.find(name);
-        if (old.isEmpty() || !step(QStringLiteral("copy ") + name) || hasJournal(path))
-            return false;
-        const QString oldPath = oldTarget + QLatin1Char('/') + old;
-        FileStamp a, b;
-        quint32 ca = 0, cb = 0;
-        return stampOf(path, &a) && stampOf(oldPath, &b) && sameStamp(a, b) && counterOfCopy(path, &ca)
-               && counterOfCopy(oldPath, &cb) && ca == cb && !hasJournal(path)
-               && ::link(native(oldPath).constData(), native(stage + QLatin1Char('/') + name).constData()) == 0;
     }
 
     // Both files of a record database of the data folder in use, as one
@@ -511,21 +569,10 @@ struct Copier {
     {
         const QString edb = dir + QLatin1Char('/') + edbName;
         const QString edt = edtName.isEmpty() ? QString() : dir + QLatin1Char('/') + edtName;
-        if (unchangedSinceLastCopy(edb, edbName) && (edt.isEmpty() || unchangedSinceLastCopy(edt, edtName))) {
-            // Both linked: nothing to read.
-            wrote(edbName, Outcome::Reused);
-            if (!edt.isEmpty())
-                wrote(edtName, Outcome::Reused);
-            return;
-        }
-        // Undo a half reuse: the locked copy below writes both afresh.
-        ::unlink(native(stage + QLatin1Char('/') + edbName).constData());
-        if (!edt.isEmpty())
-            ::unlink(native(stage + QLatin1Char('/') + edtName).constData());
         if (quickTable(edb, edbName, edt, edtName))
             return;
-        const bool edbOurs = recordfile::isRecordFile(edb, nullptr);
-        const bool edtOurs = !edt.isEmpty() && recordfile::isRecordFile(edt, nullptr);
+        const bool edbOurs = isLiveRecordFile(edb);
+        const bool edtOurs = !edt.isEmpty() && isLiveRecordFile(edt);
         // A file that is not ours is copied as it lies, unless a journal
         // beside it means its bytes may be half written.
         auto foreign = [&](const QString &path, const QString &name) {
@@ -698,7 +745,7 @@ bool finishOld(const QString &target, const QString &old)
     syncDirectory(target);
     if (!step(QStringLiteral("remove old")))
         return false;
-    return QDir(old).removeRecursively();
+    return removeTree(old);
 }
 
 } // namespace
@@ -728,7 +775,7 @@ bool recoverSwap(const QString &target)
     bool ok = true;
     // An unfinished staging folder is thrown away: the target is intact.
     if (exists(staging))
-        ok = QDir(staging).removeRecursively() && ok;
+        ok = removeTree(staging) && ok;
     // A complete copy waiting to be swapped in is swapped in.
     if (isDirectory(ready)) {
         if (exists(old) && isDirectory(target))
@@ -780,7 +827,7 @@ Result copyFolder(const Job &job)
         return result;
     }
     auto abandon = [&](const QString &why) {
-        QDir(staging).removeRecursively();
+        removeTree(staging);
         result.ok = false;
         result.error = why;
         return result;
@@ -856,7 +903,7 @@ Result copyFolder(const Job &job)
         return abandon(QStringLiteral("无法替换文件夹：") + describeFolder(target));
     syncDirectory(parentOf(target));
     if (job.beforeSwap && !job.beforeSwap()) {
-        QDir(ready).removeRecursively();
+        removeTree(ready);
         if (job.afterSwap)
             job.afterSwap();
         result.error = QStringLiteral("有数据表正在使用，无法替换：") + describeFolder(target);
@@ -871,7 +918,7 @@ Result copyFolder(const Job &job)
     if (!swapped && isDirectory(old) && !isDirectory(target))
         renamePath(old, target); // back to the folder as it was
     if (!swapped && isDirectory(target))
-        QDir(ready).removeRecursively();
+        removeTree(ready);
     syncDirectory(parentOf(target));
     if (job.afterSwap)
         job.afterSwap();

@@ -12,11 +12,14 @@
 //
 // Only record databases (*.edb), their companions (*.edt) and report
 // templates (*.grd) are copied; journals never are. A record database of the
-// data folder in use is read under SQLite's own shared lock (after SQLite
-// has rolled back a hot journal), both files of a table in one read
-// transaction, so the copy is a consistent snapshot. A journal found in a
-// backup or snapshot folder can only be an older version's leftover and is
-// never applied nor carried on.
+// data folder in use is read under SQLite's own shared lock, taken on both
+// files of a table before either is copied, so the copy is a consistent
+// snapshot. The lock is taken through SQLite's file layer without a
+// connection; a table with a journal beside it (a hot one to roll back, a
+// writer under way) or whose lock cannot be had at once is read through a
+// connection's read transaction instead, after SQLite has rolled back a hot
+// journal. A journal found in a backup or snapshot folder can only be an
+// older version's leftover and is never applied nor carried on.
 #include <QString>
 #include <QStringList>
 #include <functional>
