@@ -21,11 +21,31 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace kv;
 using kvtest::Material;
 
 namespace {
+
+// How the store looks a serial number up in the saved lines, as SQLite plans it.
+QString serialLookupPlan()
+{
+    const QByteArray file = QFile::encodeName(paths::resolveDatabase(tables::productionLineTable()));
+    sqlite3 *db = nullptr;
+    QString plan;
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, "EXPLAIN QUERY PLAN SELECT 1 FROM kv_records WHERE f2 = ?1 LIMIT 1", -1, &s,
+                               nullptr)
+            == SQLITE_OK)
+            while (sqlite3_step(s) == SQLITE_ROW)
+                plan += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 3)));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return plan;
+}
 
 const QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
 
@@ -450,6 +470,8 @@ private Q_SLOTS:
 
         ProductionOrderWindow *order = openOrder(main);
         order->fillProductionOrder();
+        // Each number tried is looked up by index, not by reading every line.
+        QVERIFY2(serialLookupPlan().contains(QLatin1String("INDEX kv_lines_serial")), qPrintable(serialLookupPlan()));
         QCOMPARE(order->serialNumber(), QStringLiteral("SCD-") + today() + expected);
         QVERIFY(!serials.contains(order->serialNumber()));
         QCOMPARE(kvtest::storedCounter(), expected);

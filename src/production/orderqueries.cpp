@@ -24,8 +24,10 @@ using fieldcodec::Raw;
 #define KV_REGULAR_DAY \
     "(typeof(f1) = 'text' AND length(f1) = 19 AND f1 >= '1000' AND datetime(f1, '+0 days') IS f1)"
 
+#define KV_SERIAL_INDEX "CREATE INDEX IF NOT EXISTS kv_lines_serial ON kv_records(f2);"
+
 const char *const indexSql = "CREATE INDEX IF NOT EXISTS kv_lines_day ON kv_records(f1);"
-                             "CREATE INDEX IF NOT EXISTS kv_lines_serial ON kv_records(f2);"
+                             KV_SERIAL_INDEX
                              "CREATE INDEX IF NOT EXISTS kv_lines_product ON kv_records(f4);"
                              "CREATE INDEX IF NOT EXISTS kv_lines_material ON kv_records(f9);"
                              "CREATE INDEX IF NOT EXISTS kv_lines_odd_day ON kv_records(f1) WHERE NOT " KV_REGULAR_DAY ";";
@@ -445,6 +447,13 @@ bool ensureLineIndexes(RecordTable *lines)
     }
     sqlite::exec(db, "ROLLBACK");
     return false;
+}
+
+bool ensureSerialIndex(RecordTable *lines)
+{
+    sqlite3 *db = lines ? lines->connection() : nullptr;
+    // Never inside a transaction of the store's: it would commit with it.
+    return db && sqlite3_get_autocommit(db) && sqlite::exec(db, KV_SERIAL_INDEX);
 }
 
 QVector<QueryResult> findOrders(RecordTable *lines, const DayRange &range)

@@ -74,4 +74,10 @@ QVector<QStringList> orderLines(RecordTable *lines, const QString &serial, const
 // the file cannot take them, which only makes the queries slower.
 bool ensureLineIndexes(RecordTable *lines);
 
+// Makes only the serial number's index (about a second once on a million
+// lines): the order window and every save look serial numbers up, and
+// without it each look reads the whole table. False when the file cannot
+// take it, which only makes the looks slower. Never inside a transaction.
+bool ensureSerialIndex(RecordTable *lines);
+
 } // namespace kv::production

@@ -1,5 +1,6 @@
 #include "production/orderstore.h"
 #include "platform/recordstore.h"
+#include "production/orderqueries.h"
 #include "production/serialnumber.h"
 
 namespace kv::production {
@@ -37,6 +38,10 @@ bool saveOrder(RecordTable *lines, RecordTable *settings, const QVector<FieldTex
 
     if (!step(SaveStep::Begin, 0))
         return fail(error, QStringLiteral("could not begin"));
+    // Serial numbers are looked up here and when the order window opens;
+    // the index is made with the first save (a table of years of orders
+    // from before it takes about a second, once).
+    ensureSerialIndex(lines);
     JointWrite write({lines, settings});
     if (!write.ok())
         return fail(error, write.error());
