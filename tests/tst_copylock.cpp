@@ -5,6 +5,7 @@
 // holds.
 #include "copysupport.h"
 #include "data/tables.h"
+#include "platform/recordreader.h"
 #include "testsupport.h"
 #include "upkeep/datacopies.h"
 #include <QtTest>
@@ -177,6 +178,8 @@ private Q_SLOTS:
     void copyKeepsTheLocksOfTheProgramsConnections_data();
     void copyKeepsTheLocksOfTheProgramsConnections();
     void jointWritesAreCopiedWhole();
+    void fileChecksKeepTheLocksOfTheProgramsConnections_data();
+    void fileChecksKeepTheLocksOfTheProgramsConnections();
 
 private:
     std::unique_ptr<kvtest::DataFolder> m_folder;
@@ -339,6 +342,44 @@ void TestCopyLock::jointWritesAreCopiedWhole()
     }
     QCOMPARE(writer.exitCode(), 0);
     qInfo("%d copies, %d of them taken while the writer worked", copies, midway);
+}
+
+// The checks that read a table file's header or its records while the file
+// is open elsewhere in the program (opening a table, the stock folder's look,
+// the read-only reader) keep the locks of the program's connections: one of
+// them reading the table still stops a writer elsewhere afterwards.
+void TestCopyLock::fileChecksKeepTheLocksOfTheProgramsConnections_data()
+{
+    QTest::addColumn<QString>("check");
+    QTest::newRow("record database check") << QStringLiteral("check");
+    QTest::newRow("read-only reader") << QStringLiteral("read");
+    QTest::newRow("table opened") << QStringLiteral("open");
+}
+
+void TestCopyLock::fileChecksKeepTheLocksOfTheProgramsConnections()
+{
+    QFETCH(QString, check);
+    sqlite3 *reader = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(orderTable()).constData(), &reader, SQLITE_OPEN_READWRITE, nullptr),
+             SQLITE_OK);
+    QVERIFY(exec(reader, "BEGIN; SELECT count(*) FROM kv_records;"));
+    if (check == QLatin1String("check")) {
+        QVERIFY(RecordTable::isRecordDatabase(orderTable()));
+    } else if (check == QLatin1String("read")) {
+        RecordSnapshot snapshot;
+        QVERIFY(readRecordsReadOnly(orderTable(), 2, &snapshot));
+        QCOMPARE(snapshot.rows.size(), m_lines);
+    } else {
+        auto table = RecordTable::open(orderTable());
+        QVERIFY(table);
+        QCOMPARE(table->recordCount(), m_lines);
+        table.reset();
+        db::closeAll();
+    }
+    QCOMPARE(runToEnd(QStringLiteral("commit"), orderTable()), SqliteBusy);
+    QVERIFY(exec(reader, "COMMIT"));
+    sqlite3_close(reader);
+    QCOMPARE(runToEnd(QStringLiteral("commit"), orderTable()), SQLITE_OK);
 }
 
 int main(int argc, char *argv[])

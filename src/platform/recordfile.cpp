@@ -1,5 +1,6 @@
 #include "platform/recordtable_p.h"
 #include "platform/paths.h"
+#include "platform/sqlitefile.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,15 +32,10 @@ QString companionPath(const QString &edbPath)
 // rolled back).
 bool isRecordFile(const QString &path, QString *error)
 {
-    QFile f(path);
-    QByteArray header;
-    if (f.open(QIODevice::ReadOnly))
-        header = f.read(100);
-    const auto id = [&] {
-        const auto *p = reinterpret_cast<const uchar *>(header.constData()) + 68;
-        return int(quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]));
-    };
-    if (header.size() == 100 && header.startsWith(QByteArrayView("SQLite format 3\0", 16)) && id() == ApplicationId)
+    // Read through SQLite's file layer: the file may be open, and locked, in
+    // one of the program's connections (see SqliteFile).
+    SqliteFile file;
+    if (file.open(path) && file.isRecordFile())
         return true;
     if (error)
         *error = QStringLiteral("not a record database: ") + path;

@@ -1,6 +1,7 @@
 #include "upkeep/foldercopy.h"
 #include "platform/paths.h"
 #include "platform/recordtable_p.h"
+#include "platform/sqlitefile.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -312,95 +313,6 @@ bool hasJournal(const QString &path)
     return exists(path + QStringLiteral("-journal")) || exists(path + QStringLiteral("-wal"));
 }
 
-// A record file opened through SQLite's own file layer (no connection: no
-// schema read, no page cache). lockShared() takes SHARED as SQLite's reader
-// takes it (a read lock on the PENDING byte while the SHARED range is
-// read-locked, then the PENDING byte let go), at once or not at all; while
-// it is held no writer, in this program or another, can reach EXCLUSIVE, so
-// nothing can change the file. SQLite keeps one account of the locks this
-// process holds on a file; going through its layer keeps this lock in that
-// account, and closing the handle never drops a lock one of the program's
-// connections holds (closing a descriptor of our own would: POSIX locks
-// belong to the process, not to the descriptor). So every read of a live
-// record file goes through this handle.
-class SqliteFile {
-public:
-    SqliteFile() = default;
-    SqliteFile(const SqliteFile &) = delete;
-    SqliteFile &operator=(const SqliteFile &) = delete;
-    ~SqliteFile()
-    {
-        if (m_file && m_file->pMethods) {
-            if (m_locked)
-                m_file->pMethods->xUnlock(m_file, SQLITE_LOCK_NONE);
-            m_file->pMethods->xClose(m_file);
-        }
-        sqlite3_free(m_file);
-        sqlite3_free_filename(m_name);
-    }
-
-    bool open(const QByteArray &path)
-    {
-        sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
-        if (!vfs)
-            return false;
-        // A name as SQLite hands it to its file layer, with the names of the
-        // journal and WAL beside it.
-        m_name = sqlite3_create_filename(path.constData(), (path + "-journal").constData(),
-                                         (path + "-wal").constData(), 0, nullptr);
-        m_file = static_cast<sqlite3_file *>(sqlite3_malloc(vfs->szOsFile));
-        if (!m_name || !m_file)
-            return false;
-        std::memset(static_cast<void *>(m_file), 0, size_t(vfs->szOsFile));
-        int flags = 0;
-        return vfs->xOpen(vfs, m_name, m_file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) == SQLITE_OK
-               && m_file->pMethods;
-    }
-
-    bool lockShared()
-    {
-        m_locked = m_file->pMethods->xLock(m_file, SQLITE_LOCK_SHARED) == SQLITE_OK;
-        return m_locked;
-    }
-
-    // The SQLite header; false for a file too short to hold one (a short
-    // read is not SQLITE_OK).
-    bool header(uchar (&h)[100]) const
-    {
-        return m_file->pMethods->xRead(m_file, h, 100, 0) == SQLITE_OK && std::memcmp(h, "SQLite format 3", 16) == 0;
-    }
-
-    // One of our record files (its header carries our application id).
-    bool isRecordFile() const
-    {
-        uchar h[100];
-        return header(h) && isOurs(h);
-    }
-
-    // One of our record files, in rollback-journal mode (in WAL mode a
-    // writer changes the file under other locks than these); its header.
-    bool isPlainRecordFile(uchar (&h)[100]) const { return header(h) && isOurs(h) && h[18] == 1 && h[19] == 1; }
-
-    sqlite3_file *get() const { return m_file; }
-
-private:
-    static bool isOurs(const uchar (&h)[100])
-    {
-        const quint32 id = quint32(h[68]) << 24 | quint32(h[69]) << 16 | quint32(h[70]) << 8 | quint32(h[71]);
-        return id == quint32(recordfile::ApplicationId);
-    }
-
-    decltype(sqlite3_create_filename(nullptr, nullptr, nullptr, 0, nullptr)) m_name = nullptr;
-    sqlite3_file *m_file = nullptr;
-    bool m_locked = false;
-};
-
-bool isLiveRecordFile(const QString &path)
-{
-    SqliteFile f;
-    return f.open(native(path)) && f.isRecordFile();
-}
-
 // The change counter of a live record file, read through SQLite's layer.
 bool counterOfLive(const QString &path, quint32 *counter)
 {
@@ -571,8 +483,8 @@ struct Copier {
         const QString edt = edtName.isEmpty() ? QString() : dir + QLatin1Char('/') + edtName;
         if (quickTable(edb, edbName, edt, edtName))
             return;
-        const bool edbOurs = isLiveRecordFile(edb);
-        const bool edtOurs = !edt.isEmpty() && isLiveRecordFile(edt);
+        const bool edbOurs = recordfile::isRecordFile(edb, nullptr);
+        const bool edtOurs = !edt.isEmpty() && recordfile::isRecordFile(edt, nullptr);
         // A file that is not ours is copied as it lies, unless a journal
         // beside it means its bytes may be half written.
         auto foreign = [&](const QString &path, const QString &name) {
