@@ -1,6 +1,7 @@
 // Windows: loading, activation events, Esc, close box, modal loads.
 #include "platform/art.h"
 #include "platform/units.h"
+#include "platform/waitcursor.h"
 #include "testsupport.h"
 #include "platform/window.h"
 #include <QApplication>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void resizedWindowDrawsPictureAtNewSize();
     void iconDrawnAtAskedSizes_data();
     void iconDrawnAtAskedSizes();
+    void waitCursorWhileWorking();
 };
 
 void TestWindow::cleanup()
@@ -323,6 +325,22 @@ void TestWindow::iconDrawnAtAskedSizes()
     // Drawn, not an empty square: the middle of the picture is opaque.
     QVERIFY(qAlpha(image.pixel(side / 2, side / 2)) > 0);
     QVERIFY(art::icon(QStringLiteral("no_such_picture")).isNull());
+}
+
+void TestWindow::waitCursorWhileWorking()
+{
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    {
+        const WaitCursor outer;
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        {
+            const WaitCursor inner; // work inside work
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        }
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 QTEST_MAIN(TestWindow)

@@ -5,6 +5,7 @@
 #include "admin/stocksync.h"
 #include "data/session.h"
 #include "data/tables.h"
+#include "platform/waitcursor.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/sheetprinter.h"
@@ -100,7 +101,12 @@ void InventoryWindow::syncStock()
     if (!msg::question(syncWarning(), QStringLiteral("警告")))
         return;
     const QString folder = m_数据源3->cell(1, admin::stockFolderField);
-    switch (admin::syncStock(m_数据源1->table(), folder, m_syncRowSeam)) {
+    // The look into the stock folder may wait on a share that is slow to answer.
+    const admin::SyncOutcome outcome = [&] {
+        const WaitCursor busy;
+        return admin::syncStock(m_数据源1->table(), folder, m_syncRowSeam);
+    }();
+    switch (outcome) {
     case admin::SyncOutcome::Done:
         break;
     case admin::SyncOutcome::NotConnected:

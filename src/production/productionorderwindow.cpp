@@ -1,6 +1,7 @@
 #include "production/productionorderwindow.h"
 #include "data/session.h"
 #include "data/tables.h"
+#include "platform/waitcursor.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
@@ -135,8 +136,13 @@ bool ProductionOrderWindow::saveProductionLines()
         production::orderRecords(*m_数据源1, m_layout, m_serial, s.handoff.productionQuantity,
                                  s.login.weightUnit, QDate::currentDate());
     QString error;
-    if (!production::saveOrder(m_数据库提供者2->table(), m_数据库提供者3->table(), records,
-                               production::nextCounter(m_counter), &error, m_saveFault)) {
+    // The first save into a table of years of orders makes its serial index.
+    const bool saved = [&] {
+        const WaitCursor busy;
+        return production::saveOrder(m_数据库提供者2->table(), m_数据库提供者3->table(), records,
+                                      production::nextCounter(m_counter), &error, m_saveFault);
+    }();
+    if (!saved) {
         qWarning("production order %s not saved: %s", qPrintable(m_serial), qPrintable(error));
         msg::info(QStringLiteral("生产单没有保存，单据资料和流水号都未改变！"), QStringLiteral("错误"));
         return false;

@@ -2,6 +2,7 @@
 #include "data/session.h"
 #include "data/queryresulttable.h"
 #include "data/tables.h"
+#include "platform/waitcursor.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/recordstore.h"
@@ -136,6 +137,7 @@ void QueryWindow::startQuery()
 
 void QueryWindow::queryProductionOrders()
 {
+    const WaitCursor busy;
     const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
     const QVector<QueryResult> found = production::findOrders(m_数据库提供者1->table(), range);
     // One transaction and one redisplay for the whole result.

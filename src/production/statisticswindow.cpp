@@ -1,6 +1,7 @@
 #include "production/statisticswindow.h"
 #include "data/session.h"
 #include "data/tables.h"
+#include "platform/waitcursor.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/screen.h"
@@ -145,6 +146,7 @@ void StatisticsWindow::runStatistics()
 
 void StatisticsWindow::totalsAllProducts()
 {
+    const WaitCursor busy;
     const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
     const production::Totals t =
         production::totals(m_数据库提供者1->table(), production::TotalsKind::AllProducts, QString(), range);
@@ -153,6 +155,7 @@ void StatisticsWindow::totalsAllProducts()
 
 void StatisticsWindow::totalsOneProduct()
 {
+    const WaitCursor busy;
     const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
     const QString item = m_编辑框1->text();
     const production::Totals t = production::totals(m_数据库提供者1->table(), production::TotalsKind::OneProduct, item, range);
@@ -161,6 +164,7 @@ void StatisticsWindow::totalsOneProduct()
 
 void StatisticsWindow::totalsOneMaterial()
 {
+    const WaitCursor busy;
     const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
     const QString item = m_编辑框1->text();
     const production::Totals t =

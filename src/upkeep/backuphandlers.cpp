@@ -1,18 +1,16 @@
 #include "upkeep/backuphandlers.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
+#include "platform/waitcursor.h"
 #include <QApplication>
-#include <QGuiApplication>
 #include <QWidget>
 
 namespace kv {
 
 foldercopy::Result runWithWaitCursor(const std::function<foldercopy::Result()> &copy)
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const foldercopy::Result result = copy();
-    QGuiApplication::restoreOverrideCursor();
-    return result;
+    const WaitCursor busy;
+    return copy();
 }
 
 bool reportBackup(const foldercopy::Result &result)
