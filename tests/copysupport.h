@@ -2,6 +2,7 @@
 // Helpers for the tests of the data-folder copies: folder digests, record
 // counts read without touching journals, and child processes (the test
 // executable itself) that run a copy and are killed in the middle of it.
+#include "data/tables.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include "upkeep/foldercopy.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <QUrl>
 #include <csignal>
@@ -41,16 +43,38 @@ inline QMap<QString, QByteArray> copiedDigest(const QString &dir)
     return out;
 }
 
-// Records of a record database read as the bytes lie (no journal applied,
-// no lock taken); -1 when the file is not a readable database.
-inline int recordsAsTheyLie(const QString &edbPath)
+// The order-line table of the current program folder.
+inline QString orderTable() { return kv::paths::resolveDatabase(kv::tables::productionLineTable()); }
+
+// Appends order lines in one transaction. Each carries a memo text, so the
+// table's companion changes too.
+inline void appendOrderLines(int count)
 {
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(edbPath, "/") + "?immutable=1";
+    auto table = kv::RecordTable::open(orderTable());
+    QVERIFY(table);
+    kv::Transaction tx(table.get());
+    const int first = table->recordCount() + 1;
+    table->appendRecords(count);
+    for (int r = first; r < first + count; ++r) {
+        table->setCell(r, 2, QStringLiteral("SCD-20240305%1").arg(r, 6, 10, QLatin1Char('0')));
+        table->setCell(r, 9, QStringLiteral("钛白粉"));
+        table->setCell(r, 17, QStringLiteral("固含量≥%1%").arg(r));
+    }
+    QVERIFY(tx.commit());
+}
+
+// Rows of a table of a record database (kv_records, or the companion's
+// kv_memo) read as the bytes lie (no journal applied, no lock taken); -1
+// when the file is not a readable database.
+inline int recordsAsTheyLie(const QString &path, const char *table = "kv_records")
+{
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
     sqlite3 *db = nullptr;
     int count = -1;
     if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
         sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM kv_records", -1, &s, nullptr) == SQLITE_OK
+        if (sqlite3_prepare_v2(db, (QByteArray("SELECT count(*) FROM ") + table).constData(), -1, &s, nullptr)
+                == SQLITE_OK
             && sqlite3_step(s) == SQLITE_ROW)
             count = sqlite3_column_int(s, 0);
         sqlite3_finalize(s);

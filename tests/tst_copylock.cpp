@@ -12,10 +12,10 @@
 #include <cstdio>
 
 using namespace kv;
+using kvtest::orderTable;
 
 namespace {
 
-QString orderTable() { return paths::resolveDatabase(tables::productionLineTable()); }
 QString backedUp(const QString &path) { return datacopies::backupFolder() + QLatin1Char('/') + QFileInfo(path).fileName(); }
 
 constexpr int SqliteBusy = 5;
@@ -62,21 +62,16 @@ bool appendJoint(RecordTable *table)
     return tx.commit();
 }
 
-// Rows of a table in a file as it lies (no journal applied).
-int rowsAsTheyLie(const QString &path, const char *table)
+// A connection of this program reading a table: it holds SHARED until it
+// commits. Null when it could not start.
+sqlite3 *startReading(const QString &edb)
 {
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
     sqlite3 *db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(db, (QByteArray("SELECT count(*) FROM ") + table).constData(), -1, &s, nullptr) == SQLITE_OK
-            && sqlite3_step(s) == SQLITE_ROW)
-            count = sqlite3_column_int(s, 0);
-        sqlite3_finalize(s);
-    }
+    if (sqlite3_open_v2(QFile::encodeName(edb).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && exec(db, "BEGIN; SELECT count(*) FROM kv_records;"))
+        return db;
     sqlite3_close(db);
-    return count;
+    return nullptr;
 }
 
 // The child: a writer in a process of its own.
@@ -296,10 +291,8 @@ void TestCopyLock::copyKeepsTheLocksOfTheProgramsConnections()
     if (copy != QLatin1String("backup"))
         QVERIFY(datacopies::backupDataFolder().ok);
     // One of the program's connections is reading the table: it holds SHARED.
-    sqlite3 *reader = nullptr;
-    QCOMPARE(sqlite3_open_v2(QFile::encodeName(orderTable()).constData(), &reader, SQLITE_OPEN_READWRITE, nullptr),
-             SQLITE_OK);
-    QVERIFY(exec(reader, "BEGIN; SELECT count(*) FROM kv_records;"));
+    sqlite3 *reader = startReading(orderTable());
+    QVERIFY(reader);
     const foldercopy::Result result = copy == QLatin1String("restore")
                                           ? datacopies::restoreDataFolder(datacopies::backupFolder())
                                           : datacopies::backupDataFolder();
@@ -333,9 +326,9 @@ void TestCopyLock::jointWritesAreCopiedWhole()
     while (writer.state() != QProcess::NotRunning || copies == 0) {
         const foldercopy::Result result = datacopies::backupDataFolder();
         QVERIFY2(result.ok && result.failed.isEmpty(), qPrintable(result.error + result.failed.join(QLatin1Char(' '))));
-        const int records = rowsAsTheyLie(backedUp(jointTable()), "kv_records");
+        const int records = kvtest::recordsAsTheyLie(backedUp(jointTable()), "kv_records");
         QVERIFY(records >= 1);
-        QCOMPARE(rowsAsTheyLie(backedUp(edt), "kv_memo"), records);
+        QCOMPARE(kvtest::recordsAsTheyLie(backedUp(edt), "kv_memo"), records);
         ++copies;
         midway += records > 1 && records < 301;
         writer.waitForFinished(1);
@@ -359,10 +352,8 @@ void TestCopyLock::fileChecksKeepTheLocksOfTheProgramsConnections_data()
 void TestCopyLock::fileChecksKeepTheLocksOfTheProgramsConnections()
 {
     QFETCH(QString, check);
-    sqlite3 *reader = nullptr;
-    QCOMPARE(sqlite3_open_v2(QFile::encodeName(orderTable()).constData(), &reader, SQLITE_OPEN_READWRITE, nullptr),
-             SQLITE_OK);
-    QVERIFY(exec(reader, "BEGIN; SELECT count(*) FROM kv_records;"));
+    sqlite3 *reader = startReading(orderTable());
+    QVERIFY(reader);
     if (check == QLatin1String("check")) {
         QVERIFY(RecordTable::isRecordDatabase(orderTable()));
     } else if (check == QLatin1String("read")) {

@@ -11,24 +11,10 @@
 #include <QtTest>
 
 using namespace kv;
+using kvtest::appendOrderLines;
+using kvtest::orderTable;
 
 namespace {
-
-QString orderTable() { return paths::resolveDatabase(tables::productionLineTable()); }
-
-void appendOrderLines(int count)
-{
-    auto table = RecordTable::open(orderTable());
-    QVERIFY(table);
-    Transaction tx(table.get());
-    const int first = table->recordCount() + 1;
-    table->appendRecords(count);
-    for (int r = first; r < first + count; ++r) {
-        table->setCell(r, 2, QStringLiteral("SCD-%1").arg(r));
-        table->setCell(r, 17, QStringLiteral("技术指标%1").arg(r));
-    }
-    QVERIFY(tx.commit());
-}
 
 QString formulaPath(const QString &code) { return paths::resolveDatabase(tables::formulaFile(code)); }
 

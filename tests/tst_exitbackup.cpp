@@ -13,25 +13,10 @@
 #include <QtTest>
 
 using namespace kv;
+using kvtest::appendOrderLines;
+using kvtest::orderTable;
 
 namespace {
-
-QString orderTable() { return paths::resolveDatabase(tables::productionLineTable()); }
-
-void appendOrderLines(int count)
-{
-    auto table = RecordTable::open(orderTable());
-    QVERIFY(table);
-    Transaction tx(table.get());
-    const int first = table->recordCount() + 1;
-    table->appendRecords(count);
-    for (int r = first; r < first + count; ++r) {
-        table->setCell(r, 2, QStringLiteral("SCD-20240305%1").arg(r, 6, 10, QLatin1Char('0')));
-        table->setCell(r, 9, QStringLiteral("钛白粉"));
-        table->setCell(r, 17, QStringLiteral("固含量≥%1%").arg(r)); // a memo field: the companion changes too
-    }
-    QVERIFY(tx.commit());
-}
 
 // The child: actions run with the copy engine killed at a step.
 int childMain(int argc, char *argv[])
