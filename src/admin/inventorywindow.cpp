@@ -1,15 +1,15 @@
 #include "admin/inventorywindow.h"
-#include "admin/rightshandlers.h"
 #include "admin/masterdata.h"
+#include "admin/rightshandlers.h"
 #include "admin/stocklist.h"
 #include "admin/stocksync.h"
 #include "data/session.h"
 #include "data/tables.h"
-#include "platform/waitcursor.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/sheetprinter.h"
 #include "platform/units.h"
+#include "platform/waitcursor.h"
 #include <QPushButton>
 
 namespace kv {

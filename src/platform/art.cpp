@@ -77,11 +77,11 @@ public:
     {
         if (size.isEmpty())
             return {};
-        const QString key = QStringLiteral("kv-icon-%1-%2x%3-%4")
+        // Every mode draws the same picture, so one drawing per size serves.
+        const QString key = QStringLiteral("kv-icon-%1-%2x%3")
                                 .arg(reinterpret_cast<quintptr>(m_renderer))
                                 .arg(size.width())
-                                .arg(size.height())
-                                .arg(int(mode));
+                                .arg(size.height());
         QPixmap result;
         if (QPixmapCache::find(key, &result))
             return result;

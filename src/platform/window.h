@@ -14,9 +14,8 @@
 #include <QWidget>
 #include <QString>
 
-class QPainter;
-
 class QEventLoop;
+class QPainter;
 
 namespace kv {
 

@@ -1,15 +1,15 @@
 #include "production/productionorderwindow.h"
 #include "data/session.h"
 #include "data/tables.h"
-#include "platform/waitcursor.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/screen.h"
+#include "platform/sheetprinter.h"
 #include "platform/units.h"
+#include "platform/waitcursor.h"
 #include "production/orderstore.h"
 #include "production/serialnumber.h"
-#include "platform/sheetprinter.h"
 #include <QLabel>
 #include <QPushButton>
 

@@ -1,12 +1,12 @@
 #include "production/statisticswindow.h"
 #include "data/session.h"
 #include "data/tables.h"
-#include "platform/waitcursor.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/screen.h"
 #include "platform/sheetprinter.h"
 #include "platform/units.h"
+#include "platform/waitcursor.h"
 #include "production/orderqueries.h"
 #include "production/statisticssheet.h"
 #include <QHeaderView>
