@@ -54,7 +54,7 @@ bool clickUnit(QWidget *unit, QPoint at, Qt::MouseButton button)
     return true;
 }
 
-MessageRecorder::MessageRecorder(bool answer) : answer(answer)
+MessageRecorder::MessageRecorder(bool reply) : answer(reply)
 {
     kv::msg::setResponder([this](const kv::msg::Shown &box) {
         shown.append(box);
