@@ -3,7 +3,11 @@
 // whole process from its start to its exit, opening the file included:
 //
 //   data source    the program's own read path: a DataSource over the file,
-//                  every cell read as the text a window shows;
+//                  every cell read as the text a window shows; once over the
+//                  table as generated (never written by the program: no
+//                  index), once over a copy carrying the serial-number index
+//                  that the program's first order save adds, as a table in
+//                  use has it (it opens by counting that index);
 //   equal-work SQL one SELECT of the six fields in record order, each cell
 //                  converted by the program's own field converter, a value
 //                  equal to the one in the row before reusing that text, as
@@ -25,7 +29,9 @@
 #include "platform/fieldcodec.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
+#include "production/orderqueries.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -170,6 +176,31 @@ int childSql(const QString &path, bool reuse, bool check)
     return rows > 0 ? 0 : 1;
 }
 
+// A copy of the generated table in a program folder of its own, with the
+// serial-number index an order save adds (the generated file stays as the
+// other benchmarks expect it). Its folder; empty on failure.
+QString indexedCopy(const QString &source, int records)
+{
+    const QString folder = kvbench::cacheFolder() + QStringLiteral("/scan-indexed-%1").arg(records);
+    const QString lib = folder + QStringLiteral("/lib");
+    const QString path = lib + QLatin1Char('/') + QFileInfo(source).fileName();
+    const QString stamp = folder + QStringLiteral("/complete");
+    if (QFile::exists(stamp))
+        return folder;
+    QDir().mkpath(lib);
+    QFile::remove(path);
+    QFile::remove(paths::companionOf(path));
+    if (!QFile::copy(source, path) || !QFile::copy(paths::companionOf(source), paths::companionOf(path)))
+        return {};
+    {
+        std::shared_ptr<RecordTable> table = RecordTable::open(path);
+        if (!table || !production::ensureSerialIndex(table.get()))
+            return {};
+    }
+    QFile done(stamp);
+    return done.open(QIODevice::WriteOnly) ? folder : QString();
+}
+
 long peakOf(const QByteArray &output)
 {
     for (const QByteArray &line : output.split('\n'))
@@ -210,6 +241,11 @@ int main(int argc, char *argv[])
     if (folder.isEmpty())
         return 1;
     const QString path = paths::resolveDatabase(tables::productionLineTable());
+    const QString indexed = indexedCopy(path, records);
+    if (indexed.isEmpty()) {
+        std::fprintf(stderr, "cannot make the indexed copy\n");
+        return 1;
+    }
     const QString self = QCoreApplication::applicationFilePath();
     const QString aggregate = QCoreApplication::applicationDirPath() + QStringLiteral("/kvbench-aggregate");
     std::printf("scan: %d records, fields 1 2 4 5 7 9, %.0f MB + %.0f MB (%s)\n", records,
@@ -238,8 +274,11 @@ int main(int argc, char *argv[])
         const kvbench::ChildRun sql = kvbench::runChild({self, QStringLiteral("--sql"), path});
         const kvbench::ChildRun source = kvbench::runChild({self, QStringLiteral("--data-source"), folder});
         const kvbench::ChildRun every = kvbench::runChild({self, QStringLiteral("--sql-every"), path});
-        if (!limit.ok || !sql.ok || !source.ok || !every.ok)
+        const kvbench::ChildRun used = kvbench::runChild({self, QStringLiteral("--data-source"), indexed});
+        if (!limit.ok || !sql.ok || !source.ok || !every.ok || !used.ok)
             return 1;
+        indexedSeconds.push_back(used.exitSeconds);
+        indexedCpu.push_back(used.cpuSeconds);
         everySeconds.push_back(every.exitSeconds);
         everyCpu.push_back(every.cpuSeconds);
         limitSeconds.push_back(limit.exitSeconds);
@@ -258,19 +297,24 @@ int main(int argc, char *argv[])
                  l = kvbench::median(limitSeconds);
     const double sc = kvbench::median(sourceCpu), qc = kvbench::median(sqlCpu), lc = kvbench::median(limitCpu);
     const double e = kvbench::median(everySeconds), ec = kvbench::median(everyCpu);
+    const double x = kvbench::median(indexedSeconds), xc = kvbench::median(indexedCpu);
     std::printf("medians of %d runs, whole process (wall clock; CPU time beside it, steadier on a busy machine):\n",
                 runs);
     std::printf("  data source     %7.3f s  %5.2f us/row  cpu %7.3f s  peak %4ld MB\n", s, s * 1e6 / records, sc,
                 sourcePeak / 1024);
+    std::printf("  data source, serial index %7.3f s  %5.2f us/row  cpu %7.3f s  (a table in use)\n", x,
+                x * 1e6 / records, xc);
     std::printf("  equal-work SQL  %7.3f s  %5.2f us/row  cpu %7.3f s  peak %4ld MB\n", q, q * 1e6 / records, qc,
                 sqlPeak / 1024);
     std::printf("  without reuse   %7.3f s  %5.2f us/row  cpu %7.3f s  (every cell converted)\n", e,
                 e * 1e6 / records, ec);
     std::printf("  storage limit   %7.3f s  %5.2f us/row  cpu %7.3f s  (one sqlite3 aggregate)\n", l,
                 l * 1e6 / records, lc);
-    std::printf("ratio data source / equal-work SQL: %.2f  (cpu %.2f)\n", s / q, sc / qc);
+    std::printf("ratio data source / equal-work SQL: %.2f  (cpu %.2f); with the serial index %.2f  (cpu %.2f)\n",
+                s / q, sc / qc, x / q, xc / qc);
     std::printf("ratio data source / SQL without reuse: %.2f  (cpu %.2f)\n", s / e, sc / ec);
-    std::printf("ratio data source / storage limit:  %.2f  (cpu %.2f)\n", s / l, sc / lc);
+    std::printf("ratio data source / storage limit:  %.2f  (cpu %.2f); with the serial index %.2f  (cpu %.2f)\n",
+                s / l, sc / lc, x / l, xc / lc);
     std::printf("held by the open table beyond SQLite: %.2f bytes/row after opening, %.2f after the scan\n",
                 double(heldOpen) / records, double(heldScan) / records);
     return 0;
