@@ -266,7 +266,7 @@ int main(int argc, char *argv[])
     std::printf("same texts both ways: %s\n", qPrintable(firstLine(checkSource.output)));
 
     std::vector<double> sourceSeconds, sqlSeconds, limitSeconds, sourceCpu, sqlCpu, limitCpu, everySeconds,
-        everyCpu;
+        everyCpu, indexedSeconds, indexedCpu;
     long sourcePeak = 0, sqlPeak = 0;
     qint64 heldOpen = 0, heldScan = 0;
     for (int round = 0; round < runs; ++round) {
