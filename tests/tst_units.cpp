@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QClipboard>
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void gridKeepsCursorOverRedisplay();
     void gridTitleIsNeverSelected_data();
     void gridTitleIsNeverSelected();
+    void gridScalesItsSheet();
     void gridPastesBlock_data();
     void gridPastesBlock();
     void editBoxRefusesInput_data();
@@ -363,6 +365,25 @@ void TestUnits::gridTitleIsNeverSelected()
     QTest::keyClick(&grid, Qt::Key_Up);
     QCOMPARE(grid.cursorRow(), 1);
     QVERIFY(!grid.selectionModel()->hasSelection());
+}
+
+void TestUnits::gridScalesItsSheet()
+{
+    QObject owner;
+    DataSource *source = makeSource({u"a"_s, u"b"_s, u"c"_s, u"d"_s}, &owner);
+    Grid grid;
+    grid.setSource(source);
+    grid.verticalHeader()->setDefaultSectionSize(20);
+    grid.setRowHeight(1, 40);
+    grid.setColumnWidth(0, 100);
+    grid.scaleSheet(0.9);
+    QCOMPARE(grid.columnWidth(0), 90);
+    QCOMPARE(grid.rowHeight(0), 18);
+    QCOMPARE(grid.rowHeight(1), 36);
+    QCOMPARE(grid.rowHeight(3), 18);
+    // The rows at the default height go with the default, in one step
+    // however many rows the sheet holds.
+    QCOMPARE(grid.verticalHeader()->defaultSectionSize(), 18);
 }
 
 void TestUnits::editBoxRefusesInput_data()
