@@ -120,7 +120,8 @@ install)
     else
         sample_ignored "$PREFIX/korvanel"
     fi
-    echo "==> 完成：在桌面的应用程序菜单 (办公) 中打开 Korvanel，或运行 $PREFIX/korvanel/korvanel"
+    echo "==> 完成：桌面项在 $PREFIX/share/applications/korvanel.desktop；桌面的应用程序菜单 (办公)"
+    echo "    只列出它搜索的位置中的桌面项。也可以直接运行 $PREFIX/korvanel/korvanel"
     ;;
 *)
     echo "usage: $0 [run|test|bench|install|test-sanitize]" >&2
