@@ -217,35 +217,98 @@ private Q_SLOTS:
     }
 
     // More materials than the template's lines: the sheet grows before its
-    // footer and every row prints.
+    // footer and every row prints; a page the list continues on starts with
+    // the column headings, and the signatures stand with the last rows.
+    void longFormulaKeepsEveryRow_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("40 materials") << 40;
+        QTest::newRow("the lines just fill the first page") << 28;
+        QTest::newRow("80 materials") << 80;
+    }
     void longFormulaKeepsEveryRow()
     {
+        QFETCH(int, count);
         DataFolder folder;
-        writeFormula(QStringLiteral("PF-40"), materials(40));
-        addCatalogRecord(QStringLiteral("我的配方"), QStringLiteral("PF-40"));
+        const QString code = QStringLiteral("PF-%1").arg(count);
+        writeFormula(code, materials(count));
+        addCatalogRecord(QStringLiteral("我的配方"), code);
         Main m;
         MainUnits &u = m.u();
-        m.choose(QStringLiteral("PF-40"));
+        m.choose(code);
         QVERIFY(clickUnit(u.按钮10));
-        QVERIFY(u.标签19->text().startsWith(QStringLiteral("40")));
+        QVERIFY(u.标签19->text().startsWith(QString::number(count)));
         QVERIFY(clickUnit(u.选择框7));
         const QString pdf = QDir(folder.path()).filePath(QStringLiteral("long.pdf"));
         PdfPreview preview(pdf);
         QVERIFY(clickUnit(u.按钮1));
-        QCOMPARE(preview.rows, cells::rows + 40 - cells::lines.lineRows);
+        QCOMPARE(preview.rows, cells::rows + qMax(0, count - cells::lines.lineRows));
         QCOMPARE(preview.rowsPerPage, preview.rows);
         const DataSource &sheet = *u.数据源4;
-        for (int k = 1; k <= 40; ++k)
+        for (int k = 1; k <= count; ++k)
             QCOMPARE(cellText(sheet, lineCell(cells::lines, k, 1)), QStringLiteral("原料%1").arg(k));
         QCOMPARE(sheet.cell(preview.rows, 1), QStringLiteral("制表："));
-        QVERIFY(preview.pages >= 1);
+        QVERIFY(preview.pages > 1);
         const QString text = pdfText(pdf);
         if (text.isNull())
             QSKIP("pdftotext is not installed");
-        for (int k = 1; k <= 40; ++k)
-            QVERIFY2(text.contains(QStringLiteral("原料%1 ").arg(k)) || text.contains(QStringLiteral("原料%1\n").arg(k)),
-                     qPrintable(QString::number(k)));
+        QStringList pages = text.split(QLatin1Char('\f'));
+        while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        QCOMPARE(pages.size(), preview.pages);
+        auto material = [](const QString &page, int k) {
+            return page.contains(QStringLiteral("原料%1 ").arg(k)) || page.contains(QStringLiteral("原料%1\n").arg(k));
+        };
+        for (int k = 1; k <= count; ++k)
+            QVERIFY2(material(text, k), qPrintable(QString::number(k)));
+        for (const QString &page : std::as_const(pages))
+            QVERIFY2(page.contains(QStringLiteral("原料名称")), qPrintable(page));
         QCOMPARE(text.count(QStringLiteral("审核")), 1);
+        QVERIFY2(pages.last().contains(QStringLiteral("审核")) && material(pages.last(), count),
+                 qPrintable(pages.last()));
+    }
+
+    // A text of 60 lines, one of them longer than the box is wide: every line
+    // prints once, over as many pages as it takes.
+    void longTextPrintsEveryLine_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("field");
+        QTest::newRow("specification") << QStringLiteral("指标") << 3;
+        QTest::newRow("process") << QStringLiteral("工艺") << 4;
+    }
+    void longTextPrintsEveryLine()
+    {
+        QFETCH(QString, option);
+        QFETCH(int, field);
+        DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        QStringList lines;
+        for (int i = 1; i <= 60; ++i)
+            lines << QStringLiteral("第%1行：粘度 800～1500 mPa·s").arg(i, 2, 10, QLatin1Char('0'));
+        lines[29] += QStringLiteral("，低速搅拌后高速分散").repeated(20) + QStringLiteral("至此");
+        {
+            DataSource catalog(new DatabaseProvider(tables::formulaCatalog()));
+            catalog.setCell(1, field, lines.join(QLatin1Char('\n')));
+        }
+        Main m;
+        MainUnits &u = m.u();
+        m.choose(QStringLiteral("PF-1"));
+        QVERIFY(clickUnit(u.按钮10));
+        for (QCheckBox *box : {u.选择框6, u.选择框5})
+            if (box->accessibleName() == option)
+                QVERIFY(clickUnit(box));
+        const QString pdf = QDir(folder.path()).filePath(QStringLiteral("text.pdf"));
+        PdfPreview preview(pdf);
+        QVERIFY(clickUnit(u.按钮1));
+        QVERIFY(preview.pages > 1);
+        const QString text = pdfText(pdf);
+        if (text.isNull())
+            QSKIP("pdftotext is not installed");
+        QCOMPARE(text.split(QLatin1Char('\f'), Qt::SkipEmptyParts).size(), preview.pages);
+        const QString all = squeezed(text);
+        for (const QString &line : std::as_const(lines))
+            QVERIFY2(all.count(squeezed(line)) == 1, qPrintable(line));
     }
 
     void missingTemplate()

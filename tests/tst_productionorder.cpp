@@ -18,12 +18,14 @@
 #include "productionsupport.h"
 #include "testsupport.h"
 #include "workbenchfixture.h"
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <sqlite3.h>
 
 using namespace kv;
+using namespace Qt::StringLiterals;
 using kvtest::Material;
 
 namespace {
@@ -396,10 +398,25 @@ private Q_SLOTS:
         QVERIFY(boxes.shown.isEmpty());
     }
 
-    void handTypedCellsLostOnReturn()
+    // Cells typed on the order stay until it is confirmed: coming back from a
+    // preview, a message box or another window keeps them, and they are
+    // stored. A new calculation asked for with "生产单" rebuilds the order.
+    void typedCellsKeptUntilConfirmed_data()
     {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("print preview") << QStringLiteral("preview") << true;
+        QTest::newRow("message box") << QStringLiteral("message") << true;
+        QTest::newRow("main window and back") << QStringLiteral("main") << true;
+        QTest::newRow("another calculation") << QStringLiteral("calculation") << false;
+    }
+    void typedCellsKeptUntilConfirmed()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, kept);
         kvtest::DataFolder folder;
         kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
         kvtest::login();
         kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(2));
         MainWindow main;
@@ -408,17 +425,89 @@ private Q_SLOTS:
         ProductionOrderWindow *order = openOrder(main);
         QTRY_VERIFY(order->isActiveWindow());
         DataSource *sheet = order->orderSheet();
-        const SheetCell typed[] = {ordercells::orderNumber, ordercells::contact, ordercells::perBarrel, ordercells::checkedBy,
-                                   lineCell(ordercells::lines, 1, ordercells::amountColumn)};
-        for (const auto &c : typed)
-            sheet->setData(sheet->index(c.row - 1, c.column - 1), QStringLiteral("手填"), Qt::EditRole);
-        main.activateWindow();
-        QTRY_VERIFY(main.isActiveWindow());
+        const struct {
+            SheetCell cell;
+            QString typed;
+            int field;
+            QString stored;
+        } typed[] = {{ordercells::orderNumber, QStringLiteral("DD-88"), 11, QStringLiteral("DD-88")},
+                     {ordercells::contact, QStringLiteral("王经理"), 16, QStringLiteral("王经理")},
+                     {ordercells::perBarrel, QStringLiteral("25"), 13, QStringLiteral("25   公斤/桶")},
+                     {ordercells::checkedBy, QStringLiteral("李工"), 22, QStringLiteral("李工")}};
+        for (const auto &t : typed)
+            sheet->setData(sheet->index(t.cell.row - 1, t.cell.column - 1), t.typed, Qt::EditRole);
+
+        // The offscreen platform activates no window when a box or a preview
+        // closes: the activation is sent as the window system sends it.
+        QEvent activation(QEvent::WindowActivate);
+        if (between == u"preview"_s) {
+            click(order, "按钮3");
+            QCOMPARE(previews.count, 1);
+            QApplication::sendEvent(order, &activation);
+        } else if (between == u"message"_s) {
+            order->setSaveFault([](production::SaveStep, int) { return false; });
+            click(order, "按钮1");
+            QCOMPARE(boxes.texts(), QStringList{QStringLiteral("生产单没有保存，单据资料和流水号都未改变！")});
+            order->setSaveFault({});
+            QApplication::sendEvent(order, &activation);
+        } else if (between == u"main"_s) {
+            main.activateWindow();
+            QTRY_VERIFY(main.isActiveWindow());
+            order->activateWindow();
+            QTRY_VERIFY(order->isActiveWindow());
+        } else {
+            main.activateWindow();
+            QTRY_VERIFY(main.isActiveWindow());
+            kvtest::calculated(main, QStringLiteral("F1"), QStringLiteral("200"));
+            QCOMPARE(openOrder(main), order);
+            QTRY_VERIFY(order->isActiveWindow());
+        }
+        for (const auto &t : typed)
+            QCOMPARE(sheet->cell(t.cell.row, t.cell.column) == t.typed, kept);
+        QCOMPARE(cellText(*sheet, lineCell(ordercells::lines, 1, ordercells::amountColumn)),
+                 kept ? QStringLiteral("50") : QStringLiteral("100"));
+        if (!kept)
+            return;
+        click(order, "按钮1");
+        QCOMPARE(savedLines(), 2);
+        for (const auto &t : typed)
+            for (int line = 1; line <= 2; ++line)
+                QCOMPARE(savedField(line, t.field), t.stored);
+    }
+
+    // An order whose lines a later formula choice emptied is refused: no
+    // number is used, nothing is stored or previewed.
+    void emptiedOrderRefused()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        kvtest::addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-A"), kvtest::threeMaterials);
+        kvtest::addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-B"), kvtest::threeMaterials);
+        kvtest::Main m;
+        QVERIFY(m.active);
+        m.choose(QStringLiteral("PF-A"));
+        m.click(m.u().按钮10);
+        m.click(m.u().按钮14);
+        auto *order = loadedWindow<ProductionOrderWindow>();
+        QVERIFY(order);
+        QTRY_VERIFY(!order->serialNumber().isEmpty());
+        const QString serial = order->serialNumber();
+        QCOMPARE(cellText(*order->orderSheet(), lineCell(ordercells::lines, 1, ordercells::nameColumn)),
+                 kvtest::threeMaterials[0][0]);
+        m.choose(QStringLiteral("PF-B"));
         order->activateWindow();
         QTRY_VERIFY(order->isActiveWindow());
-        for (const auto &c : typed)
-            QVERIFY(sheet->cell(c.row, c.column) != QStringLiteral("手填"));
-        QCOMPARE(cellText(*sheet, lineCell(ordercells::lines, 1, ordercells::amountColumn)), QStringLiteral("50"));
+        QCOMPARE(cellText(*order->orderSheet(), lineCell(ordercells::lines, 1, ordercells::nameColumn)), QString());
+        click(order, "按钮1");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("生产单没有原料，不能保存！")});
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+        QCOMPARE(savedLines(), 0);
+        QCOMPARE(kvtest::storedCounter(), QStringLiteral("000001"));
+        QCOMPARE(previews.count, 0);
+        QVERIFY(order->isVisible());
+        QCOMPARE(order->serialNumber(), serial);
     }
 
     void closeBoxSavesNothing()

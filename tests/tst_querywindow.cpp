@@ -25,6 +25,7 @@
 #include <QTest>
 
 using namespace kv;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -133,17 +134,21 @@ private Q_SLOTS:
         QVERIFY(f.w->reprint()->isReadOnly());
     }
 
+    // The checks warn and limit the calendars; the dates stay as the user
+    // set them, so a from-date after the to-date finds nothing.
     void dateChecks_data()
     {
         QTest::addColumn<int>("fromDays"); // from today
         QTest::addColumn<int>("toDays");
         QTest::addColumn<bool>("checkTo");
         QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("found"); // of orders saved 3 and 2 days ago and today
         const QStringList wrong{QStringLiteral("日期选择错误！")};
-        QTest::newRow("to today") << -3 << 0 << true << QStringList();
-        QTest::newRow("to tomorrow") << -3 << 1 << true << wrong;
-        QTest::newRow("from after to") << 0 << -2 << false << wrong;
-        QTest::newRow("from on to") << -2 << -2 << false << QStringList();
+        QTest::newRow("to today") << -3 << 0 << true << QStringList() << 3;
+        QTest::newRow("to tomorrow") << -3 << 1 << true << wrong << 3;
+        QTest::newRow("to before from") << 0 << -2 << true << QStringList() << 0;
+        QTest::newRow("from after to") << 0 << -2 << false << wrong << 0;
+        QTest::newRow("from on to") << -2 << -2 << false << QStringList() << 1;
     }
     void dateChecks()
     {
@@ -151,22 +156,27 @@ private Q_SLOTS:
         QFETCH(int, toDays);
         QFETCH(bool, checkTo);
         QFETCH(QStringList, messages);
+        QFETCH(int, found);
         Fixture f;
-        QVERIFY(f.open());
         const QDate today = QDate::currentDate();
+        for (int days : {-3, -2, 0})
+            saveOrder(QStringLiteral("S%1").arg(days), today.addDays(days), 2);
+        QVERIFY(f.open());
         f.setRange(today.addDays(fromDays), today.addDays(toDays));
         if (checkTo)
             f.w->checkToDate();
         else
             f.w->checkFromDate();
         QCOMPARE(f.boxes.texts(), messages);
-        if (checkTo) {
-            if (toDays > 0)
-                QCOMPARE(f.unit<DateBox>("日期框2")->maximumDate(), today);
-            QCOMPARE(f.unit<DateBox>("日期框1")->maximumDate(), f.unit<DateBox>("日期框2")->date());
-        } else if (!messages.isEmpty()) {
-            QCOMPARE(f.unit<DateBox>("日期框1")->maximumDate(), today.addDays(toDays));
-        }
+        DateBox *from = f.unit<DateBox>("日期框1"), *to = f.unit<DateBox>("日期框2");
+        QCOMPARE(from->date(), today.addDays(fromDays));
+        QCOMPARE(to->date(), today.addDays(toDays));
+        if (toDays > 0)
+            QCOMPARE(to->latestDay(), today);
+        if (checkTo || !messages.isEmpty())
+            QCOMPARE(from->latestDay(), today.addDays(toDays));
+        QVERIFY(f.query());
+        QCOMPARE(f.w->results()->rows(), found);
     }
 
     // The rule through the window: the last line decides, both ends count,
@@ -325,28 +335,82 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("rights");
         QTest::addColumn<bool>("query");
+        QTest::addColumn<int>("chosen"); // the row clicked after the query, 0: none
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("user with rights level 2") << 2 << true << QStringList{QStringLiteral("只有管理员才有删除权限！")};
-        QTest::newRow("user without rights") << 0 << true << QStringList{QStringLiteral("只有管理员才有删除权限！")};
-        QTest::newRow("administrator, no results") << 1 << false << QStringList();
+        QTest::newRow("user with rights level 2") << 2 << true << 1
+                                                  << QStringList{QStringLiteral("只有管理员才有删除权限！")};
+        QTest::newRow("user without rights") << 0 << true << 1
+                                             << QStringList{QStringLiteral("只有管理员才有删除权限！")};
+        QTest::newRow("administrator, no results") << 1 << false << 0 << QStringList();
+        QTest::newRow("administrator, no row chosen after the query") << 1 << true << 0 << QStringList();
     }
     void deleteGuards()
     {
         QFETCH(int, rights);
         QFETCH(bool, query);
+        QFETCH(int, chosen);
         QFETCH(QStringList, messages);
         Fixture f(rights);
-        saveOrder(QStringLiteral("S-01"), QDate::currentDate(), 2);
+        saveOrder(QStringLiteral("S-01"), QDate::currentDate(), 4);
         saveOrder(QString(), QDate::currentDate(), 2); // lines without a serial number
+        saveOrder(QStringLiteral("S-02"), QDate::currentDate(), 1);
         const QStringList before = serials();
         QVERIFY(f.open());
-        if (query) {
+        if (query)
             QVERIFY(f.query());
-            QVERIFY(f.choose(1));
-        }
+        if (chosen)
+            QVERIFY(f.choose(chosen));
+        else
+            QCOMPARE(f.w->reprint()->rows(), 0); // nothing shown, nothing to delete
         QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮3")));
         QCOMPARE(f.boxes.texts(), messages);
         QCOMPARE(serials(), before);
+    }
+
+    // The reprint shows the row the user clicked or moved to; printing and
+    // deleting take that order.
+    void reprintFollowsTheChosenRow_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // a row number clicked, or a key
+        QTest::addColumn<int>("row");
+        QTest::newRow("row 2 clicked") << QStringList{u"2"_s} << 2;
+        QTest::newRow("row 2, then row 1 clicked") << QStringList{u"2"_s, u"1"_s} << 1;
+        QTest::newRow("row 1 clicked, down") << QStringList{u"1"_s, u"down"_s} << 2;
+        QTest::newRow("row 1 clicked, down twice") << QStringList{u"1"_s, u"down"_s, u"down"_s} << 3;
+        QTest::newRow("row 3 clicked, up") << QStringList{u"3"_s, u"up"_s} << 2;
+    }
+    void reprintFollowsTheChosenRow()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, row);
+        Fixture f;
+        const QStringList orders{u"S-01"_s, u"S-02"_s, u"S-03"_s};
+        for (const QString &serial : orders)
+            saveOrder(serial, QDate::currentDate(), 2);
+        QVERIFY(f.open());
+        QVERIFY(f.query());
+        Grid *grid = f.unit<Grid>("表格1");
+        for (const QString &step : steps) {
+            if (step == u"down"_s || step == u"up"_s)
+                QTest::keyClick(grid, step == u"down"_s ? Qt::Key_Down : Qt::Key_Up);
+            else
+                QVERIFY(f.choose(step.toInt()));
+        }
+        const QString serial = orders[row - 1];
+        QCOMPARE(f.w->reprint()->cell(2, 2), u"流水号："_s + serial);
+        QString printed;
+        setPreviewResponder([&](const DataSource &sheet) { printed = sheet.cell(2, 2); });
+        const bool clicked = kvtest::clickUnit(f.unit<QPushButton>("按钮2"));
+        setPreviewResponder({});
+        QVERIFY(clicked);
+        QCOMPARE(printed, u"流水号："_s + serial);
+        QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮3")));
+        QStringList left;
+        for (const QString &s : orders)
+            if (s != serial)
+                left << s << s;
+        QCOMPARE(serials(), left);
+        QVERIFY(f.boxes.shown.isEmpty());
     }
 
     // Every line of the order goes, wherever it lies; then the results are

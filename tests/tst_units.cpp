@@ -3,6 +3,7 @@
 #include "platform/units.h"
 #include "testsupport.h"
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QFile>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void editBoxRefusesInput_data();
     void editBoxRefusesInput();
     void userChoicesOnly();
+    void dateBoxLatestDayLimitsOnlyTheCalendar();
     void passwordBoxMasksWithStars();
     void comboDropDownAsksFirst();
     void htmlViewTakesEitherSeparator();
@@ -471,6 +473,35 @@ void TestUnits::userChoicesOnly()
 
     combo->setFocus();
     QCOMPARE(comboFocus.count(), 1);
+}
+
+// The latest day bounds what the calendar offers; the value stays as it is,
+// also after the calendar opens and closes without a choice.
+void TestUnits::dateBoxLatestDayLimitsOnlyTheCalendar()
+{
+    QWidget window;
+    window.resize(300, 100);
+    auto *date = new DateBox(&window);
+    date->setGeometry(10, 10, 140, 22);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy chosen(date, &DateBox::dateChosen);
+    const QDate later(2026, 3, 7), latest(2026, 3, 6);
+    date->setDate(later);
+    date->setLatestDay(latest);
+    QCOMPARE(date->latestDay(), latest);
+    QCOMPARE(date->date(), later);
+    // The drop-down arrow at the box's right end opens the calendar.
+    QVERIFY(kvtest::clickUnit(date, QPoint(date->width() - 6, date->height() / 2)));
+    QCalendarWidget *calendar = date->calendarWidget();
+    QTRY_VERIFY(calendar->window()->isVisible());
+    QCOMPARE(calendar->maximumDate(), latest);
+    QCOMPARE(date->date(), later);
+    QTest::keyClick(calendar->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!calendar->window()->isVisible());
+    QCOMPARE(date->date(), later);
+    QCOMPARE(chosen.count(), 0);
 }
 
 void TestUnits::passwordBoxMasksWithStars()

@@ -27,6 +27,8 @@ constexpr SheetCell today{5, 8};
 constexpr int headingRow = 8;
 constexpr LineBand lines{9, 25, 34};
 constexpr int signatureRow = 35;      // "制表：" and "审核：", written by hand
+// The last line row, the spacer and the signatures print on one page.
+constexpr int keptRows = 3;
 // Columns of a material row of the cost report: name, price, share, amount,
 // code, 规格, 产地, 供应商, 类型; the material report leaves out the price.
 } // namespace kv::materialreportcells

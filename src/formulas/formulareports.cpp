@@ -14,6 +14,8 @@ constexpr int reportMargin = 80; // tenths of a millimetre
 int fillTextReport(DataSource &sheet, const QString &title, int field, DataSource &catalog, const QString &code)
 {
     sheet.setCell(textreportcells::title.row, textreportcells::title.column, title);
+    // A text longer than its box goes on over further pages.
+    sheet.format().flowingRow = textreportcells::text.row;
     const int record = findCatalogRecord(catalog, code);
     if (record) {
         catalog.goTo(record);
@@ -50,6 +52,11 @@ void fillListLines(DataSource &sheet, const DataSource &materials, const int (&f
     const SheetLayout layout(materialreportcells::lines, materials.rows());
     layout.grow(sheet);
     sheet.printSettings().rowsPerPage = sheet.rows();
+    // A list longer than a page: every further page starts with the column
+    // headings, and the signatures never stand on a page of their own.
+    SheetFormat &format = sheet.format();
+    format.headingFirst = format.headingLast = materialreportcells::headingRow;
+    format.keptRows = materialreportcells::keptRows;
     layout.fillLines(sheet, [&](int k) {
         SheetLayout::LineTexts texts;
         for (std::size_t c = 1; c <= N; ++c)

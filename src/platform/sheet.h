@@ -35,6 +35,14 @@ struct SheetFormat {
     int defaultColumnWidth = 250;
     int defaultFontSize = 35;            // tenths of a mm (about 10 pt)
     QColor defaultBackground = Qt::white;
+    // Printing over several pages (0: none), set once the sheet has its rows:
+    // rows headingFirst..headingLast head every page that continues below
+    // them; the last `keptRows` rows print together on one page; the text of
+    // the `flowingRow` (one cell, or one merged area within the row) goes on
+    // over further pages instead of being cut at the row's height.
+    int headingFirst = 0, headingLast = 0;
+    int keptRows = 0;
+    int flowingRow = 0;
 
     static quint64 cellKey(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
     CellFormat cell(int row, int column) const { return cells.value(cellKey(row, column)); }

@@ -3,7 +3,9 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 #include <QTextOption>
+#include <memory>
 
 // Pages are laid out in device pixels: a sheet measure in tenths of a
 // millimetre times the device resolution and the zoom. Painting starts at the
@@ -18,11 +20,14 @@ constexpr qreal kTenthsPerInch = 254.0;
 constexpr qreal kEpsilon = 0.5; // pixels of slack so that an exact fit still fits
 constexpr int kMaxRepeatedRows = 10000;
 
-// A row placed on a page; copies repeat the sheet's last row to fill the page.
+// A row placed on a page; copies repeat the sheet's last row to fill the page,
+// or the heading rows at the top of a continuation page. A flowing row's
+// part holds its text lines [lineFrom, lineTo).
 struct Slot {
     int row = 0;
     bool copy = false;
     qreal y = 0, height = 0;
+    int lineFrom = -1, lineTo = -1;
 };
 
 struct Page {
@@ -41,6 +46,43 @@ struct Layout {
     QVector<Page> pages;
 };
 
+QFont sheetFont(int tenths, bool bold, qreal zoom)
+{
+    QFont font(sheetFontFamily());
+    // A size in tenths of a millimetre is the character height; fonts take points.
+    font.setPointSizeF(qMax<qreal>(0.5, tenths / kTenthsPerInch * 72.0 * zoom));
+    font.setBold(bold);
+    return font;
+}
+
+// The padding between a cell's edge and its text.
+QPointF cellPadding(const Layout &l)
+{
+    return {0.8 * l.mmX * l.zoom, 0.3 * l.mmY * l.zoom};
+}
+
+// A cell text laid out in lines at a width, as a flowing row prints it.
+std::unique_ptr<QTextLayout> flowingLines(const QString &text, const CellFormat &format, const SheetFormat &f,
+                                          const Layout &l, QPaintDevice *device, qreal width)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const int size = format.fontSize > 0 ? format.fontSize : f.defaultFontSize;
+    auto layout = std::make_unique<QTextLayout>(lines, sheetFont(size, format.bold, l.zoom), device);
+    QTextOption option(Qt::Alignment(format.alignment & Qt::AlignHorizontal_Mask));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(qMax<qreal>(1, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
 qreal zoomFactor(int zoom, qreal sheetWidth, qreal pageWidth)
 {
     if (zoom == -1 || zoom == -2) {
@@ -54,7 +96,7 @@ qreal zoomFactor(int zoom, qreal sheetWidth, qreal pageWidth)
     return 1;
 }
 
-Layout makeLayout(const DataSource &source, const QPaintDevice *device)
+Layout makeLayout(const DataSource &source, QPaintDevice *device)
 {
     const SheetFormat &f = source.format();
     const PrintSettings &p = source.printSettings();
@@ -108,25 +150,102 @@ Layout makeLayout(const DataSource &source, const QPaintDevice *device)
     }
 
     // Rows per page is an upper bound: a page never runs past its paper, and a
-    // row never splits (a row taller than a page gets a page of its own).
+    // row never splits (a row taller than a page gets a page of its own), but
+    // for a flowing row, which splits between its text lines.
+    auto rowHeight = [&](int r) { return qMax(0, f.rowHeight(r)) * l.ky; };
     QVector<QVector<Slot>> rowPages(1);
     qreal y = 0;
-    auto fits = [&](qreal h) {
-        const QVector<Slot> &cur = rowPages.constLast();
-        if (cur.isEmpty())
+    int headingSlots = 0; // repeated headings at the top of the current page
+    const bool headings = f.headingFirst >= firstRow && f.headingFirst <= f.headingLast && f.headingLast < lastRow;
+    qreal headingHeight = 0;
+    if (headings)
+        for (int h = f.headingFirst; h <= f.headingLast; ++h)
+            headingHeight += rowHeight(h);
+    auto pageEmpty = [&] { return rowPages.constLast().size() <= headingSlots; };
+    auto place = [&](Slot slot) {
+        slot.y = y;
+        rowPages.last().append(slot);
+        y += slot.height;
+    };
+    // A new page; below the headings it starts with them, unless they would
+    // leave no room for the rows they head.
+    auto breakBefore = [&](int r) {
+        rowPages.append(QVector<Slot>());
+        y = 0;
+        headingSlots = 0;
+        if (!headings || r <= f.headingLast || headingHeight > areaHeight / 2
+            || (p.rowsPerPage > 0 && f.headingLast - f.headingFirst + 1 >= p.rowsPerPage))
+            return;
+        for (int h = f.headingFirst; h <= f.headingLast; ++h)
+            place(Slot{h, true, 0, rowHeight(h)});
+        headingSlots = int(rowPages.constLast().size());
+    };
+    // Whether `count` more slots `h` high fit on the current page.
+    auto fits = [&](qreal h, int count) {
+        if (pageEmpty())
             return true;
-        if (p.rowsPerPage > 0 && cur.size() >= p.rowsPerPage)
+        if (p.rowsPerPage > 0 && rowPages.constLast().size() + count > p.rowsPerPage)
             return false;
         return y + h <= areaHeight + kEpsilon;
     };
+    const int keepFrom = f.keptRows > 0 ? qMax(firstRow, lastRow - f.keptRows + 1) : 0;
+    const QPointF pad = cellPadding(l);
     for (int r = firstRow; r <= lastRow; ++r) {
-        const qreal h = qMax(0, f.rowHeight(r)) * l.ky;
-        if (!fits(h)) {
-            rowPages.append(QVector<Slot>());
-            y = 0;
+        const qreal h = rowHeight(r);
+        if (r == keepFrom) {
+            qreal kept = 0;
+            for (int k = keepFrom; k <= lastRow; ++k)
+                kept += rowHeight(k);
+            if (!fits(kept, lastRow - keepFrom + 1))
+                breakBefore(r);
         }
-        rowPages.last().append(Slot{r, false, y, h});
-        y += h;
+        if (r == f.flowingRow) {
+            // The row's text cell: its own cell or the merged area it starts.
+            int column = 0;
+            qreal width = 0;
+            for (int c = 1; c <= source.columns() && !column; ++c) {
+                const CellSpan *span = f.spanAt(r, c);
+                if (span && (span->rows > 1 || span->row != r || span->column != c))
+                    continue;
+                if (source.cell(r, c).isEmpty())
+                    continue;
+                column = c;
+                for (int k = c; k < c + (span ? span->columns : 1); ++k)
+                    width += qMax(0, f.columnWidth(k)) * l.kx;
+            }
+            const auto text = column ? flowingLines(source.cell(r, column), f.cell(r, column), f, l, device,
+                                                    width - 2 * pad.x())
+                                     : nullptr;
+            const int count = text ? text->lineCount() : 0;
+            auto lineTop = [&](int i) { return text->lineAt(i).y(); };
+            auto linesHeight = [&](int from, int to) {
+                return text->lineAt(to - 1).y() + text->lineAt(to - 1).height() - lineTop(from);
+            };
+            if (count > 0 && linesHeight(0, count) + 2 * pad.y() > h + kEpsilon) {
+                for (int from = 0; from < count;) {
+                    if (!fits(0, 1))
+                        breakBefore(r);
+                    int to = from;
+                    while (to < count && y + linesHeight(from, to + 1) + 2 * pad.y() <= areaHeight + kEpsilon)
+                        ++to;
+                    if (to == from) {
+                        if (!pageEmpty()) {
+                            breakBefore(r);
+                            continue;
+                        }
+                        to = from + 1; // a line taller than a page
+                    }
+                    place(Slot{r, false, 0, linesHeight(from, to) + 2 * pad.y(), from, to});
+                    from = to;
+                    if (from < count)
+                        breakBefore(r);
+                }
+                continue;
+            }
+        }
+        if (!fits(h, 1))
+            breakBefore(r);
+        place(Slot{r, false, 0, h});
     }
     if (p.repeatLastRow && lastRow >= firstRow) {
         const qreal h = qMax(0, f.rowHeight(lastRow)) * l.ky;
@@ -179,6 +298,7 @@ struct Piece {
     QRectF rect;
     CellFormat format;
     QString text; // empty when the merged area's own cell is on another page
+    int lineFrom = -1, lineTo = -1; // a flowing row's part: these lines only
 };
 
 QVector<Piece> pagePieces(const DataSource &source, const Layout &l, const Page &page)
@@ -207,7 +327,7 @@ QVector<Piece> pagePieces(const DataSource &source, const Layout &l, const Page 
                 span = nullptr;
             if (!span) {
                 pieces.append(Piece{QRectF(left.value(c), l.contentTop + slot.y, right(c) - left.value(c), slot.height),
-                                    f.cell(slot.row, c), source.cell(slot.row, c)});
+                                    f.cell(slot.row, c), source.cell(slot.row, c), slot.lineFrom, slot.lineTo});
                 continue;
             }
             int first = si, last = si;
@@ -226,19 +346,11 @@ QVector<Piece> pagePieces(const DataSource &source, const Layout &l, const Page 
             const bool ownCellHere = slots[first].row == span->row && c0 == span->column;
             pieces.append(Piece{QRectF(left.value(c0), l.contentTop + top, right(c1) - left.value(c0), bottom - top),
                                 f.cell(span->row, span->column),
-                                ownCellHere ? source.cell(span->row, span->column) : QString()});
+                                ownCellHere ? source.cell(span->row, span->column) : QString(), slot.lineFrom,
+                                slot.lineTo});
         }
     }
     return pieces;
-}
-
-QFont sheetFont(int tenths, bool bold, qreal zoom)
-{
-    QFont font(sheetFontFamily());
-    // A size in tenths of a millimetre is the character height; fonts take points.
-    font.setPointSizeF(qMax<qreal>(0.5, tenths / kTenthsPerInch * 72.0 * zoom));
-    font.setBold(bold);
-    return font;
 }
 
 void paintText(QPainter &painter, const Layout &l, const SheetFormat &f, const Piece &piece)
@@ -252,10 +364,18 @@ void paintText(QPainter &painter, const Layout &l, const SheetFormat &f, const P
         align |= Qt::AlignLeft;
     if (!(align & Qt::AlignVertical_Mask))
         align |= Qt::AlignVCenter;
-    const qreal padX = 0.8 * l.mmX * l.zoom, padY = 0.3 * l.mmY * l.zoom;
-    const QRectF inner = piece.rect.adjusted(padX, padY, -padX, -padY);
+    const QPointF pad = cellPadding(l);
+    const QRectF inner = piece.rect.adjusted(pad.x(), pad.y(), -pad.x(), -pad.y());
     if (inner.width() <= 0 || inner.height() <= 0)
         return;
+    if (piece.lineFrom >= 0) {
+        // Laid out as the page layout measured it, so the same lines fall here.
+        const auto text = flowingLines(piece.text, piece.format, f, l, painter.device(), inner.width());
+        const QPointF origin(inner.left(), inner.top() - text->lineAt(piece.lineFrom).y());
+        for (int i = piece.lineFrom; i < piece.lineTo && i < text->lineCount(); ++i)
+            text->lineAt(i).draw(&painter, origin);
+        return;
+    }
     QTextOption option{Qt::Alignment(align)};
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Text taller than its cell keeps its first lines, not its middle ones.

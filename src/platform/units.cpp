@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QUrl>
@@ -384,6 +385,33 @@ DateBox::DateBox(QWidget *parent) : QDateTimeEdit(QDateTime::currentDateTime(), 
         if (m_userInput > 0 || fromPopup)
             emitAsChoice(this, m_userInput, [&] { Q_EMIT dateChosen(when); });
     });
+}
+
+void DateBox::setLatestDay(const QDate &day)
+{
+    m_latestDay = day;
+    // The popup takes the box's range each time it opens; the latest day is
+    // put on top of it then.
+    QWidget *popup = calendarWidget()->window();
+    popup->removeEventFilter(this);
+    popup->installEventFilter(this);
+    if (popup->isVisible())
+        limitCalendar();
+}
+
+void DateBox::limitCalendar()
+{
+    QCalendarWidget *calendar = calendarWidget();
+    // Clamping the calendar's own selection must not reach the value.
+    const QSignalBlocker quiet(calendar);
+    calendar->setMaximumDate(m_latestDay.isValid() ? qMax(m_latestDay, minimumDate()) : maximumDate());
+}
+
+bool DateBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched == calendarWidget()->window())
+        limitCalendar();
+    return QDateTimeEdit::eventFilter(watched, event);
 }
 
 void DateBox::changeEvent(QEvent *event)

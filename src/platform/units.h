@@ -141,15 +141,22 @@ class DateBox : public QDateTimeEdit {
     Q_OBJECT
 public:
     explicit DateBox(QWidget *parent = nullptr); // starts at now
+    // The latest day the calendar offers (invalid: no limit). Unlike the
+    // box's maximum it never changes the value: a later date stays.
+    void setLatestDay(const QDate &day);
+    QDate latestDay() const { return m_latestDay; }
 Q_SIGNALS:
     void dateChosen(const QDateTime &when);      // the user changed the date
 protected:
     bool event(QEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *) override;
     void resizeEvent(QResizeEvent *) override;
 private:
+    void limitCalendar();
     void fitFont();
     int m_userInput = 0;                         // > 0 while a mouse or key event is handled
+    QDate m_latestDay;
     QFont m_fullFont;                            // the font asked for; shown when the date fits
     bool m_fitting = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/waitcursor.h"
 #include "production/orderstore.h"
 #include "production/serialnumber.h"
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -69,7 +70,8 @@ ProductionOrderWindow::ProductionOrderWindow(QWidget *owner)
 
     connect(this, &Window::activated, this, [this] {
         fitToScreen(this);
-        fillProductionOrder();
+        if (orderOutdated())
+            fillProductionOrder();
     });
     connect(m_按钮1, &QPushButton::clicked, this, &ProductionOrderWindow::confirmProductionOrder);
     connect(m_按钮3, &QPushButton::clicked, this, &ProductionOrderWindow::printProductionOrder);
@@ -77,10 +79,33 @@ ProductionOrderWindow::ProductionOrderWindow(QWidget *owner)
     screen::centre(this);
 }
 
+bool ProductionOrderWindow::orderOutdated() const
+{
+    // Typed cells live until the order is confirmed or the window closes; a
+    // new calculation, customer or supply date, or a new day, makes a new
+    // order, so the sheet never mixes two hand-offs.
+    const CalculationHandoff &now = session().handoff;
+    if (!m_templateLoaded || !m_builtFrom || m_builtOn != QDate::currentDate())
+        return true;
+    const CalculationHandoff &was = *m_builtFrom;
+    // The sheet shows the supply day, not its time.
+    return was.formulaCode != now.formulaCode || was.formulaName != now.formulaName
+        || was.specificationText != now.specificationText || was.processText != now.processText
+        || was.productionQuantity != now.productionQuantity || was.orderDateText != now.orderDateText
+        || was.customerName != now.customerName || was.supplyDate.date() != now.supplyDate.date();
+}
+
+void ProductionOrderWindow::hideEvent(QHideEvent *event)
+{
+    Window::hideEvent(event);
+    if (!event->spontaneous())
+        m_builtFrom.reset();
+}
+
 void ProductionOrderWindow::fillProductionOrder()
 {
-    // The rebuild throws away whatever the user typed: each activation shows
-    // the hand-off and the counter as they are now.
+    // The build throws away whatever the user typed.
+    m_builtFrom.reset();
     m_templateLoaded = m_数据源1->loadTemplate(orderTemplate());
     if (!m_templateLoaded) {
         templateMissing();
@@ -101,6 +126,8 @@ void ProductionOrderWindow::fillProductionOrder()
     m_表格1->applyFormat();
     // Applying the sheet's format puts the template's white back.
     m_表格1->setDefaultBackground(m_printed ? QColor(Qt::white) : screenBackground());
+    m_builtFrom = handoff;
+    m_builtOn = today;
 }
 
 void ProductionOrderWindow::printSheet()
@@ -122,6 +149,12 @@ void ProductionOrderWindow::confirmProductionOrder()
     // old or empty sheet under a new number.
     if (!m_templateLoaded) {
         templateMissing();
+        return;
+    }
+    // No lines (the formula was changed or removed since): no number is
+    // used for an order that holds nothing.
+    if (m_layout.lineCount() == 0) {
+        msg::info(QStringLiteral("生产单没有原料，不能保存！"), QStringLiteral("错误"));
         return;
     }
     if (!saveProductionLines())

@@ -1,12 +1,15 @@
 #pragma once
-// The production-order window: rebuilds the order from the template, the
-// calculation hand-off and the settings record every time it becomes active;
-// the user completes header cells by hand, prints, or confirms (saves the
-// lines and the next serial number, previews, returns to the main window).
-// Loaded once, then only hidden and shown again.
+// The production-order window: builds the order from the template, the
+// calculation hand-off and the settings record when it is shown, and again on
+// an activation that finds another hand-off or another day; the user
+// completes header cells by hand, prints, or confirms (saves the lines and the
+// next serial number, previews, returns to the main window). Returning from a
+// preview or a message box keeps what was typed. Loaded once, then only
+// hidden and shown again.
 #include "platform/window.h"
 #include "production/ordersheet.h"
 #include "production/orderstore.h"
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -38,9 +41,14 @@ public:
     // A fault seam handed to every save of this window (tests); none by default.
     void setSaveFault(production::SaveFault fault) { m_saveFault = std::move(fault); }
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     bool saveProductionLines();
     void printSheet();
+    // Whether an activation must build the order afresh.
+    bool orderOutdated() const;
 
     QLabel *m_标签1;
     EditBox *m_编辑框1;
@@ -57,6 +65,9 @@ private:
     QString m_counter; // as read at the last rebuild
     SheetLayout m_layout;
     production::SaveFault m_saveFault;
+    // What the order on the sheet was built from; unset while hidden.
+    std::optional<CalculationHandoff> m_builtFrom;
+    QDate m_builtOn;
 };
 
 } // namespace kv

@@ -89,6 +89,8 @@ QueryWindow::QueryWindow(QWidget *owner)
     connect(m_数据源2, &QAbstractItemModel::modelReset, this, [this, widths] {
         for (int c = 0; c < 6; ++c)
             m_表格1->setColumnWidth(c, widths[c]);
+        // New or emptied results: no row is chosen until the user chooses one.
+        forgetChosenOrder();
     });
     m_画板2 = new Canvas;
     place(m_画板2, QStringLiteral("画板2"), this, 16, 280, 768, 272);
@@ -111,23 +113,25 @@ QueryWindow::QueryWindow(QWidget *owner)
 }
 
 // Days, not moments: today is always allowed, and the latest day is today
-// as of each check, so the next day opens after midnight.
+// as of each check, so the next day opens after midnight. The limits bound
+// only what the calendars offer: a box's own maximum would move its value,
+// and a from-date after the to-date is to find nothing.
 void QueryWindow::checkToDate()
 {
     const QDate today = QDate::currentDate();
     if (m_日期框2->date() > today) {
         msg::info(QStringLiteral("日期选择错误！"));
-        m_日期框2->setMaximumDate(today);
+        m_日期框2->setLatestDay(today);
         m_toLimited = true;
     }
-    m_日期框1->setMaximumDate(m_日期框2->date());
+    m_日期框1->setLatestDay(m_日期框2->date());
 }
 
 void QueryWindow::checkFromDate()
 {
     if (m_日期框1->date() > m_日期框2->date()) {
         msg::info(QStringLiteral("日期选择错误！"));
-        m_日期框1->setMaximumDate(m_日期框2->date());
+        m_日期框1->setLatestDay(m_日期框2->date());
     }
 }
 
@@ -153,7 +157,7 @@ void QueryWindow::queryProductionOrders()
 void QueryWindow::clearQueryResults()
 {
     if (m_toLimited)
-        m_日期框2->setMaximumDate(QDate::currentDate());
+        m_日期框2->setLatestDay(QDate::currentDate());
     QueryResultTable::eraseByName();
 }
 
@@ -179,15 +183,31 @@ void QueryWindow::applyReprintFormat()
     m_表格2->setDefaultBackground(Qt::white);
 }
 
+int QueryWindow::chosenRow() const
+{
+    return m_表格1->cursorRow();
+}
+
 void QueryWindow::fillOrderFromQuery()
 {
-    const int chosen = m_表格1->selectionFirstRow();
+    const int chosen = chosenRow();
     if (!loadTemplate())
         return;
     const QString serial = QueryResultTable(m_数据库提供者2->table()).serialAt(chosen);
     production::fillOrderFromLines(*m_数据源3, production::reprintLines(m_数据库提供者1->table(), serial),
                                    session().login.weightUnit);
     applyReprintFormat();
+    m_shownSerial = serial;
+}
+
+void QueryWindow::forgetChosenOrder()
+{
+    // The grid puts its cursor back on a row after a reset; the user has
+    // not chosen it.
+    if (QItemSelectionModel *selection = m_表格1->selectionModel())
+        selection->clear();
+    m_shownSerial.clear();
+    m_通用提供者1->clear();
 }
 
 void QueryWindow::showChosenOrder()
@@ -213,9 +233,12 @@ void QueryWindow::deleteOrder()
         msg::info(QStringLiteral("只有管理员才有删除权限！"));
         return;
     }
-    const QString serial = QueryResultTable(m_数据库提供者2->table()).serialAt(m_表格1->selectionFirstRow());
+    // The order shown in the reprint, while its row is still the chosen one;
+    // nothing chosen deletes nothing.
+    const QString serial = m_shownSerial;
+    const bool shownIsChosen = QueryResultTable(m_数据库提供者2->table()).serialAt(chosenRow()) == serial;
     // An empty serial would match every line saved without one: no order.
-    if (!serial.isEmpty()) {
+    if (shownIsChosen && !serial.isEmpty()) {
         RecordTable *lines = m_数据库提供者1->table();
         const QVector<int> records = production::orderLineRecords(lines, serial);
         if (!records.isEmpty()) {

@@ -45,6 +45,10 @@ protected:
 private:
     bool loadTemplate();
     void applyReprintFormat();
+    // The result row the user clicked or moved to (0: none).
+    int chosenRow() const;
+    // After new or emptied results: no row chosen, the reprint blank.
+    void forgetChosenOrder();
 
     QLabel *m_标签1, *m_标签2, *m_标签3;
     ComboBox *m_组合框1;
@@ -56,6 +60,7 @@ private:
     GenericProvider *m_通用提供者1;
     DataSource *m_数据源1, *m_数据源2, *m_数据源3;
 
+    QString m_shownSerial;          // the order the reprint shows ("" when blank)
     bool m_toLimited = false;       // the to-date's latest day is in force
     bool m_missingReported = false; // the missing template, once until it loads
 };
