@@ -13,7 +13,11 @@
 //                  proven by size, modification time and change counter)
 //   backup, 1 line the same after one order line was saved
 //   snapshot       a history snapshot into a new dated folder
-//   restore        "恢复数据库" from backup (staging, swap, reopen)
+//   restore        "恢复数据库" from backup (staging, swap, reopen); it
+//                  follows a backup, so it links nearly every file
+//   restore, full  the same from a `cp -r` of the backup (new modification
+//                  times: no file can be reused), timed to its report of
+//                  success and, apart, to the old folder's removal after it
 // and prints the medians with their ratios to the reference.
 #include "benchdata.h"
 #include "data/datafolder.h"
@@ -176,7 +180,8 @@ int main(int argc, char *argv[])
     std::map<std::string, std::vector<double>> t;
     const char *order[] = {"reference: cp -r + sync", "backup into an empty folder", "backup, nothing changed",
                            "backup after one order line", "snapshot into a new folder", "restore from backup",
-                           "reference: cp -r backup + sync"};
+                           "reference: cp -r backup + sync", "restore, no file reusable",
+                           "  ... until the old folder is gone"};
     foldercopy::Result last;
     for (int round = 0; round < rounds; ++round) {
         QDir(scratch).removeRecursively();
@@ -201,6 +206,18 @@ int main(int argc, char *argv[])
         t[order[4]].push_back(timed([&] { return datacopies::saveSnapshot(snapshot); }));
         t[order[6]].push_back(shell(QStringLiteral("cp -r %1 %2 && sync").arg(quoted(backup), quoted(scratch + QStringLiteral("/cp-backup")))));
         t[order[5]].push_back(timed([] { return datacopies::restoreDataFolder(datacopies::backupFolder()); }));
+        foldercopy::finishRemovals();
+        {
+            const QString copy = scratch + QStringLiteral("/cp-backup");
+            syncDisk();
+            QElapsedTimer whole;
+            whole.start();
+            t[order[7]].push_back(timed([&] { return datacopies::restoreDataFolder(copy); }, &last));
+            foldercopy::finishRemovals();
+            t[order[8]].push_back(double(whole.nsecsElapsed()) / 1e9);
+            if (round == 0)
+                std::printf("restore from a cp -r copy copied %d files and reused %d\n", last.copied, last.reused);
+        }
         // Back to the folder as built: the order line goes again.
         auto lines = RecordTable::open(paths::resolveDatabase(tables::productionLineTable()));
         if (lines && lines->recordCount() > 1000000)
@@ -215,9 +232,12 @@ int main(int argc, char *argv[])
     std::printf("%-34s %8s %8s\n", "medians of rounds", "seconds", "ratio");
     for (const char *name : order) {
         const double s = median(t[name]);
-        const double base = std::string(name) == order[5] ? refBackup : ref;
+        const double base = std::string(name) == order[5] || std::string(name) == order[7]
+                                    || std::string(name) == order[8]
+                                ? refBackup
+                                : ref;
         std::printf("%-34s %8.3f %8.2f\n", name, s, s / base);
     }
-    std::printf("(ratios to the reference of the same files; restore against cp -r of backup)\n");
+    std::printf("(ratios to the reference of the same files; restores against cp -r of backup)\n");
     return 0;
 }

@@ -1,7 +1,13 @@
 // The production-order query and the statistics over a 1,000,000-line
 // ProductionLineTable, each beside one SQL statement that computes the same
 // result with the sqlite3 C API on the same file (its own connection), and
-// the ratio. Then the two windows' handlers as a user waits for them.
+// the ratio; beside them one ordered pass over the whole table (what a walk
+// through every record costs at least). Then the windows as a user waits for
+// them: a press until the grid shows the result; the first query on a table
+// without the program's indexes (a fresh copy each time), with the longest
+// time the window took no events; and opening the query window while it
+// still holds 60,000 and 240,000 results, against opening it empty.
+// Every figure is the median of several runs.
 //
 //   bench_queries [records]
 //
@@ -15,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include "platform/units.h"
+#include "production/lineindexdialog.h"
 #include "production/orderqueries.h"
 #include "production/queryreprint.h"
 #include "production/querywindow.h"
@@ -26,11 +33,13 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <vector>
 
 using namespace kv;
 
@@ -43,18 +52,50 @@ long peakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
-// Best of a few runs, in milliseconds.
-double best(const std::function<void()> &work, int runs = 3)
+// The median of a few runs, in milliseconds.
+double medianOf(const std::function<void()> &work, int runs = 7)
 {
-    double ms = 1e300;
+    std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
         work();
-        ms = std::min(ms, t.nsecsElapsed() / 1e6);
+        ms.push_back(t.nsecsElapsed() / 1e6);
     }
-    return ms;
+    std::sort(ms.begin(), ms.end());
+    return runs % 2 ? ms[size_t(runs / 2)] : (ms[size_t(runs / 2 - 1)] + ms[size_t(runs / 2)]) / 2;
 }
+
+// The longest stretch without an event handled, while `work` runs: what a
+// user sees as a window that does not answer.
+class Stall {
+public:
+    Stall()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+    }
+    double during(const std::function<void()> &work)
+    {
+        m_longest = 0;
+        m_since.start();
+        m_timer.start();
+        work();
+        tick();
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    void tick()
+    {
+        m_longest = std::max(m_longest, m_since.nsecsElapsed() / 1e6);
+        m_since.restart();
+    }
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    double m_longest = 0;
+};
 
 QByteArray day(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8(); }
 
@@ -140,6 +181,9 @@ const char *const reprintSql =
     "(SELECT text FROM memo.kv_memo WHERE rec = r.rowid AND field = 18), f19, f21, f22, f25 "
     "FROM kv_records AS r WHERE f2 = ?1 ORDER BY rowid";
 
+// Every line in record order with the fields the query reads.
+const char *const orderedPass = "SELECT f1, f2, f4, f5, f12, f13 FROM kv_records ORDER BY rowid";
+
 void line(const char *what, double ms, double sqlMs, const char *how, qint64 rows)
 {
     std::printf("%-34s %9.1f ms   SQL %9.1f ms (%s)   ratio %5.2f   %lld rows\n", what, ms, sqlMs, how, ms / sqlMs,
@@ -149,19 +193,24 @@ void line(const char *what, double ms, double sqlMs, const char *how, qint64 row
 // A program folder of our own beside the kept table (a copy of it, so the
 // indexes the queries add stay out of the other benchmarks' file) with the
 // shipped templates and an empty results table.
-QString prepareFolder(int records)
+// `fresh`: the table is copied anew every time (without the indexes a
+// query adds), in a folder of its own.
+QString prepareFolder(int records, bool fresh = false)
 {
     const QString lines = kvbench::productionLineFolder(records);
     if (lines.isEmpty())
         return {};
     const QString source = paths::resolveDatabase(tables::productionLineTable());
-    const QString folder = kvbench::cacheFolder() + QStringLiteral("/queries-%1").arg(records);
+    const QString folder =
+        kvbench::cacheFolder() + (fresh ? QStringLiteral("/queries-fresh-%1") : QStringLiteral("/queries-%1")).arg(records);
     const QString lib = folder + QStringLiteral("/lib");
     QDir().mkpath(lib);
     paths::setProgramFolder(folder);
     QDir::setCurrent(folder);
     const QString path = paths::resolveDatabase(tables::productionLineTable());
     const QString stamp = folder + QStringLiteral("/complete");
+    if (fresh)
+        QFile::remove(stamp);
     if (!QFile::exists(stamp)) {
         QFile::remove(path);
         QFile::remove(paths::companionOf(path));
@@ -201,6 +250,11 @@ int main(int argc, char *argv[])
                 QFileInfo(paths::companionOf(path)).size() / 1e6);
 
     const Sql sql(path);
+    {
+        qint64 bytes = 0;
+        const double pass = medianOf([&] { sql.run(orderedPass, {}, &bytes); });
+        std::printf("reference: one ordered pass over every line, the query's fields %9.1f ms\n\n", pass);
+    }
     const production::DayRange decade{QDate(2015, 1, 1), QDate(2024, 12, 31)};
     const production::DayRange month{QDate(2020, 6, 1), QDate(2020, 6, 30)};
     const QList<QByteArray> decadeDays{day(decade.first), day(decade.last)};
@@ -210,7 +264,7 @@ int main(int argc, char *argv[])
                        const QList<QByteArray> &params, const char **how) {
         double fastest = 1e300;
         for (const auto &[name, statement] : statements) {
-            const double ms = best([&] { sql.run(statement, params); });
+            const double ms = medianOf([&] { sql.run(statement, params); });
             if (ms < fastest) {
                 fastest = ms;
                 *how = name;
@@ -221,44 +275,44 @@ int main(int argc, char *argv[])
 
     const char *how = "";
     QVector<QueryResult> found;
-    double ms = best([&] { found = production::findOrders(lines.get(), decade); });
+    double ms = medianOf([&] { found = production::findOrders(lines.get(), decade); });
     double sqlMs = bestSql({{"next by rowid", queryByNext}, {"lead() window", queryByWindow}}, decadeDays, &how);
     line("query, ten years", ms, sqlMs, how, found.size());
     const qint64 sqlRows = sql.run(queryByNext, decadeDays);
     if (sqlRows != found.size())
         std::printf("  (SQL found %lld)\n", sqlRows);
 
-    ms = best([&] { found = production::findOrders(lines.get(), month); }, 5);
+    ms = medianOf([&] { found = production::findOrders(lines.get(), month); }, 5);
     sqlMs = bestSql({{"next by rowid", queryByNext}, {"lead() window", queryByWindow}}, monthDays, &how);
     line("query, one month", ms, sqlMs, how, found.size());
 
     production::Totals totals;
-    ms = best([&] { totals = production::totals(lines.get(), production::TotalsKind::AllProducts, {}, decade); });
+    ms = medianOf([&] { totals = production::totals(lines.get(), production::TotalsKind::AllProducts, {}, decade); });
     sqlMs = bestSql({{"lead() window", totalsAllByWindow}, {"next by rowid", totalsAllByNext}}, decadeDays, &how);
     line("totals, all products, ten years", ms, sqlMs, how, totals.lines);
 
     const QString product = QStringLiteral("PF-1010");
     QList<QByteArray> params = decadeDays;
     params << product.toUtf8();
-    ms = best([&] { totals = production::totals(lines.get(), production::TotalsKind::OneProduct, product, decade); });
+    ms = medianOf([&] { totals = production::totals(lines.get(), production::TotalsKind::OneProduct, product, decade); });
     sqlMs = bestSql({{"lead() window", totalsProductByWindow}, {"next by rowid", totalsProductByNext}}, params, &how);
     line("totals, one product, ten years", ms, sqlMs, how, totals.lines);
 
     const QString material = QStringLiteral("钛白粉 R-902");
     params = decadeDays;
     params << material.toUtf8();
-    ms = best([&] { totals = production::totals(lines.get(), production::TotalsKind::OneMaterial, material, decade); });
+    ms = medianOf([&] { totals = production::totals(lines.get(), production::TotalsKind::OneMaterial, material, decade); });
     sqlMs = bestSql({{"plain", totalsMaterial}}, params, &how);
     line("totals, one material, ten years", ms, sqlMs, how, 0);
 
     const QString serial = found.isEmpty() ? QString() : found[found.size() / 2].serial;
     QVector<QStringList> order;
-    ms = best([&] { order = production::reprintLines(lines.get(), serial); }, 20);
+    ms = medianOf([&] { order = production::reprintLines(lines.get(), serial); }, 20);
     sqlMs = bestSql({{"by serial", reprintSql}}, {serial.toUtf8()}, &how);
     line("reprint, lines of one order", ms, sqlMs, how, order.size());
     {
         DataSource sheet(new GenericProvider);
-        const double whole = best(
+        const double whole = medianOf(
             [&] {
                 sheet.loadTemplate(QStringLiteral("lib\\生产单模板.grd"));
                 production::fillOrderFromLines(sheet, production::reprintLines(lines.get(), serial),
@@ -282,7 +336,7 @@ int main(int argc, char *argv[])
         for (const auto &[name, range] : {std::pair{"query window, ten years", decade}, {"query window, one month", month}}) {
             from->setDate(range.first);
             to->setDate(range.last);
-            const double shown = best([&] {
+            const double shown = medianOf([&] {
                 start->click();
                 query->repaint();
                 QCoreApplication::processEvents();
@@ -304,7 +358,7 @@ int main(int argc, char *argv[])
         for (const auto &[index, text] : runs) {
             kind->setCurrentIndex(index);
             item->setText(text);
-            const double shown = best([&] {
+            const double shown = medianOf([&] {
                 start->click();
                 stats->repaint();
                 QCoreApplication::processEvents();
@@ -313,6 +367,106 @@ int main(int argc, char *argv[])
                         qPrintable(stats->sheet()->cell(5, 2)));
         }
         delete stats;
+    }
+    lines.reset();
+    db::closeAll();
+
+    // Opening the query window while it holds the results of an earlier
+    // query (they go when it takes the focus), against opening it empty.
+    std::printf("\n");
+    {
+        const QString resultsPath = QDir::current().filePath(QStringLiteral("lib/查询库.edb"));
+        auto hold = [&](int count) {
+            std::shared_ptr<RecordTable> table = RecordTable::open(resultsPath);
+            QVector<QueryResult> results(count);
+            for (int i = 0; i < count; ++i)
+                results[i] = {QStringLiteral("2020年6月1日"), QStringLiteral("SCD-20200601%1").arg(i, 6, 10, QLatin1Char('0')),
+                              QStringLiteral("PF-1010"), QStringLiteral("500"), QStringLiteral("华东化工有限公司"),
+                              QStringLiteral("25   公斤/桶")};
+            QueryResultTable(table.get()).replace(results);
+        };
+        auto open = [&](int held) {
+            std::vector<double> ms;
+            for (int run = 0; run < 5; ++run) {
+                hold(held);
+                db::closeAll();
+                QElapsedTimer t;
+                t.start();
+                auto *query = new QueryWindow;
+                query->show();
+                query->repaint();
+                QCoreApplication::processEvents();
+                ms.push_back(t.nsecsElapsed() / 1e6);
+                delete query;
+                db::closeAll();
+                if (ms.back() > 5000) // before it was linear: once is enough
+                    break;
+            }
+            std::sort(ms.begin(), ms.end());
+            return ms[ms.size() / 2];
+        };
+        const double empty = open(0);
+        std::printf("reference: open the query window, nothing held %9.1f ms\n", empty);
+        for (const int held : {60000, 240000}) {
+            const double ms = open(held);
+            std::printf("open the query window, %6d held  %9.1f ms   ratio %6.2f\n", held, ms, ms / empty);
+        }
+    }
+
+    // The first query on a table without the program's indexes, on a fresh
+    // copy each run: in the window's press (where a file without them turns
+    // up after a restore), and at start-up (where the program makes them).
+    std::printf("\n");
+    {
+        std::vector<double> press, pressStall, startUp, startUpStall;
+        qint64 before = 0, after = 0;
+        for (int run = 0; run < 3; ++run) {
+            if (prepareFolder(records, true).isEmpty())
+                return 1;
+            const QString fresh = paths::resolveDatabase(tables::productionLineTable());
+            if (production::hasLineIndexes(fresh))
+                std::printf("(the fresh copy has the indexes already)\n");
+            before = QFileInfo(fresh).size();
+            auto *query = new QueryWindow;
+            query->show();
+            QCoreApplication::processEvents();
+            query->findChild<DateBox *>(QStringLiteral("日期框1"))->setDate(decade.first);
+            query->findChild<DateBox *>(QStringLiteral("日期框2"))->setDate(decade.last);
+            auto *start = query->findChild<QPushButton *>(QStringLiteral("按钮1"));
+            Stall stall;
+            QElapsedTimer t;
+            pressStall.push_back(stall.during([&] {
+                t.start();
+                start->click();
+                query->repaint();
+                QCoreApplication::processEvents();
+                press.push_back(t.nsecsElapsed() / 1e6);
+            }));
+            after = QFileInfo(fresh).size();
+            delete query;
+            db::closeAll();
+
+            if (prepareFolder(records, true).isEmpty())
+                return 1;
+            startUpStall.push_back(stall.during([&] {
+                t.start();
+                production::prepareLineIndexes(fresh);
+                startUp.push_back(t.nsecsElapsed() / 1e6);
+            }));
+            db::closeAll();
+        }
+        auto med = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const double ref = medianOf([&] { sql.run(queryByNext, decadeDays); }, 3);
+        std::printf("first query window press, no indexes %9.1f ms   longest without events %7.1f ms   "
+                    "SQL with indexes %7.1f ms   ratio %5.2f\n",
+                    med(press), med(pressStall), ref, med(press) / ref);
+        std::printf("indexes made at start-up             %9.1f ms   longest without events %7.1f ms\n", med(startUp),
+                    med(startUpStall));
+        std::printf("file with the indexes: %.0f MB, without %.0f MB (+%.0f%%)\n", after / 1e6, before / 1e6,
+                    100.0 * (after - before) / before);
     }
     std::printf("\npeak memory: %ld MB\n", peakMegabytes());
     return 0;

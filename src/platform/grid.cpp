@@ -143,15 +143,29 @@ void Grid::scaleSheet(double factor, bool fitWithin)
     for (int r = 0; r < rows->count(); ++r)
         if (const int h = rowHeight(r); h != oldDefault && !isRowHidden(r))
             ownHeights.append({r, h});
-    const int newDefault = qMax(1, qRound(oldDefault * factor));
-    rows->setMinimumSectionSize(qMin(rows->minimumSectionSize(), newDefault));
-    rows->setDefaultSectionSize(newDefault);
+    setDefaultRowHeight(qMax(1, qRound(oldDefault * factor)));
     for (const auto &[r, h] : ownHeights)
         setRowHeight(r, qMax(1, qRound(h * factor)));
     QFont scaled = font();
     if (scaled.pixelSize() > 0)
         scaled.setPixelSize(qMax(1, qRound(scaled.pixelSize() * factor)));
     setFont(scaled);
+}
+
+void Grid::setDefaultRowHeight(int pixels)
+{
+    QHeaderView *rows = verticalHeader();
+    rows->setMinimumSectionSize(qMin(rows->minimumSectionSize(), qMax(1, pixels)));
+    if (rows->defaultSectionSize() == pixels)
+        return;
+    {
+        // The header tells the view of every row it resized, one signal
+        // each; the view only needs to lay out and paint again.
+        const QSignalBlocker quiet(rows);
+        rows->setDefaultSectionSize(pixels);
+    }
+    updateGeometries();
+    viewport()->update();
 }
 
 void Grid::applyFormat()
@@ -168,7 +182,7 @@ void Grid::applyFormat()
     }
     horizontalHeader()->setDefaultSectionSize(tenthsToPixels(f.defaultColumnWidth, dpiX));
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(tenthsToPixels(f.defaultRowHeight, dpiY));
+    setDefaultRowHeight(tenthsToPixels(f.defaultRowHeight, dpiY));
     const int rows = m_source->rows(), columns = m_source->columns();
     for (int c = 1; c <= columns; ++c)
         setColumnWidth(c - 1, tenthsToPixels(f.columnWidth(c), dpiX));

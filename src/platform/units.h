@@ -183,6 +183,9 @@ public:
     // and the font. With `fitWithin`, widths are rounded down, so a sheet
     // scaled to fit a width does not overshoot it.
     void scaleSheet(double factor, bool fitWithin = false);
+    // Every row not of a height of its own gets `pixels`: one update of the
+    // view, however many rows the grid holds.
+    void setDefaultRowHeight(int pixels);
 Q_SIGNALS:
     void gotFocus();
     void cellEdited(int row, int column);    // the user changed a cell

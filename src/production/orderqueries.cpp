@@ -449,7 +449,7 @@ bool hasLineIndexes(RecordTable *lines)
     return true;
 }
 
-bool hasLineIndexes(const QString &path)
+bool hasLineIndexes(const QString &path, bool *empty)
 {
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
@@ -458,6 +458,10 @@ bool hasLineIndexes(const QString &path)
     if (rc != SQLITE_OK)
         return false;
     sqlite3_busy_timeout(db.get(), 1000);
+    if (empty) {
+        sqlite::Statement s = sqlite::prepare(db.get(), "SELECT NOT EXISTS (SELECT 1 FROM kv_records)");
+        *empty = s && sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int(s.get(), 0) == 1;
+    }
     return indexesPresent(db.get());
 }
 

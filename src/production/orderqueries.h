@@ -69,8 +69,9 @@ QVector<QStringList> orderLines(RecordTable *lines, const QString &serial, const
 // Whether the table has every index the queries use: a look at its schema.
 bool hasLineIndexes(RecordTable *lines);
 // The same for the file at `path`, without opening it as a table (which
-// lists every record); false also when the file cannot be read.
-bool hasLineIndexes(const QString &path);
+// lists every record); false also when the file cannot be read. `empty`, if
+// given, tells whether the table holds no lines.
+bool hasLineIndexes(const QString &path, bool *empty = nullptr);
 
 // Told how far a build of the indexes is: `done` of `total` made. Called
 // before each index and every few thousand steps while one is made, so a

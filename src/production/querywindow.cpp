@@ -79,7 +79,7 @@ QueryWindow::QueryWindow(QWidget *owner)
     m_表格1->setSource(m_数据源2);
     m_表格1->setDefaultBackground(QColor(239, 247, 252));
     m_表格1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_表格1->verticalHeader()->setDefaultSectionSize(20);
+    m_表格1->setDefaultRowHeight(20);
     m_表格1->scaleSheet(displayScale);
     // Wide enough for a day, a serial number and a customer; fixed, since
     // measuring 60,000 rows would cost more than the query.
