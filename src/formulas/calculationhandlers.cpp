@@ -27,6 +27,8 @@ void FormulaWorkbench::wireCalculations()
 
 void FormulaWorkbench::convertPartsToShares()
 {
+    if (refusedByFault())
+        return;
     focusGrid();
     if (formulas::convertPartsToShares(*u.数据源3) == formulas::ConvertResult::ZeroParts)
         msg::info(formulas::zeroPartsMessage());
@@ -34,11 +36,15 @@ void FormulaWorkbench::convertPartsToShares()
 
 void FormulaWorkbench::balanceShares()
 {
+    if (refusedByFault())
+        return;
     formulas::balanceShares(*u.数据源3, session().login.decimalPlaces);
 }
 
 void FormulaWorkbench::calculateProduction()
 {
+    if (refusedByFault())
+        return;
     if (!formulas::shareSumAccepted(formulas::columnSum(*u.数据源3, formulas::Share, false))) {
         msg::info(formulas::shareSumMessage());
         return;

@@ -35,31 +35,40 @@ FormulaRows readFormulaRows(const DataSource &source)
     return rows;
 }
 
-void rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask)
+bool rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask)
 {
-    Transaction transaction(copy.table());
+    RecordTable *table = copy.table();
+    if (!table || !table->begin())
+        return false;
     copy.deleteRows(1, copy.rows());
-    if (!rows.isEmpty())
+    bool ok = copy.rows() == 0;
+    if (ok && !rows.isEmpty()) {
         copy.appendRows(int(rows.size()));
-    for (int r = 1; r <= rows.size(); ++r) {
+        ok = copy.rows() == rows.size();
+    }
+    for (int r = 1; ok && r <= rows.size(); ++r) {
         const QStringList &from = rows[r - 1];
-        for (int c = 1; c <= formulaColumns; ++c) {
+        for (int c = 1; ok && c <= formulaColumns; ++c) {
             switch (c) {
             case UnitPrice:
-                copy.setCell(r, c, priceMask);
+                ok = table->setCell(r, c, priceMask);
                 break;
             case MaterialCode:
-                copy.setCell(r, c, codeMask());
+                ok = table->setCell(r, c, codeMask());
                 break;
             case FurtherColumn:
-                copy.setCell(r, c, furtherMask());
+                ok = table->setCell(r, c, furtherMask());
                 break;
             default:
-                copy.setCell(r, c, from.value(c - 1));
+                ok = table->setCell(r, c, from.value(c - 1));
             }
         }
     }
-    transaction.commit();
+    if (!ok) {
+        table->rollback();
+        return false;
+    }
+    return table->commit();
 }
 
 bool roundCell(DataSource &rows, int row, int column, int places)
