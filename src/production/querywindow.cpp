@@ -9,6 +9,7 @@
 #include "platform/sheetprinter.h"
 #include "platform/units.h"
 #include "platform/waitcursor.h"
+#include "production/lineindexdialog.h"
 #include "production/orderqueries.h"
 #include "production/queryreprint.h"
 #include <QHeaderView>
@@ -137,8 +138,6 @@ void QueryWindow::startQuery()
 
 void QueryWindow::queryProductionOrders()
 {
-    const WaitCursor busy;
-    const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
     // A table that could not be opened with the window (another program
     // held it) is tried again; what cannot be read now is said, and the
     // results shown stay.
@@ -158,11 +157,13 @@ void QueryWindow::queryProductionOrders()
         }
     }
     // The indexes first: they are not made inside the read hold.
-    production::ensureLineIndexes(lines);
+    production::ensureLineIndexesShown(lines, this);
+    const WaitCursor busy;
+    const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
     if (lines && !lines->beginRead()) {
-        if (lines->lastWriteFault() == RecordTable::WriteFault::Locked
-            || lines->lastWriteFault() == RecordTable::WriteFault::Damaged) {
-            cannotRead(lines->lastWriteFault() == RecordTable::WriteFault::Locked);
+        const RecordTable::WriteFault fault = lines->lastWriteFault();
+        if (fault == RecordTable::WriteFault::Locked || fault == RecordTable::WriteFault::Damaged) {
+            cannotRead(fault == RecordTable::WriteFault::Locked);
             return;
         }
     }
