@@ -37,33 +37,38 @@ FormulaRows readFormulaRows(const DataSource &source)
 
 bool rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask)
 {
-    RecordTable *table = copy.table();
-    if (!table || !table->begin())
+    RecordTable *table = copy.table(); // none over rows held in memory
+    if (table && !table->begin())
         return false;
+    Provider &cells = *copy.provider();
     copy.deleteRows(1, copy.rows());
     bool ok = copy.rows() == 0;
     if (ok && !rows.isEmpty()) {
         copy.appendRows(int(rows.size()));
         ok = copy.rows() == rows.size();
     }
+    // Rows in memory take what fits their columns; a file must take every cell.
+    const auto put = [&](int r, int c, const QString &text) { ok = cells.setCell(r, c, text) || !table; };
     for (int r = 1; ok && r <= rows.size(); ++r) {
         const QStringList &from = rows[r - 1];
         for (int c = 1; ok && c <= formulaColumns; ++c) {
             switch (c) {
             case UnitPrice:
-                ok = table->setCell(r, c, priceMask);
+                put(r, c, priceMask);
                 break;
             case MaterialCode:
-                ok = table->setCell(r, c, codeMask());
+                put(r, c, codeMask());
                 break;
             case FurtherColumn:
-                ok = table->setCell(r, c, furtherMask());
+                put(r, c, furtherMask());
                 break;
             default:
-                ok = table->setCell(r, c, from.value(c - 1));
+                put(r, c, from.value(c - 1));
             }
         }
     }
+    if (!table)
+        return ok;
     if (!ok) {
         table->rollback();
         return false;
