@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -76,7 +77,8 @@ inline void login(int decimalPlaces = 2)
 }
 
 // What a production calculation of `code` for `quantity` leaves: its result
-// (shown in the main window's labels) and the formula boxes.
+// (shown in the main window's labels), and the formula's texts in its
+// catalogue record (appended when the catalogue has none).
 inline void calculated(kv::MainWindow &w, const QString &code, const QString &quantity = QStringLiteral("100"))
 {
     kv::MainUnits &u = w.units();
@@ -87,9 +89,19 @@ inline void calculated(kv::MainWindow &w, const QString &code, const QString &qu
     result.quantity = float(kv::textToNumber(quantity));
     u.标签13->setText(code);
     u.标签18->setText(quantity + kv::session().login.weightUnit);
-    u.编辑框8->setText(QStringLiteral("内墙乳胶漆"));
-    u.编辑框4->setPlainText(QStringLiteral("粘度 800～1500 mPa·s"));
-    u.编辑框3->setPlainText(QStringLiteral("低速搅拌后高速分散"));
+    kv::DataSource &catalog = *u.数据源2;
+    int record = 1;
+    while (record <= catalog.rows() && catalog.cell(record, 2) != code)
+        ++record;
+    if (record > catalog.rows()) {
+        catalog.appendRows(1);
+        record = catalog.rows();
+        catalog.setCell(record, 1, QStringLiteral("我的配方"));
+        catalog.setCell(record, 2, code);
+    }
+    catalog.setCell(record, 3, QStringLiteral("粘度 800～1500 mPa·s"));
+    catalog.setCell(record, 4, QStringLiteral("低速搅拌后高速分散"));
+    catalog.setCell(record, 6, QStringLiteral("内墙乳胶漆"));
 }
 
 // Records each preview instead of opening it.
@@ -100,12 +112,33 @@ public:
         kv::setPreviewResponder([this](const kv::DataSource &sheet) {
             ++count;
             lastRows = sheet.rows();
+            // Read back from a printer set up as the preview sets up its own.
+            QPrinter printer;
+            kv::setupPrinter(sheet, &printer);
+            jobName = printer.docName();
         });
     }
     ~PreviewRecorder() { kv::setPreviewResponder({}); }
     int count = 0;
     int lastRows = 0;
+    QString jobName; // of the last preview
 };
+
+// The title of a PDF (its print job's name), or a null string when pdfinfo
+// is not installed.
+inline QString pdfTitle(const QString &pdf)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (tool.isEmpty())
+        return {};
+    QProcess p;
+    p.start(tool, {pdf});
+    p.waitForFinished(30000);
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Title:")))
+            return line.mid(6).trimmed();
+    return QStringLiteral("");
+}
 
 // The text of a PDF, or a null string when pdftotext is not installed.
 inline QString pdfText(const QString &pdf)

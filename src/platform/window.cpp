@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSet>
@@ -121,6 +122,32 @@ protected:
 private:
     QList<Entry> m_stack;
 };
+
+QWidget *deepestFocusProxy(QWidget *w)
+{
+    while (w->focusProxy())
+        w = w->focusProxy();
+    return w;
+}
+
+// Whether Tab may move the focus from `current` to `w` (as Qt decides it,
+// focus proxies of compound units included) and `w` is what lies on top at
+// its centre.
+bool takesTab(QWidget *window, QWidget *w, QWidget *current, bool next)
+{
+    if (w->isWindow() || !w->isVisibleTo(window) || !w->isEnabled())
+        return false;
+    QWidget *proxy = w->focusProxy() ? deepestFocusProxy(w) : nullptr;
+    QWidget *target = proxy ? proxy : w;
+    if (!target->isEnabled() || !(target->focusPolicy() & Qt::TabFocus) || proxy == current)
+        return false;
+    // A compound unit's part that hands the focus to the unit (a combo
+    // box's line edit) is passed over in the direction of the walk.
+    if (proxy && (next ? proxy->isAncestorOf(w) : w->isAncestorOf(proxy)))
+        return false;
+    QWidget *top = window->childAt(w->mapTo(window, w->rect().center()));
+    return top && (top == w || w->isAncestorOf(top));
+}
 
 void centreOnScreen(QWidget *w)
 {
@@ -267,6 +294,19 @@ bool Window::event(QEvent *event)
     return QWidget::event(event);
 }
 
+bool Window::focusNextPrevChild(bool next)
+{
+    QWidget *current = focusWidget() ? focusWidget() : this;
+    auto step = [next](QWidget *w) { return next ? w->nextInFocusChain() : w->previousInFocusChain(); };
+    for (QWidget *w = step(current); w && w != current; w = step(w)) {
+        if (w->window() == this && takesTab(this, w, current, next)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Window::paintBackground(QPainter &painter)
 {
     if (m_style.background.isEmpty())
@@ -366,12 +406,35 @@ void Window::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
+void Window::setDefaultButton(QPushButton *button)
+{
+    if (m_defaultButton)
+        m_defaultButton->setDefault(false);
+    m_defaultButton = button;
+    if (button)
+        button->setDefault(true);
+}
+
 void Window::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_style.escCloses) {
         event->accept();
         close();
         return;
+    }
+    // Enter reaches the window only when the unit with the focus left it
+    // alone: a button outside a dialog does, and so do edit and combo boxes.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
+        QAbstractButton *press = focused && !focused->isCheckable() ? focused : nullptr;
+        if (!press && m_defaultButton && m_defaultButton->isVisibleTo(this))
+            press = m_defaultButton;
+        if (press && press->isEnabled()) {
+            event->accept();
+            press->click();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

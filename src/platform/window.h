@@ -10,12 +10,18 @@
 // - gotFocus() runs on each activation (after activated()) and whenever code
 //   gives the window the focus.
 // - created() runs once, before the first shown(); shown() on every show.
+//
+// Tab and Shift+Tab (and every focusNextChild()) move the focus only to
+// units a person sees: shown, enabled and on top at their centre (a unit
+// behind a panel or outside its group is passed over), in the order the
+// layout places them.
 #include <QPixmap>
 #include <QWidget>
 #include <QString>
 
 class QEventLoop;
 class QPainter;
+class QPushButton;
 
 namespace kv {
 
@@ -48,6 +54,11 @@ public:
     ~Window() override;
 
     PictureButton *closeBox() const { return m_closeBox; }
+    // The button that Enter presses when the unit with the focus does not
+    // take Enter itself (an edit box, a combo box): the dialog's obvious
+    // action. Enter on a focused push or picture button presses that button.
+    void setDefaultButton(QPushButton *button);
+    QPushButton *defaultButton() const { return m_defaultButton; }
     const Style &style() const { return m_style; }
 
     // Shows the window modally and returns when it has closed or hidden.
@@ -76,6 +87,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -93,6 +105,7 @@ private:
     QPixmap m_background;
     PictureButton *m_closeBox = nullptr;
     QWidget *m_opener = nullptr;
+    QPushButton *m_defaultButton = nullptr;
     QPoint m_dragOffset;
     bool m_dragging = false;
     bool m_createdRaised = false;
