@@ -44,14 +44,10 @@ void FormulaWorkbench::convertPartsToShares()
 
 void FormulaWorkbench::balanceShares()
 {
-<<<<<<< HEAD
     if (refusedByFault())
         return;
-    formulas::balanceShares(*u.数据源3, session().login.decimalPlaces);
-=======
     if (!formulas::balanceShares(*u.数据源3, session().login.decimalPlaces))
         msg::info(formulas::outOfRangeMessage());
->>>>>>> main
 }
 
 void FormulaWorkbench::calculateProduction()

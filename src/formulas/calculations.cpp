@@ -32,7 +32,6 @@ QString noFormulaMessage()
     return QStringLiteral("还没有选择配方");
 }
 
-<<<<<<< HEAD
 QString formulaOpenMessage(RecordTable::OpenFailure failure)
 {
     switch (failure) {
@@ -63,11 +62,11 @@ QString writeFaultWords(RecordTable::WriteFault fault)
         break;
     }
     return QStringLiteral("写入出错");
-=======
+}
+
 QString outOfRangeMessage()
 {
     return QStringLiteral("数值过大，无法计算！请检查生产量、经验损耗和原料的单价、比重、份量。");
->>>>>>> main
 }
 
 bool isNamedRow(const DataSource &rows, int row)
