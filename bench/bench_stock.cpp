@@ -1,8 +1,9 @@
 // The stock synchronisation and the stock list, over 10,000 stock items:
 //
 //   sync          the synchronisation as the stock window runs it: the
-//                 external file (another installation's) checked and read
-//                 read-only, the local stock replaced in one transaction;
+//                 external file (another installation's) checked, attached
+//                 read-only and copied into the local stock in one
+//                 transaction;
 //   SQL copy      the same replacement as one SQL statement pair on a copy of
 //                 the local file: DELETE, then INSERT ... SELECT from the
 //                 attached external file, in one transaction;
@@ -12,7 +13,7 @@
 //
 //   bench_stock [items] [--runs N]
 //
-// Prints the median of each, and the two ratios. Goals: sync within 3x the
+// Prints the median of each, and the two ratios. Goals: sync within 2x the
 // SQL copy and under one second; the sheet under one second.
 #include "admin/stocklist.h"
 #include "admin/stocksync.h"
@@ -155,7 +156,7 @@ int main(int argc, char *argv[])
         read.append(t.nsecsElapsed() / 1e6);
     }
     const double s = median(sync), c = median(copy), l = median(sheet), r = median(read);
-    std::printf("stock sync of %d items:        %8.1f ms   (goal: under 1000 ms, within 3x the SQL copy)\n", items, s);
+    std::printf("stock sync of %d items:        %8.1f ms   (goal: under 1000 ms, within 2x the SQL copy)\n", items, s);
     std::printf("SQL INSERT ... SELECT copy:     %8.1f ms   ratio %.2f\n", c, s / c);
     std::printf("stock list sheet of %d items:  %8.1f ms   (goal: under 1000 ms)\n", items, l);
     std::printf("SQL read of the same texts:     %8.1f ms   ratio %.2f\n", r, l / r);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <sqlite3.h>
 #include <QTest>
 
 using namespace kv;
@@ -214,6 +215,34 @@ private Q_SLOTS:
         QVERIFY(f.query());
         QCOMPARE(results.count(), 0);
         QVERIFY(f.boxes.shown.isEmpty());
+    }
+
+    // An order table another program holds is said, once, and the results
+    // shown stay; the next query after it lets go finds everything.
+    void heldTableSaid()
+    {
+        Fixture f;
+        const QDate d = QDate::currentDate();
+        saveOrder(QStringLiteral("S-01"), d, 2);
+        QVERIFY(f.open());
+        f.setRange(d, d);
+        QVERIFY(f.query());
+        QueryResultTable results(f.w->results()->table());
+        QCOMPARE(results.count(), 1);
+        saveOrder(QStringLiteral("S-02"), d, 1);
+
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(lines()->path()).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QVERIFY(f.query());
+        QCOMPARE(f.boxes.texts(), QStringList{QStringLiteral("生产单库正被其他程序使用，请稍后再查询！")});
+        QCOMPARE(results.count(), 1);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+
+        QVERIFY(f.query());
+        QCOMPARE(results.count(), 2);
+        QCOMPARE(f.boxes.texts().size(), 1);
     }
 
     // A table saved without the program's indexes gets them once, under a

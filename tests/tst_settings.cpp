@@ -661,16 +661,26 @@ private Q_SLOTS:
     void stockDatabaseTests_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("found");
-        QTest::newRow("our stock database") << QStringLiteral("good") << true;
-        QTest::newRow("folder not set") << QStringLiteral("unset") << false;
-        QTest::newRow("missing folder") << QStringLiteral("missing") << false;
-        QTest::newRow("not a record database") << QStringLiteral("foreign") << false;
+        QTest::addColumn<QString>("tested");    // what 验证是否数据连接 says
+        QTest::addColumn<QString>("confirmed"); // what 确认路径 says
+        QTest::addColumn<bool>("panelHidden");
+        const QString failed = QStringLiteral("数据库连接失败！"), wrong = QStringLiteral("路径错误！数据库未能找到！");
+        QTest::newRow("our stock database") << QStringLiteral("good") << QStringLiteral("数据库找到！")
+                                            << QStringLiteral("数据库连接成功！") << true;
+        QTest::newRow("folder not set") << QStringLiteral("unset") << failed << wrong << false;
+        QTest::newRow("missing folder") << QStringLiteral("missing") << failed << wrong << false;
+        QTest::newRow("not a record database") << QStringLiteral("foreign") << failed << wrong << false;
+        // The synchronisation refuses this installation's own folder; the
+        // tests say so in its words.
+        QTest::newRow("this installation's own folder")
+            << QStringLiteral("own") << admin::ownDataFolderText() << admin::ownDataFolderText() << false;
     }
     void stockDatabaseTests()
     {
         QFETCH(QString, kind);
-        QFETCH(bool, found);
+        QFETCH(QString, tested);
+        QFETCH(QString, confirmed);
+        QFETCH(bool, panelHidden);
         kvtest::DataFolder folder;
         QTemporaryDir other;
         const QString lib = other.path() + QStringLiteral("/lib");
@@ -683,7 +693,9 @@ private Q_SLOTS:
             f.write("not a database");
         }
         if (kind != QStringLiteral("unset"))
-            setSetting(7, kind == QStringLiteral("missing") ? other.path() + QStringLiteral("/nowhere/lib") : lib);
+            setSetting(7, kind == QStringLiteral("missing") ? other.path() + QStringLiteral("/nowhere/lib")
+                          : kind == QStringLiteral("own")   ? folder.lib()
+                                                            : lib);
         kvtest::MessageRecorder boxes;
         session().rightsLevel = 2;
         SettingsWindow w;
@@ -692,10 +704,10 @@ private Q_SLOTS:
         // What is typed into the box does not count.
         unit<EditBox>(&w, "编辑框4")->setText(lib + QStringLiteral("/库存库.edb"));
         QVERIFY(kvtest::clickUnit(unit(&w, "按钮6")));
-        QCOMPARE(boxes.lastText(), found ? QStringLiteral("数据库找到！") : QStringLiteral("数据库连接失败！"));
+        QCOMPARE(boxes.lastText(), tested);
         QVERIFY(kvtest::clickUnit(unit(&w, "按钮4")));
-        QCOMPARE(boxes.lastText(), found ? QStringLiteral("数据库连接成功！") : QStringLiteral("路径错误！数据库未能找到！"));
-        QCOMPARE(unit(&w, "画板3")->isVisible(), !found);
+        QCOMPARE(boxes.lastText(), confirmed);
+        QCOMPARE(unit(&w, "画板3")->isVisible(), !panelHidden);
     }
 
     // A share that does not answer counts as not found once the time is up.

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace kv;
 namespace cells = kv::stocklistcells;
@@ -73,11 +74,26 @@ QByteArray fileHash(const QString &path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-// Another installation's data folder with a stock database of `rows` items.
+// Appends `count` blank records to a record file in one statement: a stock
+// file larger than a works has, made without the record store.
+bool addBlankRecords(const QString &edbPath, int count)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(edbPath).constData(), &db);
+    const QByteArray sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                           + QByteArray::number(count) + ") INSERT INTO kv_records(f1) SELECT 'x' FROM n";
+    const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// Another installation's data folder with a stock database of `rows` items,
+// in a folder whose name may hold characters that mean something to SQL or
+// to a URI.
 struct OtherInstallation {
-    explicit OtherInstallation(int rows)
+    explicit OtherInstallation(int rows, const QString &folderName = QString())
     {
-        lib = dir.path() + QStringLiteral("/lib");
+        lib = dir.path() + (folderName.isEmpty() ? QString() : QLatin1Char('/') + folderName) + QStringLiteral("/lib");
         QDir().mkpath(lib);
         stockPath = lib + QStringLiteral("/库存库.edb");
         RecordTable::create(stockPath, tables::stockFields());
@@ -213,7 +229,11 @@ private Q_SLOTS:
         QTest::newRow("from another installation") << QStringLiteral("other") << true << true << QStringList{warning};
         QTest::newRow("cancelled") << QStringLiteral("other") << false << false << QStringList{warning};
         QTest::newRow("missing folder") << QStringLiteral("missing") << true << false << QStringList{warning, QStringLiteral("数据库连接失败！")};
-        QTest::newRow("our own lib") << QStringLiteral("own") << true << false << QStringList{warning, QStringLiteral("数据库连接失败！")};
+        QTest::newRow("our own lib") << QStringLiteral("own") << true << false << QStringList{warning, admin::ownDataFolderText()};
+        QTest::newRow("folder named with quotes, ?, # and %") << QStringLiteral("odd") << true << true << QStringList{warning};
+        QTest::newRow("more items than a works has")
+            << QStringLiteral("huge") << true << false
+            << QStringList{warning, QStringLiteral("同步失败：外部库存库多于%1条记录，库存未改变！").arg(admin::stockSyncRecordLimit)};
         QTest::newRow("folder not set") << QStringLiteral("unset") << true << false << QStringList{warning, QStringLiteral("数据库连接失败！")};
     }
     void sync()
@@ -223,9 +243,11 @@ private Q_SLOTS:
         QFETCH(bool, replaced);
         QFETCH(QStringList, messages);
         kvtest::DataFolder data;
-        OtherInstallation other(7);
+        OtherInstallation other(7, folder == QStringLiteral("odd") ? QStringLiteral("it's \"a\" ?x=1#y%41; DROP") : QString());
+        if (folder == QStringLiteral("huge"))
+            QVERIFY(addBlankRecords(other.stockPath, admin::stockSyncRecordLimit - 6));
         fill(*kvtest::openTable(tables::stockTable()), 12, QStringLiteral("本"));
-        const QString stored = folder == QStringLiteral("other") ? other.lib
+        const QString stored = folder == QStringLiteral("other") || folder == QStringLiteral("odd") || folder == QStringLiteral("huge") ? other.lib
                              : folder == QStringLiteral("missing") ? other.dir.path() + QStringLiteral("/gone/lib")
                              : folder == QStringLiteral("own") ? data.lib()
                                                                : QString();
@@ -273,6 +295,45 @@ private Q_SLOTS:
         w.setSyncRowSeam({});
         QVERIFY(kvtest::clickUnit(unit(&w, "按钮3")));
         QCOMPARE(local->recordCount(), 40);
+    }
+
+    // A stock file of ours whose fields differ in type or width from the
+    // local ones: those fields are converted as a typed-in text would be,
+    // the others copied as they are.
+    void syncConvertsDifferingFields()
+    {
+        kvtest::DataFolder data;
+        QTemporaryDir other;
+        const QString lib = other.path() + QStringLiteral("/lib");
+        QDir().mkpath(lib);
+        QVector<FieldDef> fields = tables::stockFields();
+        fields[0].width = 200;
+        fields[2].type = FieldType::Double;
+        fields.append(FieldDef{QStringLiteral("附注"), FieldType::Text, 20});
+        const QString name = QStringLiteral("很长的原料名称").repeated(5);
+        QVERIFY(RecordTable::create(lib + QStringLiteral("/库存库.edb"), fields));
+        {
+            auto t = RecordTable::open(lib + QStringLiteral("/库存库.edb"));
+            QVERIFY(t->appendFilledRecords({{name, QStringLiteral("规格"), QStringLiteral("12.5")},
+                                            {QStringLiteral("乙"), QString(), QStringLiteral("3"), QStringLiteral("M-2"),
+                                             QString(), QString(), QString(), QString(), QString(), QStringLiteral("助剂"),
+                                             QStringLiteral("不同步")}}));
+        }
+        auto local = kvtest::openTable(tables::stockTable());
+        fill(*local, 3, QStringLiteral("本"));
+        QCOMPARE(admin::syncStock(local.get(), lib), admin::SyncOutcome::Done);
+        // What the same texts become when typed into the local table.
+        QVERIFY(local->createLike(data.lib() + QStringLiteral("/typed.edb")));
+        auto typed = RecordTable::open(data.lib() + QStringLiteral("/typed.edb"));
+        QVERIFY(typed);
+        QVERIFY(typed->appendFilledRecords({{name, QStringLiteral("规格"), QStringLiteral("12.5")},
+                                            {QStringLiteral("乙"), QString(), QStringLiteral("3"), QStringLiteral("M-2"),
+                                             QString(), QString(), QString(), QString(), QString(), QStringLiteral("助剂")}}));
+        QCOMPARE(local->recordCount(), 2);
+        for (int r = 1; r <= 2; ++r)
+            for (int c = 1; c <= local->fieldCount(); ++c)
+                QCOMPARE(local->cell(r, c), typed->cell(r, c));
+        QVERIFY(local->cell(1, 1).size() < name.size());
     }
 
     // A record database of another kind is no stock database.

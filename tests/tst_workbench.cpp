@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +19,11 @@ using namespace kv;
 using namespace kvtest;
 
 namespace {
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Every field of every catalogue record, read afresh from the file.
 Rows catalogueAsStored(const QString &file = tables::formulaCatalog())
@@ -130,6 +136,95 @@ private Q_SLOTS:
         QCOMPARE(m.gridFile(), unlocked ? QStringLiteral("lib\\PF-1") : QStringLiteral("lib\\temp0000"));
         if (unlocked)
             QCOMPARE(rowsOf(*m.u().数据源3), threeMaterials);
+    }
+
+    // A formula file that cannot be shown says why, when chosen and again
+    // at each calculation, instead of judging the empty grid; the grid never
+    // keeps the last formula's rows. Read-only and a full disk stand in
+    // through SQLite's own limits, so the test does not depend on its user.
+    void formulaFaultsSaid_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("damaged file") << u"damaged"_s << u"配方文件已损坏，不能打开！"_s;
+        QTest::newRow("held by another program") << u"locked"_s << u"配方文件正被其他程序使用，请稍后再选！"_s;
+        QTest::newRow("data folder read-only") << u"readonly"_s << u"配方不能显示：数据目录不可写入！"_s;
+        QTest::newRow("disk full") << u"full"_s << u"配方不能显示：磁盘已满！"_s;
+    }
+    void formulaFaultsSaid()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-0"), threeMaterials);
+        // Enough rows that the masked copy must grow.
+        Rows many;
+        for (int i = 0; i < 100; ++i)
+            many += threeMaterials;
+        addCatalogRecord(QStringLiteral("我的配方"), QStringLiteral("PF-1"));
+        const QString file = paths::formulaFilePath(QStringLiteral("PF-1"));
+        QVERIFY(RecordTable::create(file, tables::formulaFields()));
+        QVERIFY(RecordTable::open(file)->appendFilledRecords(many));
+        const QByteArray before = bytesOf(file);
+
+        Main m;
+        m.choose(QStringLiteral("PF-0"));
+        QCOMPARE(m.u().数据源3->rows(), 3);
+        sqlite3 *other = nullptr;
+        std::shared_ptr<RecordTable> copy = RecordTable::open(paths::resolveDatabase(tables::maskedFormulaCopy()));
+        if (fault == u"damaged"_s) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(100);
+            f.write(QByteArray(4000, '\xA5'));
+        } else if (fault == u"locked"_s) {
+            QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else if (fault == u"readonly"_s) {
+            QCOMPARE(sqlite3_exec(copy->connection(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+        } else {
+            QCOMPARE(sqlite3_exec(copy->connection(), "PRAGMA max_page_count = 2", nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+        }
+        kvtest::MessageRecorder boxes;
+        m.choose(QStringLiteral("PF-1"));
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(boxes.lastTitle(), u"错误"_s);
+        QCOMPARE(m.u().数据源3->rows(), 0);
+        // The calculations say the same, and nothing is opened again.
+        m.click(m.u().按钮10);
+        m.click(m.u().按钮6);
+        QCOMPARE(boxes.texts(), QStringList(3, message));
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        if (fault != u"damaged"_s)
+            QCOMPARE(bytesOf(file), before);
+    }
+
+    // A typed text the formula file refuses (here: a read-only file) is
+    // said, not dropped silently; the cell keeps what the file holds.
+    void refusedEditSaid()
+    {
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        m.unlock();
+        QCOMPARE(m.gridFile(), u"lib\\PF-1"_s);
+        std::shared_ptr<RecordTable> table = RecordTable::open(paths::formulaFilePath(QStringLiteral("PF-1")));
+        QCOMPARE(sqlite3_exec(table->connection(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+        kvtest::MessageRecorder boxes;
+        m.typeIntoCell(1, 3, u"55"_s);
+        QCOMPARE(boxes.texts(), QStringList{u"修改没有保存：数据目录不可写入！"_s});
+        QCOMPARE(boxes.lastTitle(), u"错误"_s);
+        QCOMPARE(m.u().数据源3->cell(1, 3), threeMaterials[0][2]);
+        // Once the file takes writes again, the same typing is stored.
+        sqlite3_exec(table->connection(), "PRAGMA query_only = 0", nullptr, nullptr, nullptr);
+        m.typeIntoCell(1, 3, u"55"_s);
+        QCOMPARE(table->cell(1, 3), u"55"_s);
+        QCOMPARE(boxes.texts().size(), 1);
     }
 
     void maskedCopyAfterChoice()

@@ -119,6 +119,16 @@ void InventoryWindow::syncStock()
     case admin::SyncOutcome::NotConnected:
         msg::info(QStringLiteral("数据库连接失败！"));
         break;
+    case admin::SyncOutcome::OwnDataFolder:
+        msg::info(admin::ownDataFolderText());
+        break;
+    case admin::SyncOutcome::SourceUnreadable:
+        msg::info(QStringLiteral("同步失败：外部库存库无法读取，库存未改变！"), QStringLiteral("错误"));
+        break;
+    case admin::SyncOutcome::TooManyRecords:
+        msg::info(QStringLiteral("同步失败：外部库存库多于%1条记录，库存未改变！").arg(admin::stockSyncRecordLimit),
+                  QStringLiteral("错误"));
+        break;
     case admin::SyncOutcome::WriteFailed:
         msg::info(QStringLiteral("同步失败：本地库存库写入出错，库存未改变！"), QStringLiteral("错误"));
         break;

@@ -29,8 +29,8 @@ public:
 
     DataSource *stock() const { return m_数据源1; }
     DataSource *stockListSheet() const { return m_数据源4; }
-    // Called after each row the synchronisation writes; returning false
-    // abandons it (tests force a fault midway with it).
+    // Told the number of items the synchronisation wrote, before it
+    // commits; returning false abandons it (tests force a fault with it).
     void setSyncRowSeam(std::function<bool(int)> seam) { m_syncRowSeam = std::move(seam); }
 
 private:

@@ -341,19 +341,33 @@ void SettingsWindow::showStockPath()
 void SettingsWindow::testStockDatabase()
 {
     // The stored folder is tested, not what the box may show.
-    if (admin::stockDatabaseFound(m_数据源2->cell(1, admin::stockFolderField)))
+    switch (admin::checkStockFolder(m_数据源2->cell(1, admin::stockFolderField))) {
+    case admin::StockFolderState::Found:
         msg::info(QStringLiteral("数据库找到！"));
-    else
+        break;
+    case admin::StockFolderState::OwnDataFolder:
+        msg::info(admin::ownDataFolderText());
+        break;
+    case admin::StockFolderState::NotFound:
         msg::info(QStringLiteral("数据库连接失败！"));
+        break;
+    }
 }
 
 void SettingsWindow::confirmStockPath()
 {
-    if (admin::stockDatabaseFound(m_数据源2->cell(1, admin::stockFolderField))) {
+    switch (admin::checkStockFolder(m_数据源2->cell(1, admin::stockFolderField))) {
+    case admin::StockFolderState::Found:
         msg::info(QStringLiteral("数据库连接成功！"));
         m_画板3->hide();
-    } else {
+        break;
+    case admin::StockFolderState::OwnDataFolder:
+        // Not a path the synchronisation can use: the panel stays for another.
+        msg::info(admin::ownDataFolderText());
+        break;
+    case admin::StockFolderState::NotFound:
         msg::info(QStringLiteral("路径错误！数据库未能找到！"));
+        break;
     }
 }
 

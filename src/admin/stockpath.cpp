@@ -1,4 +1,5 @@
 #include "admin/stockpath.h"
+#include "data/tables.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include <QFileInfo>
@@ -28,25 +29,40 @@ QString stockDatabasePath(const QString &stockFolder)
     return paths::resolve(stockDatabaseName(stockFolder));
 }
 
-bool stockDatabaseFound(const QString &stockFolder, int timeoutMs, const FileProbe &probe)
+StockFolderState checkStockFolder(const QString &stockFolder, int timeoutMs, const FileProbe &probe)
 {
+    using State = StockFolderState;
     if (stockFolder.isEmpty())
-        return false;
+        return State::NotFound;
     // The name is resolved aside too: matching its case lists folders on
     // the share, which may hang as well.
     const FileProbe look = probe ? probe : [](const QString &path) {
         return QFileInfo(path).isFile() && RecordTable::isRecordDatabase(path);
     };
-    auto task = std::make_shared<std::packaged_task<bool()>>([stockFolder, look] {
+    const QString own = QFileInfo(paths::resolveDatabase(tables::stockTable())).canonicalFilePath();
+    auto task = std::make_shared<std::packaged_task<State()>>([stockFolder, look, own] {
         const QString path = stockDatabasePath(stockFolder);
-        return !path.isEmpty() && look(path);
+        if (path.isEmpty() || !look(path))
+            return State::NotFound;
+        // Through links and case: the same file is the same folder.
+        return !own.isEmpty() && QFileInfo(path).canonicalFilePath() == own ? State::OwnDataFolder : State::Found;
     });
-    std::future<bool> found = task->get_future();
+    std::future<State> state = task->get_future();
     // A look that hangs is left to finish on its own; it holds only its copies.
     std::thread([task] { (*task)(); }).detach();
-    if (found.wait_for(std::chrono::milliseconds(qMax(0, timeoutMs))) != std::future_status::ready)
-        return false;
-    return found.get();
+    if (state.wait_for(std::chrono::milliseconds(qMax(0, timeoutMs))) != std::future_status::ready)
+        return State::NotFound;
+    return state.get();
+}
+
+bool stockDatabaseFound(const QString &stockFolder, int timeoutMs, const FileProbe &probe)
+{
+    return checkStockFolder(stockFolder, timeoutMs, probe) == StockFolderState::Found;
+}
+
+QString ownDataFolderText()
+{
+    return QStringLiteral("库存路径是本机自己的数据目录，不能从本机同步库存！");
 }
 
 } // namespace kv::admin

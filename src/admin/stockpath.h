@@ -24,10 +24,23 @@ QString stockDatabasePath(const QString &stockFolder);
 // databases. Tests pass their own to stand in for a share that hangs.
 using FileProbe = std::function<bool(const QString &path)>;
 
-// True when the folder is set and holds our stock database. The look runs
-// aside and is given up after `timeoutMs` (a share that does not answer
-// counts as not found), so the caller never waits longer.
+enum class StockFolderState {
+    NotFound,      // not set, unreachable, or no record database of ours there
+    Found,         // another installation's stock database
+    OwnDataFolder, // this installation's own data folder: nothing to take from it
+};
+
+// What the stock folder holds. The look runs aside and is given up after
+// `timeoutMs` (a share that does not answer counts as not found), so the
+// caller never waits longer.
+StockFolderState checkStockFolder(const QString &stockFolder, int timeoutMs = defaultCheckTimeoutMs,
+                                  const FileProbe &probe = {});
+// True when checkStockFolder() finds another installation's stock database.
 bool stockDatabaseFound(const QString &stockFolder, int timeoutMs = defaultCheckTimeoutMs,
                         const FileProbe &probe = {});
+
+// The words the synchronisation and the folder tests use for a stock folder
+// that is this installation's own data folder.
+QString ownDataFolderText();
 
 } // namespace kv::admin

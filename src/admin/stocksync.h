@@ -14,15 +14,22 @@ class RecordTable;
 namespace kv::admin {
 
 constexpr int syncedStockFields = 10;
+// A works keeps thousands of stock items; a file with more is not a stock
+// table to take over, and is refused before it is read.
+constexpr int stockSyncRecordLimit = 100000;
 
 enum class SyncOutcome {
     Done,
-    NotConnected, // not set, unreachable, not our record database, no stock fields, or our own file
-    WriteFailed,  // the local table refused the write; it is unchanged
+    NotConnected,     // not set, unreachable, not our record database, or no stock fields
+    OwnDataFolder,    // the folder is this installation's own data folder
+    SourceUnreadable, // the external file was found but could not be read through
+    TooManyRecords,   // more than stockSyncRecordLimit items
+    WriteFailed,      // the local table refused the write; it is unchanged
 };
 
-// `afterRow` is handed to the local replacement (tests force a fault there).
+// `beforeCommit` is told the number of items written and abandons the
+// replacement by returning false (tests force a fault there).
 SyncOutcome syncStock(RecordTable *local, const QString &stockFolder,
-                      const std::function<bool(int row)> &afterRow = {});
+                      const std::function<bool(int items)> &beforeCommit = {});
 
 } // namespace kv::admin

@@ -27,6 +27,8 @@ void FormulaWorkbench::wireCalculations()
 
 void FormulaWorkbench::convertPartsToShares()
 {
+    if (refusedByFault())
+        return;
     focusGrid();
     switch (formulas::convertPartsToShares(*u.数据源3)) {
     case formulas::ConvertResult::ZeroParts:
@@ -42,12 +44,16 @@ void FormulaWorkbench::convertPartsToShares()
 
 void FormulaWorkbench::balanceShares()
 {
+    if (refusedByFault())
+        return;
     if (!formulas::balanceShares(*u.数据源3, session().login.decimalPlaces))
         msg::info(formulas::outOfRangeMessage());
 }
 
 void FormulaWorkbench::calculateProduction()
 {
+    if (refusedByFault())
+        return;
     if (!formulas::shareSumAccepted(formulas::columnSum(*u.数据源3, formulas::Share, false))) {
         msg::info(formulas::shareSumMessage());
         return;

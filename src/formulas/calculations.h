@@ -5,6 +5,7 @@
 // precision: each step is computed in double and stored back in a float.
 // The workbench handlers add the messages, the grid's focus step and the
 // result labels around them.
+#include "platform/recordstore.h"
 #include <QString>
 
 namespace kv {
@@ -22,6 +23,12 @@ QString noFormulaMessage();
 // A figure left single precision's range (a quantity, loss, price, share or
 // part so large that a result is no longer a finite number).
 QString outOfRangeMessage();
+
+// What happened to a formula file or its masked copy, in the words the
+// workbench's messages use: a formula file that cannot be opened (empty for
+// one that opened or is missing), and why a file refused a write.
+QString formulaOpenMessage(RecordTable::OpenFailure failure);
+QString writeFaultWords(RecordTable::WriteFault fault);
 
 // A row takes part in balancing and in the production run when its name
 // (column 1) is not the empty text; a name of blanks counts.

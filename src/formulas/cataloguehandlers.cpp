@@ -108,10 +108,15 @@ void FormulaWorkbench::selectFormula()
     const QString file = formulas::formulaGridFile(chosen);
     if (file.isEmpty())
         return;
-    setGridFile(file);
-    formulas::rebuildMaskedCopy(formulas::readFormulaRows(*u.数据源3), *u.数据源8,
-                                formulas::priceMaskOnChoice());
-    setGridFile(tables::maskedFormulaCopy());
+    // A file that cannot be opened shows no rows (never the last formula's),
+    // and says why.
+    const bool opened = showFormulaFile(file);
+    const formulas::FormulaRows rows = opened ? formulas::readFormulaRows(*u.数据源3) : formulas::FormulaRows();
+    setGridFile(QString());
+    if (formulas::rebuildMaskedCopy(rows, *u.数据源8, formulas::priceMaskOnChoice()))
+        setGridFile(tables::maskedFormulaCopy());
+    else if (opened)
+        maskedCopyFailed();
     u.数据源3->redisplay();
 
     u.按钮13->setFocus(Qt::OtherFocusReason);
@@ -125,7 +130,7 @@ void FormulaWorkbench::openFormulaFile()
     const QString chosen = code();
     if (chosen.isEmpty())
         return;
-    setGridFile(formulas::formulaGridFile(chosen));
+    showFormulaFile(formulas::formulaGridFile(chosen));
 }
 
 void FormulaWorkbench::showFormulaInfo()
@@ -196,7 +201,7 @@ void FormulaWorkbench::toggleFormulaLock()
     if (!u.选择框1->isChecked()) {
         u.数据源2->setReadOnly(false);
         u.数据源3->setReadOnly(false);
-        setGridFile(formulas::formulaGridFile(code()));
+        showFormulaFile(formulas::formulaGridFile(code()));
         return;
     }
     // What was typed into the panel while unlocked is kept.
@@ -207,13 +212,16 @@ void FormulaWorkbench::toggleFormulaLock()
     // then both the source and the target of the rebuild.
     const formulas::FormulaRows rows = formulas::readFormulaRows(*u.数据源3);
     setGridFile(QString());
-    formulas::rebuildMaskedCopy(rows, *u.数据源8, formulas::priceMaskOnLock());
-    setGridFile(tables::maskedFormulaCopy());
+    if (formulas::rebuildMaskedCopy(rows, *u.数据源8, formulas::priceMaskOnLock()))
+        setGridFile(tables::maskedFormulaCopy());
+    else if (m_formulaFault.isEmpty())
+        maskedCopyFailed();
 }
 
 void FormulaWorkbench::resetFormulaView(ResetForm form)
 {
     setGridFile(QString());
+    m_formulaFault.clear();
     if (form == ResetForm::Selection) {
         u.数据源2->redisplay();
     } else {

@@ -35,31 +35,45 @@ FormulaRows readFormulaRows(const DataSource &source)
     return rows;
 }
 
-void rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask)
+bool rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask)
 {
-    Transaction transaction(copy.table());
+    RecordTable *table = copy.table(); // none over rows held in memory
+    if (table && !table->begin())
+        return false;
+    Provider &cells = *copy.provider();
     copy.deleteRows(1, copy.rows());
-    if (!rows.isEmpty())
+    bool ok = copy.rows() == 0;
+    if (ok && !rows.isEmpty()) {
         copy.appendRows(int(rows.size()));
-    for (int r = 1; r <= rows.size(); ++r) {
+        ok = copy.rows() == rows.size();
+    }
+    // Rows in memory take what fits their columns; a file must take every cell.
+    const auto put = [&](int r, int c, const QString &text) { ok = cells.setCell(r, c, text) || !table; };
+    for (int r = 1; ok && r <= rows.size(); ++r) {
         const QStringList &from = rows[r - 1];
-        for (int c = 1; c <= formulaColumns; ++c) {
+        for (int c = 1; ok && c <= formulaColumns; ++c) {
             switch (c) {
             case UnitPrice:
-                copy.setCell(r, c, priceMask);
+                put(r, c, priceMask);
                 break;
             case MaterialCode:
-                copy.setCell(r, c, codeMask());
+                put(r, c, codeMask());
                 break;
             case FurtherColumn:
-                copy.setCell(r, c, furtherMask());
+                put(r, c, furtherMask());
                 break;
             default:
-                copy.setCell(r, c, from.value(c - 1));
+                put(r, c, from.value(c - 1));
             }
         }
     }
-    transaction.commit();
+    if (!table)
+        return ok;
+    if (!ok) {
+        table->rollback();
+        return false;
+    }
+    return table->commit();
 }
 
 bool roundCell(DataSource &rows, int row, int column, int places)

@@ -46,8 +46,9 @@ FormulaRows readFormulaRows(const DataSource &source);
 // Replaces every row of `copy` with one row per row of `rows`: columns 1, 3,
 // 4, 6, 7, 8, 9 copied, 2 := priceMask, 5 := "********", 10 := "*********".
 // The rows are taken before the copy is emptied, so the source may be the
-// copy itself.
-void rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask);
+// copy itself. One transaction: false, with the copy as it was, when the
+// file refuses the write (RecordTable::lastWriteFault says why).
+bool rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask);
 
 // Rounds a price, share or amount cell in place: textToNumber, roundToPlaces,
 // numberText. Returns true when the text changed.

@@ -1,6 +1,7 @@
 // Editing the material grid: rounding as typed and on focus, row operations,
 // stock materials and the stock level of the row under the cursor.
 #include "data/session.h"
+#include "formulas/calculations.h"
 #include "formulas/formularows.h"
 #include "formulas/workbenchhandlers.h"
 #include "platform/datasource.h"
@@ -20,6 +21,13 @@ void FormulaWorkbench::wireGridEditing()
 {
     Grid *grid = u.表格1;
     connect(grid, &Grid::cellEdited, this, &FormulaWorkbench::onFormulaCellEdited);
+    // A typed text the file refused is gone from the cell: the user is told.
+    connect(u.数据源3, &DataSource::userEditRefused, this, [this](int, int) {
+        const RecordTable *file = u.数据源3->table();
+        msg::info(QStringLiteral("修改没有保存：%1！")
+                      .arg(formulas::writeFaultWords(file ? file->lastWriteFault() : RecordTable::WriteFault::Other)),
+                  QStringLiteral("错误"));
+    });
     connect(grid, &Grid::gotFocus, this, &FormulaWorkbench::onFormulaGridFocus);
     connect(grid, &Grid::cursorMoved, this, [this](int, int) { showStockLevel(); });
     connect(grid, &Grid::leftButtonDown, this, [this](int, int) { showStockLevel(); });

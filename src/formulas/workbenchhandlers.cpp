@@ -1,4 +1,5 @@
 #include "formulas/workbenchhandlers.h"
+#include "formulas/calculations.h"
 #include "platform/window.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
@@ -48,6 +49,33 @@ bool FormulaWorkbench::refusedByLock(const QString &message) const
 void FormulaWorkbench::setGridFile(const QString &name)
 {
     u.数据源3->databaseProvider()->setFileName(name);
+}
+
+bool FormulaWorkbench::showFormulaFile(const QString &name)
+{
+    setGridFile(name);
+    m_formulaFault = formulas::formulaOpenMessage(u.数据源3->databaseProvider()->openFailure());
+    if (m_formulaFault.isEmpty())
+        return true;
+    msg::info(m_formulaFault, QStringLiteral("错误"));
+    return false;
+}
+
+void FormulaWorkbench::maskedCopyFailed()
+{
+    const RecordTable *copy = u.数据源8->table();
+    m_formulaFault = QStringLiteral("配方不能显示：%1！")
+                         .arg(formulas::writeFaultWords(copy ? copy->lastWriteFault() : RecordTable::WriteFault::Other));
+    setGridFile(QString());
+    msg::info(m_formulaFault, QStringLiteral("错误"));
+}
+
+bool FormulaWorkbench::refusedByFault() const
+{
+    if (m_formulaFault.isEmpty())
+        return false;
+    msg::info(m_formulaFault, QStringLiteral("错误"));
+    return true;
 }
 
 // The calculations rely on the grid's got-focus handler running nested, the

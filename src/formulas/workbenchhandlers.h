@@ -77,6 +77,14 @@ private:
     // (nested) by the time this returns, when the grid did not have it.
     void focusGrid();
     void setGridFile(const QString &name);
+    // Points the grid at a formula's own file; false, having said why, when
+    // the file is there but cannot be opened.
+    bool showFormulaFile(const QString &name);
+    // Says why the masked copy could not be written and leaves the grid
+    // without rows rather than showing what the copy held before.
+    void maskedCopyFailed();
+    // Says why a formula is not shown, instead of judging an empty grid.
+    bool refusedByFault() const;
     void moveCursorPastLastEdit();
 
     Window *m_window;
@@ -84,6 +92,7 @@ private:
     int m_lastEditRow = 0;
     int m_lastEditColumn = 0;
     int m_gridFocusRuns = 0;
+    QString m_formulaFault; // why the chosen formula is not shown; empty when it is
 };
 
 } // namespace kv

@@ -17,10 +17,12 @@ void DatabaseProvider::setFileName(const QString &name)
         disconnect(m_table.get(), nullptr, this, nullptr);
     m_table.reset();
     m_name = name;
+    m_failure = RecordTable::OpenFailure::None;
     // A file that cannot be opened leaves the provider without rows; the
-    // windows go on with empty values, so no error is raised here.
+    // windows go on with empty values, and a handler that must say why asks
+    // openFailure().
     if (!name.isEmpty())
-        m_table = RecordTable::open(paths::resolveDatabase(name));
+        m_table = RecordTable::open(paths::resolveDatabase(name), nullptr, &m_failure);
     if (m_table) {
         connect(m_table.get(), &RecordTable::cellChanged, this, &Provider::cellChanged);
         connect(m_table.get(), &RecordTable::recordsChanged, this, &Provider::rowsReset);

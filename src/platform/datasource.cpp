@@ -133,20 +133,34 @@ bool DataSource::pasteBlock(int row, int column, const QString &block)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
-    Transaction transaction(table());
     bool changed = false;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size() && row + i <= rows(); ++i) {
-        const QStringList cells = lines[i].split(QLatin1Char('\t'));
-        for (int j = 0; j < cells.size() && column + j <= columns(); ++j) {
-            if (cell(row + i, column + j) == cells[j])
-                continue;
-            if (!m_provider->setCell(row + i, column + j, cells[j]))
-                return false; // rolled back
-            changed = true;
+    int refusedRow = 0, refusedColumn = 0;
+    {
+        Transaction transaction(table());
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (int i = 0; !refusedRow && i < lines.size() && row + i <= rows(); ++i) {
+            const QStringList cells = lines[i].split(QLatin1Char('\t'));
+            for (int j = 0; j < cells.size() && column + j <= columns(); ++j) {
+                if (cell(row + i, column + j) == cells[j])
+                    continue;
+                if (!m_provider->setCell(row + i, column + j, cells[j])) {
+                    refusedRow = row + i;
+                    refusedColumn = column + j;
+                    break;
+                }
+                changed = true;
+            }
+        }
+        if (!refusedRow) {
+            if (transaction.commit())
+                return changed;
+            refusedRow = row;
+            refusedColumn = column;
         }
     }
-    return transaction.commit() && changed;
+    // Said once the paste is rolled back, so a box never waits inside it.
+    Q_EMIT userEditRefused(refusedRow, refusedColumn);
+    return false;
 }
 
 void DataSource::appendRows(int count)
@@ -266,8 +280,10 @@ bool DataSource::setData(const QModelIndex &index, const QVariant &value, int ro
     // An edit that leaves the text as it was changes no cell.
     if (text == cell(r, c))
         return true;
-    if (!m_provider->setCell(r, c, text))
+    if (!m_provider->setCell(r, c, text)) {
+        Q_EMIT userEditRefused(r, c);
         return false;
+    }
     Q_EMIT userEdited(r, c);
     return true;
 }

@@ -5,6 +5,7 @@
 // Rows and columns count from 1 in the cell API; reading outside gives "" and
 // writing outside does nothing. The read-only mode stops only the user's
 // edits in grids; code always writes.
+#include "platform/recordstore.h"
 #include "platform/sheet.h"
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -45,6 +46,9 @@ public:
     void setFileName(const QString &name);
     QString fileName() const { return m_name; }
     bool isOpen() const { return bool(m_table); }
+    // Why the last name set could not be opened (None when it was, or when
+    // no name is set).
+    RecordTable::OpenFailure openFailure() const { return m_failure; }
     RecordTable *table() const { return m_table.get(); }
 
     int rowCount() const override;
@@ -58,6 +62,7 @@ public:
 private:
     QString m_name;
     std::shared_ptr<RecordTable> m_table;
+    RecordTable::OpenFailure m_failure = RecordTable::OpenFailure::None;
 };
 
 // Rows held in memory; nothing is stored back.
@@ -150,6 +155,9 @@ Q_SIGNALS:
     void currentRecordChanged(int record);
     void redisplayed();
     void userEdited(int row, int column); // a cell the user changed in a grid
+    // The file refused a cell the user changed (or pasted); the cell keeps
+    // its old text, and the handler says why (RecordTable::lastWriteFault).
+    void userEditRefused(int row, int column);
     void readOnlyChanged(bool on);
 
 private:

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -43,14 +45,21 @@ bool isRecordFile(const QString &path, QString *error)
     return false;
 }
 
-bool readStructure(sqlite3 *db, QVector<FieldDef> *fields, QString *error)
+QByteArray readOnlyUri(const QString &path)
 {
+    return QUrl::fromLocalFile(path).toEncoded() + "?mode=ro";
+}
+
+bool readStructure(sqlite3 *db, QVector<FieldDef> *fields, QString *error, const char *schema)
+{
+    // The schema is one of the program's own names, never outside input.
+    const QByteArray in = QByteArray(schema) + '.';
     auto fail = [&](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    sqlite::Statement s = sqlite::prepare(db, "SELECT pos, name, type, width FROM kv_fields ORDER BY pos");
+    sqlite::Statement s = sqlite::prepare(db, "SELECT pos, name, type, width FROM " + in + "kv_fields ORDER BY pos");
     if (!s)
         return fail(QStringLiteral("not a record database: ") + sqlite::errorText(db));
     QVector<FieldDef> out;
@@ -68,7 +77,7 @@ bool readStructure(sqlite3 *db, QVector<FieldDef> *fields, QString *error)
         return fail(QStringLiteral("not a record database: ") + sqlite::errorText(db));
     if (out.isEmpty())
         return fail(QStringLiteral("a record database without fields"));
-    sqlite::Statement r = sqlite::prepare(db, "SELECT * FROM kv_records LIMIT 0");
+    sqlite::Statement r = sqlite::prepare(db, "SELECT * FROM " + in + "kv_records LIMIT 0");
     if (!r || sqlite3_column_count(r.get()) != out.size())
         return fail(QStringLiteral("record table missing or not matching its structure"));
     for (int i = 0; i < out.size(); ++i)
@@ -112,8 +121,10 @@ bool RecordTable::Impl::openConnection(QString *error)
     if (!isRecordFile(path, error))
         return false;
     sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(fileName(path).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    // URIs are understood so that another file can be attached read-only
+    // (replaceRecordsFrom); the canonical path itself is no URI.
+    const int rc = sqlite3_open_v2(fileName(path).constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     sqlite::Connection c(raw);
     if (rc != SQLITE_OK) {
         if (error)
@@ -148,6 +159,38 @@ bool RecordTable::Impl::openConnection(QString *error)
     }
     dataVersion = currentDataVersion();
     return true;
+}
+
+bool RecordTable::Impl::noteFault()
+{
+    using Fault = RecordTable::WriteFault;
+    switch (db ? sqlite3_errcode(db.get()) & 0xff : SQLITE_OK) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        lastFault = Fault::ReadOnly;
+        break;
+    case SQLITE_FULL:
+        lastFault = Fault::DiskFull;
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        lastFault = Fault::Locked;
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        lastFault = Fault::Damaged;
+        break;
+    case SQLITE_IOERR:
+        // A failed write of a full disk can surface as an I/O error.
+        lastFault = sqlite3_extended_errcode(db.get()) == SQLITE_IOERR_WRITE && errno == ENOSPC ? Fault::DiskFull
+                                                                                               : Fault::Other;
+        break;
+    default:
+        lastFault = Fault::Other;
+        break;
+    }
+    return false;
 }
 
 void RecordTable::Impl::closeConnection()

@@ -1,19 +1,8 @@
 #include "platform/recordreader.h"
 #include "platform/recordtable_p.h"
 #include <QFileInfo>
-#include <QUrl>
 
 namespace kv {
-
-namespace {
-
-// A read-only URI: SQLite then creates no journal and writes nothing.
-QByteArray readOnlyUri(const QString &path)
-{
-    return QUrl::fromLocalFile(path).toEncoded() + "?mode=ro";
-}
-
-} // namespace
 
 bool readRecordsReadOnly(const QString &edbPath, int fieldLimit, RecordSnapshot *out, QString *error)
 {

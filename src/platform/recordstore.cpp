@@ -162,6 +162,36 @@ QVector<FieldDef> RecordTable::structureOf(const QString &edbPath, bool *ok)
 }
 
 QString RecordTable::path() const { return d->path; }
+RecordTable::WriteFault RecordTable::lastWriteFault() const { return d->lastFault; }
+
+bool RecordTable::beginRead()
+{
+    sqlite3 *db = d->db.get();
+    if (!db || d->reading)
+        return false;
+    // Inside a transaction of the store's the file is held already.
+    if (d->depth > 0 || !sqlite3_get_autocommit(db))
+        return true;
+    if (!sqlite::exec(db, "BEGIN"))
+        return d->noteFault();
+    // A deferred transaction takes the lock at its first read.
+    sqlite::Statement s = sqlite::prepare(db, "SELECT count(*) FROM (SELECT 1 FROM kv_records LIMIT 1)");
+    if (!s || sqlite3_step(s.get()) != SQLITE_ROW) {
+        d->noteFault();
+        s.reset();
+        sqlite::exec(db, "ROLLBACK");
+        return false;
+    }
+    d->reading = true;
+    return true;
+}
+
+void RecordTable::endRead()
+{
+    if (d->reading && d->db)
+        sqlite::exec(d->db.get(), "COMMIT");
+    d->reading = false;
+}
 const QVector<FieldDef> &RecordTable::fields() const { return d->fields; }
 int RecordTable::fieldCount() const { return int(d->fields.size()); }
 int RecordTable::recordCount() const { return d->rowids.size(); }
@@ -193,15 +223,27 @@ bool RecordTable::setCell(int record, int field, const QString &text)
     const qint64 rowid = d->rowids.at(record - 1);
     if (def.type == FieldType::Memo) {
         if (!d->setMemo(rowid, field, text))
-            return false;
+            return d->noteFault();
+        d->lastFault = WriteFault::None;
         Q_EMIT cellChanged(record, field);
         return true;
     }
     sqlite3_stmt *s = d->statement(d->updates[size_t(field - 1)],
                                    "UPDATE kv_records SET f" + QByteArray::number(field) + " = ?1 WHERE rowid = ?2");
     const fieldcodec::Stored value = fieldcodec::encode(def, text);
-    if (!s || !fieldcodec::bind(s, 1, value) || sqlite3_bind_int64(s, 2, rowid) != SQLITE_OK || !sqlite::run(s))
+    if (!s || !fieldcodec::bind(s, 1, value) || sqlite3_bind_int64(s, 2, rowid) != SQLITE_OK) {
+        d->lastFault = WriteFault::Other;
         return false;
+    }
+    if (sqlite3_step(s) != SQLITE_DONE) {
+        d->noteFault();
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return false;
+    }
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    d->lastFault = WriteFault::None;
     if (Impl::Cached *c = d->inBlock(record - 1, field)) {
         d->store(c, value);
         if (qsizetype(d->blockText.size()) > BlockTextLimit)
@@ -217,7 +259,10 @@ void RecordTable::appendRecords(int count)
         return;
     sqlite3_stmt *s = d->statement(d->insertBlank, "INSERT INTO kv_records DEFAULT VALUES");
     for (int i = 0; i < count; ++i) {
-        if (!s || !sqlite::run(s)) {
+        if (!s || sqlite3_step(s) != SQLITE_DONE) {
+            d->noteFault();
+            if (s)
+                sqlite3_reset(s);
             rollback();
             return;
         }
@@ -330,9 +375,9 @@ bool RecordTable::begin()
         if (d->hasMemoFields())
             d->ensureMemoFile();
         if (!sqlite::exec(d->db.get(), "BEGIN IMMEDIATE"))
-            return false;
+            return d->noteFault();
     } else if (!sqlite::exec(d->db.get(), ("SAVEPOINT kv" + QByteArray::number(d->depth)).constData())) {
-        return false;
+        return d->noteFault();
     }
     ++d->depth;
     return true;
@@ -347,6 +392,7 @@ bool RecordTable::commit()
         return sqlite::exec(d->db.get(), ("RELEASE kv" + QByteArray::number(d->depth)).constData());
     if (sqlite::exec(d->db.get(), "COMMIT"))
         return true;
+    d->noteFault();
     sqlite::exec(d->db.get(), "ROLLBACK");
     d->loadRowids();
     Q_EMIT recordsChanged();

@@ -72,6 +72,32 @@ public:
     // False leaves the records as they were.
     bool replaceRecords(const QVector<QStringList> &rows, const std::function<bool(int row)> &afterRow = {});
 
+    // Replaces every record by the records of another record database, which
+    // is only read (attached read-only: no journal, nothing written). Fields
+    // 1..fieldLimit are taken, within both structures; later fields of the
+    // new records stay blank. Fields of equal type are copied as stored,
+    // the others converted as their text would be written by setCell(). A
+    // source of more than `recordLimit` records is refused unread. `accept`
+    // may refuse the source's structure; `beforeCommit` is told the number
+    // of records written and abandons the replacement by returning false.
+    // Anything but Done leaves the records as they were.
+    enum class CopyOutcome { Done, SourceUnreadable, SourceRefused, TooManyRecords, WriteFailed };
+    CopyOutcome replaceRecordsFrom(const QString &edbPath, int fieldLimit, int recordLimit,
+                                   const std::function<bool(const QVector<FieldDef> &)> &accept = {},
+                                   const std::function<bool(int records)> &beforeCommit = {});
+
+    // Why the last write (or beginRead) that failed failed, so a handler
+    // can say what happened. Reset by every cell write that succeeds.
+    enum class WriteFault { None, ReadOnly, DiskFull, Locked, Damaged, Other };
+    WriteFault lastWriteFault() const;
+
+    // Holds the file's read lock over a run of reads, so they all see one
+    // moment and none of them waits on another program midway. False, with
+    // lastWriteFault() saying why (Locked, Damaged), when the file cannot be
+    // read now. No write between the two; endRead() lets go.
+    bool beginRead();
+    void endRead();
+
     // Explicit transactions; writes outside one commit at once. Nested begin
     // calls are counted; only the outermost commit writes.
     bool begin();

@@ -37,9 +37,14 @@ QByteArray fileName(const QString &path);
 QString companionPath(const QString &edbPath);
 // True for a file whose SQLite header carries our application id.
 bool isRecordFile(const QString &path, QString *error);
-// Reads the structure of a connection's main database. False (and nothing
-// written) for a file that is not a record database.
-bool readStructure(sqlite3 *db, QVector<FieldDef> *fields, QString *error);
+// Reads the structure of one of a connection's databases (main unless an
+// attached schema is named). False (and nothing written) for a file that is
+// not a record database.
+bool readStructure(sqlite3 *db, QVector<FieldDef> *fields, QString *error, const char *schema = "main");
+// A URI that opens (or attaches) a file read-only: SQLite then creates no
+// journal and writes nothing. Every character that means something in a URI
+// is escaped, so any file name names only its file.
+QByteArray readOnlyUri(const QString &path);
 bool createMemoFile(const QString &edtPath, QString *error);
 } // namespace recordfile
 
@@ -117,6 +122,11 @@ struct RecordTable::Impl {
 
     bool openConnection(QString *error);
     bool lastOpenLocked = false; // the last failed open met a lock, not damage
+    RecordTable::WriteFault lastFault = RecordTable::WriteFault::None;
+    bool reading = false; // inside beginRead()'s hold
+    // Keeps why the connection's last call failed; called before anything
+    // else (a rollback) runs on the connection.
+    bool noteFault();
     void closeConnection();
     bool loadRowids();
     void dropBlock()

@@ -144,10 +144,38 @@ void QueryWindow::startQuery()
 
 void QueryWindow::queryProductionOrders()
 {
-    production::ensureLineIndexesShown(m_数据库提供者1->table(), this);
+    // A table that could not be opened with the window (another program
+    // held it) is tried again; what cannot be read now is said, and the
+    // results shown stay.
+    if (!m_数据库提供者1->isOpen())
+        m_数据库提供者1->setFileName(m_数据库提供者1->fileName());
+    RecordTable *lines = m_数据库提供者1->table();
+    const auto cannotRead = [](bool locked) {
+        msg::info(locked ? QStringLiteral("生产单库正被其他程序使用，请稍后再查询！")
+                         : QStringLiteral("生产单库已损坏，不能查询！"),
+                  QStringLiteral("错误"));
+    };
+    if (!lines) {
+        const RecordTable::OpenFailure failure = m_数据库提供者1->openFailure();
+        if (failure == RecordTable::OpenFailure::Locked || failure == RecordTable::OpenFailure::Damaged) {
+            cannotRead(failure == RecordTable::OpenFailure::Locked);
+            return;
+        }
+    }
+    // The indexes first: they are not made inside the read hold.
+    production::ensureLineIndexesShown(lines, this);
     const WaitCursor busy;
     const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
-    const QVector<QueryResult> found = production::findOrders(m_数据库提供者1->table(), range);
+    if (lines && !lines->beginRead()) {
+        const RecordTable::WriteFault fault = lines->lastWriteFault();
+        if (fault == RecordTable::WriteFault::Locked || fault == RecordTable::WriteFault::Damaged) {
+            cannotRead(fault == RecordTable::WriteFault::Locked);
+            return;
+        }
+    }
+    const QVector<QueryResult> found = production::findOrders(lines, range);
+    if (lines)
+        lines->endRead();
     // One transaction and one redisplay for the whole result.
     QueryResultTable results(m_数据库提供者2->table());
     if (!results.replace(found))
