@@ -26,4 +26,9 @@ QString dataFolderLockPath();
 // Takes `lock` (made on dataFolderLockPath()) for as long as it lives: empty
 // when taken, else the message to show (another Korvanel holds the folder).
 QString lockDataFolder(QLockFile &lock);
+// Start-up before any table opens: takes `lock` (made on
+// dataFolderLockPath()), then finishes or undoes a copy of the data folder
+// that a kill interrupted and rolls back what a killed write left. Empty when
+// the program may go on, else the message to show.
+QString prepareDataFolder(QLockFile &lock);
 } // namespace kv

@@ -183,6 +183,10 @@ void reopenOpenTables();
 // hot journal back; then every super-journal that no journal left in the
 // folder refers to is removed (an interrupted joint commit leaves them).
 // Returns the number of super-journals removed.
+// Journals left beside a file of another generation (a file copied in by
+// hand after a crash) are dropped first, never rolled onto it.
 int recoverDataFolder(const QString &folder);
+// That first step alone: returns the number of journals dropped.
+int dropJournalsOfOtherGenerations(const QString &folder);
 
 } // namespace kv

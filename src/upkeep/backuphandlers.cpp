@@ -13,6 +13,13 @@ foldercopy::Result runWithWaitCursor(const std::function<foldercopy::Result()> &
     return copy();
 }
 
+QString skippedNote(const foldercopy::Result &result)
+{
+    if (result.skipped.isEmpty())
+        return {};
+    return QStringLiteral("\n\n以下项目不是普通文件，没有复制：\n") + result.skipped.join(QLatin1Char('\n'));
+}
+
 bool reportBackup(const foldercopy::Result &result)
 {
     if (!result.ok) {

@@ -203,7 +203,7 @@ void BackupWindow::restoreDatabase()
         msg::info(QStringLiteral("数据库恢复失败，数据库保持原样：\n") + result.error);
         return;
     }
-    msg::info(QStringLiteral("数据库已安全恢复！"));
+    msg::info(QStringLiteral("数据库已安全恢复！") + skippedNote(result));
 }
 
 void BackupWindow::showStatisticsPanel() { m_画板1->raise(); }
@@ -297,7 +297,8 @@ void BackupWindow::restoreHistorySnapshot()
         msg::info(QStringLiteral("数据库恢复失败，数据库保持原样：\n") + result.error);
         return;
     }
-    msg::info(QStringLiteral("数据库已安全恢复！由于数据库恢复到历史记录，请退出软件，并将系统时间调整到该历史记录的时间后再进入软件！"));
+    msg::info(QStringLiteral("数据库已安全恢复！由于数据库恢复到历史记录，请退出软件，并将系统时间调整到该历史记录的时间后再进入软件！")
+              + skippedNote(result));
 }
 
 } // namespace kv

@@ -122,10 +122,49 @@ bool removeTree(const QString &path) { return removeTreeAt(AT_FDCWD, native(path
 
 QString parentOf(const QString &path) { return QFileInfo(path).absolutePath(); }
 
-// Names of the files (not folders) in a folder, in listing order.
-QStringList fileNames(const QString &dir)
+// Names of the regular files of a folder under the names a copy carries, in
+// listing order. Anything else under such a name (a FIFO, a device, a
+// socket, a folder) goes to `others` and is never opened: opening a FIFO
+// waits for a writer for ever.
+QStringList copiedFileNames(const QString &dir, QStringList *others = nullptr)
 {
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    QStringList names;
+    DIR *d = ::opendir(native(dir).constData());
+    if (!d)
+        return names;
+    while (const dirent *e = ::readdir(d)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (!isCopiedName(name))
+            continue;
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            regular = ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular)
+            names.append(name);
+        else if (others)
+            others->append(name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+// Opens a file for reading only when it is a regular file: without waiting
+// on a FIFO's writer, and checked on the open descriptor itself.
+int openRegular(const QString &path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 struct FileStamp {
@@ -157,7 +196,7 @@ quint32 changeCounter(const char *header)
 // The header's file change counter of an earlier copy, read from its bytes.
 bool counterOfCopy(const QString &path, quint32 *counter)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegular(path);
     if (fd < 0)
         return false;
     char header[100];
@@ -210,7 +249,7 @@ bool finishTarget(int fd, const FileStamp &stamp)
 // snapshot, which nothing writes while they are copied.
 Outcome copyPlain(const QString &from, const QString &to, qint64 *bytes)
 {
-    const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = openRegular(from);
     if (in < 0)
         return Outcome::ReadFailed;
     struct stat st;
@@ -745,16 +784,11 @@ Result copyFolder(const Job &job)
         return result;
     };
 
-    QStringList sourceNames;
-    for (const QString &n : fileNames(source))
-        if (isCopiedName(n))
-            sourceNames.append(n);
+    const QStringList sourceNames = copiedFileNames(source, &result.skipped);
     const NameSet sourceSet(sourceNames);
     QStringList oldList, targetOnly;
     if (targetExists) {
-        for (const QString &n : fileNames(target)) {
-            if (!isCopiedName(n))
-                continue;
+        for (const QString &n : copiedFileNames(target)) {
             oldList.append(n);
             if (!sourceSet.contains(n))
                 targetOnly.append(n);

@@ -54,6 +54,8 @@ struct Job {
 struct Result {
     bool ok = false;          // the target now holds the new contents
     QStringList failed;       // source files that could not be read (their old copy was kept)
+    QStringList skipped;      // names in the source that are not regular files (FIFOs, devices,
+                              // folders): never opened nor copied
     QString error;            // why nothing was changed (empty when ok)
     int copied = 0;           // files written
     int reused = 0;           // files proven unchanged and linked from the old target
