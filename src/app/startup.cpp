@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include "platform/translations.h"
+#include "production/lineindexdialog.h"
 #include "upkeep/foldercopy.h"
 #include <QApplication>
 #include <QDir>
@@ -122,6 +123,8 @@ int startProgram()
     login->loadModal();
     if (!session().loggedIn)
         return 1;
+    // Once per file, not inside the first query's click.
+    production::prepareLineIndexes(paths::resolveDatabase(tables::productionLineTable()));
     auto *main = new MainWindow;
     main->loadModal();
     return 0;

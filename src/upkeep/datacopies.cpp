@@ -129,6 +129,8 @@ foldercopy::Result restoreDataFolder(const QString &from)
     job.targetKind = foldercopy::Kind::Live;
     job.targetMustExist = true;
     job.allOrNothing = true;
+    // The data folder is complete once the swap is done.
+    job.removeOldAfterwards = true;
     job.beforeSwap = [] { return closeOpenTables(); };
     job.afterSwap = [] { reopenOpenTables(); };
     return foldercopy::copyFolder(job);
