@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QTimer>
+#include <functional>
+#include <utility>
 
 namespace kv {
 
@@ -115,9 +118,37 @@ QString prepareDataFolder(QLockFile &lock)
     return {};
 }
 
+namespace {
+
+// Runs `work` once, after the watched window's first paint is on the screen:
+// what the first window does not need waits until the user sees it.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> work) : QObject(window), m_work(std::move(work))
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_work) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, std::exchange(m_work, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+} // namespace
+
 int startProgram()
 {
     auto *login = new LoginWindow;
+    // The program's icon is drawn from its SVG for the window list only once
+    // the login window shows.
+    new AfterFirstPaint(login, [] { QApplication::setWindowIcon(art::icon(QStringLiteral("program_icon"))); });
     if (qEnvironmentVariableIsSet("KORVANEL_EXIT_WHEN_SHOWN"))
         login->installEventFilter(new ShownProbe(login));
     login->loadModal();
@@ -136,7 +167,6 @@ int runProgram(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Korvanel"));
     QApplication::setQuitOnLastWindowClosed(false);
     translations::installQtChinese();
-    QApplication::setWindowIcon(art::icon(QStringLiteral("program_icon")));
     // Lets a desktop match the windows to the menu entry korvanel.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("korvanel"));
     if (const std::optional<QFont> font = chooseProgramFont())
