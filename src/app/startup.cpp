@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 #include <utility>
@@ -143,6 +144,19 @@ private:
 
 } // namespace
 
+void reportDamagedTables()
+{
+    setDamageReporter([](const QString &edbPath) {
+        static QSet<QString> told;
+        if (told.contains(edbPath))
+            return;
+        told.insert(edbPath);
+        msg::info(QStringLiteral("数据表已损坏，没有写入：") + QDir::toNativeSeparators(edbPath)
+                      + QStringLiteral("\n备份文件夹 backup 中保存着它上次完好的副本，可用“恢复数据库”恢复。"),
+                  QStringLiteral("错误"));
+    });
+}
+
 int startProgram()
 {
     auto *login = new LoginWindow;
@@ -182,6 +196,7 @@ int runProgram(int argc, char *argv[])
         return 1;
     }
 
+    reportDamagedTables();
     // The check's user table stays open for the login window.
     std::shared_ptr<RecordTable> users;
     const QString problem = dataFolderProblem(&users);

@@ -29,6 +29,10 @@ JointWrite::JointWrite(const QVector<RecordTable *> &tables)
             fail(QStringLiteral("a table is closed or inside a transaction of its own"));
             return;
         }
+        if (!t->d->writable()) {
+            fail(QStringLiteral("damaged: ") + t->path());
+            return;
+        }
     }
     RecordTable::Impl *first = tables.first()->d.get();
     // The memo file is attached outside a transaction or not at all.

@@ -26,6 +26,11 @@ bool reportBackup(const foldercopy::Result &result)
         msg::info(QStringLiteral("数据库备份失败，原来的备份保持不变：\n") + result.error);
         return false;
     }
+    if (!result.damaged.isEmpty()) {
+        msg::info(QStringLiteral("以下数据表已损坏，没有备份（backup 文件夹中保留着它们上次完好的备份）：\n")
+                  + result.damaged.join(QLatin1Char('\n')));
+        return false;
+    }
     if (!result.failed.isEmpty()) {
         msg::info(QStringLiteral("数据库备份未全部完成，以下文件未能复制到 backup 文件夹（保留了它们上次的备份）：\n")
                   + result.failed.join(QLatin1Char('\n')));

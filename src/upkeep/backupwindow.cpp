@@ -249,6 +249,10 @@ void BackupWindow::saveHistorySnapshot()
         msg::info(QStringLiteral("历史记录保存失败，没有保存任何文件：\n") + result.error);
         return;
     }
+    if (!result.damaged.isEmpty()) {
+        msg::info(QStringLiteral("历史记录没有完整保存，以下数据表已损坏，没有保存：\n") + result.damaged.join(QLatin1Char('\n')));
+        return;
+    }
     if (!result.failed.isEmpty()) {
         msg::info(QStringLiteral("历史记录没有完整保存，以下文件未能复制：\n") + result.failed.join(QLatin1Char('\n')));
         return;

@@ -1,5 +1,6 @@
 #include "upkeep/foldercopy.h"
 #include "platform/paths.h"
+#include "platform/recordstore.h"
 #include "platform/recordtable_p.h"
 #include "platform/sqlitefile.h"
 #include <QDir>
@@ -218,6 +219,12 @@ bool counterOfCopy(const QString &path, quint32 *counter)
 
 enum class Outcome { Ok, Reused, ReadFailed, WriteFailed };
 
+bool isRecordName(const QString &name)
+{
+    return name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
+           || name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive);
+}
+
 std::vector<char> &buffer()
 {
     thread_local std::vector<char> b(size_t(1) << 20);
@@ -380,10 +387,16 @@ struct Copier {
     bool writeFailed = false;
     QString writeFailedName;
 
+    bool checkCopies = true;       // each record file copied must pass the quick check
+    QStringList justCopied;        // the files the current task copied
+    QStringList keptOld;           // companions of damaged tables: their old copy stays
+
     void wrote(const QString &name, Outcome o)
     {
-        if (o == Outcome::Ok)
+        if (o == Outcome::Ok) {
             ++result->copied;
+            justCopied.append(name);
+        }
         else if (o == Outcome::Reused)
             ++result->reused;
         else if (o == Outcome::WriteFailed) {
@@ -631,10 +644,38 @@ struct Copier {
 
     void run(const QString &dir, const Task &t)
     {
+        justCopied.clear();
         if (t.live)
             liveTable(dir, t.name, t.companion);
         else
             plain(dir, t.name);
+        if (checkCopies && !writeFailed)
+            checkTask(t);
+    }
+
+    // A table whose copy fails SQLite's quick check never replaces its
+    // earlier copy: both its files keep their old copies and it is named.
+    void checkTask(const Task &t)
+    {
+        QStringList damaged;
+        for (const QString &name : std::as_const(justCopied))
+            if (isRecordName(name)) {
+                const QString copy = stage + QLatin1Char('/') + name;
+                if (RecordTable::isRecordDatabase(copy) && !recordFileSound(copy))
+                    damaged.append(name);
+            }
+        if (damaged.isEmpty())
+            return;
+        for (const QString &name : {t.name, t.companion}) {
+            if (name.isEmpty())
+                continue;
+            if (::unlink(native(stage + QLatin1Char('/') + name).constData()) == 0 && justCopied.contains(name))
+                --result->copied;
+            if (damaged.contains(name))
+                result->damaged.append(name);
+            else
+                keptOld.append(name);
+        }
     }
 
     // Copies the files on a few threads: most of a data folder's time goes
@@ -677,6 +718,8 @@ struct Copier {
             result->waited += results[i].waited;
             result->bytesCopied += results[i].bytesCopied;
             result->failed += results[i].failed;
+            result->damaged += results[i].damaged;
+            keptOld += workers[i].keptOld;
             if (workers[i].writeFailed && !writeFailed) {
                 writeFailed = true;
                 writeFailedName = workers[i].writeFailedName;
@@ -871,10 +914,13 @@ Result copyFolder(const Job &job)
         copier.reuseLiveTarget = job.targetKind == Kind::Live;
     }
     copier.folder(source, job.sourceKind, sourceNames);
+    if (job.allOrNothing && !result.damaged.isEmpty() && !copier.writeFailed)
+        return abandon(QStringLiteral("数据表已损坏：") + result.damaged.join(QStringLiteral("、")));
     if (job.allOrNothing && !result.failed.isEmpty() && !copier.writeFailed)
         return abandon(QStringLiteral("无法读取文件：") + result.failed.join(QStringLiteral("、")));
-    // A file that could not be read keeps its earlier copy.
-    const QStringList unreadable = result.failed;
+    // A file that could not be read, or whose table is damaged, keeps its
+    // earlier copy.
+    const QStringList unreadable = result.failed + result.damaged + copier.keptOld;
     for (const QString &name : unreadable) {
         const QString old = oldNames.find(name);
         if (!old.isEmpty() && !copier.writeFailed) {
@@ -889,6 +935,7 @@ Result copyFolder(const Job &job)
             const int failedBefore = int(result.failed.size());
             copier.oldTarget.clear();
             copier.reuseLiveTarget = false;
+            copier.checkCopies = false; // the data folder's own files, kept as they are
             copier.folder(target, Kind::Live, targetOnly);
             // The data folder's own files must come through whole.
             if (result.failed.size() > failedBefore)
