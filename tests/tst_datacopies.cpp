@@ -11,6 +11,10 @@
 #include <QRandomGenerator>
 #include <QtTest>
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace kv;
 using kvtest::appendOrderLines;
@@ -65,6 +69,8 @@ private Q_SLOTS:
     void restoreFailureAtAnyFileChangesNothing_data();
     void restoreFailureAtAnyFileChangesNothing();
     void openTablesShowTheRestoredRecords();
+    void restoreSkipsWhatIsNotAFile_data();
+    void restoreSkipsWhatIsNotAFile();
     void manyTablesCopyOnSeveralThreads();
     void killedBackupAndRestoreLeaveOneCompleteDataFolder_data();
     void killedBackupAndRestoreLeaveOneCompleteDataFolder();
@@ -210,6 +216,52 @@ void TestDataCopies::restoreFailureAtAnyFileChangesNothing()
     QCOMPARE(kvtest::folderDigest(folder.lib()), before);
     QCOMPARE(open->recordCount(), 5); // the open table still works
     QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
+}
+
+void TestDataCopies::restoreSkipsWhatIsNotAFile_data()
+{
+    QTest::addColumn<bool>("history"); // else the backup folder
+    QTest::newRow("backup") << false;
+    QTest::newRow("history folder") << true;
+}
+
+// A FIFO under a copied name is neither opened (that would wait for a writer
+// for ever) nor copied, and the restore names it.
+void TestDataCopies::restoreSkipsWhatIsNotAFile()
+{
+    QFETCH(bool, history);
+    kvtest::DataFolder folder;
+    QVERIFY(folder.ok());
+    QString source = datacopies::backupFolder();
+    if (history) {
+        source = folder.path() + QStringLiteral("/20240305");
+        QVERIFY(datacopies::saveSnapshot(source).ok);
+    } else {
+        QVERIFY(datacopies::backupDataFolder().ok);
+    }
+    const QString fifo = source + QStringLiteral("/PF-FIFO.edb");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    // Whoever opens the FIFO to read is found out (and let go).
+    std::atomic<bool> done{false}, opened{false};
+    std::thread watch([&] {
+        while (!done) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                opened = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const datacopies::SourceCheck check = datacopies::checkRestoreSource(source);
+    const foldercopy::Result result = datacopies::restoreDataFolder(source);
+    done = true;
+    watch.join();
+    QVERIFY(!opened);
+    QVERIFY(check.usable());
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.skipped, QStringList{QStringLiteral("PF-FIFO.edb")});
+    QVERIFY(!QFileInfo::exists(folder.lib() + QStringLiteral("/PF-FIFO.edb")));
 }
 
 void TestDataCopies::openTablesShowTheRestoredRecords()

@@ -37,12 +37,13 @@ bool execOn(const QString &path, const char *sql, bool keepWal = false)
     return ok;
 }
 
-// A second program: takes the lock of `folder` and prints what it would show.
+// A second program: starts on `folder` as far as the lock and the recovery
+// and prints what it would show.
 int lockChild(const QString &folder)
 {
     paths::setProgramFolder(folder);
     QLockFile lock(dataFolderLockPath());
-    const QString message = lockDataFolder(lock);
+    const QString message = prepareDataFolder(lock);
     std::fputs(message.toUtf8().constData(), stdout);
     return message.isEmpty() ? 0 : 2;
 }
@@ -76,6 +77,48 @@ private Q_SLOTS:
         second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--lock-child"), folder.path()});
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitCode(), 0);
+    }
+
+    // Whatever state the folder is in and by whichever path it is reached, a
+    // second program is refused once the first has started.
+    void secondProgramRefusedOnEveryPath_data()
+    {
+        QTest::addColumn<bool>("interruptedRestore"); // no lib, only lib.kvold and lib.kvready
+        QTest::addColumn<bool>("firstThroughLink");
+        QTest::addColumn<bool>("secondThroughLink");
+        QTest::newRow("restore interrupted between its renames") << true << false << false;
+        QTest::newRow("second program folder links to lib") << false << false << true;
+        QTest::newRow("first program folder links to lib") << false << true << false;
+    }
+    void secondProgramRefusedOnEveryPath()
+    {
+        QFETCH(bool, interruptedRestore);
+        QFETCH(bool, firstThroughLink);
+        QFETCH(bool, secondThroughLink);
+        kvtest::DataFolder folder;
+        QTemporaryDir linked;
+        QVERIFY(QFile::link(folder.lib(), linked.filePath(QStringLiteral("lib"))));
+        if (interruptedRestore) {
+            QVERIFY(QDir().rename(folder.lib(), folder.lib() + QStringLiteral(".kvold")));
+            QVERIFY(QDir().mkdir(folder.lib() + QStringLiteral(".kvready")));
+            for (const QString &name : QDir(folder.lib() + QStringLiteral(".kvold")).entryList(QDir::Files))
+                QVERIFY(QFile::copy(folder.lib() + QStringLiteral(".kvold/") + name,
+                                    folder.lib() + QStringLiteral(".kvready/") + name));
+        }
+        const QString first = firstThroughLink ? linked.path() : folder.path();
+        const QString second = secondThroughLink ? linked.path() : folder.path();
+        paths::setProgramFolder(first);
+        QLockFile lock(dataFolderLockPath());
+        QCOMPARE(prepareDataFolder(lock), QString());
+        QVERIFY(QFileInfo(folder.lib()).isDir());
+
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--lock-child"), second});
+        QVERIFY(child.waitForFinished(30000));
+        const QString shown = QString::fromUtf8(child.readAllStandardOutput());
+        QVERIFY2(shown.startsWith(QStringLiteral("Korvanel 已在这个数据文件夹上运行：")), qPrintable(shown));
+        QCOMPARE(child.exitCode(), 2);
+        paths::setProgramFolder(folder.path());
     }
 
     // A program killed while holding the lock does not keep the folder.

@@ -7,6 +7,8 @@
 #include "upkeep/backuphandlers.h"
 #include "upkeep/datacopies.h"
 #include "upkeep/exitbackup.h"
+#include "app/startup.h"
+#include "production/orderstore.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -39,6 +41,50 @@ int childMain(int argc, char *argv[])
     return 4;
 }
 
+QByteArray hashOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1) : "missing";
+}
+
+bool execOn(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// Damage that reading never meets but SQLite's quick check finds: a page
+// that belongs to nothing at the end of the file.
+void addOrphanPage(const QString &path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const QByteArray header = f.read(100);
+    const int pageSize = (uchar(header[16]) << 8 | uchar(header[17])) == 1 ? 65536
+                                                                           : uchar(header[16]) << 8 | uchar(header[17]);
+    const quint32 pages = quint32(f.size() / pageSize) + 1;
+    QVERIFY(f.seek(f.size()));
+    f.write(QByteArray(pageSize, '\0'));
+    const char size[4] = {char(pages >> 24), char(pages >> 16), char(pages >> 8), char(pages)};
+    QVERIFY(f.seek(28));
+    f.write(size, 4);
+}
+
+// An index that lacks a record's entry: the record was written while the
+// index was made to count for no record.
+void damageSerialIndex(const QString &path)
+{
+    QVERIFY(execOn(path, "CREATE INDEX IF NOT EXISTS kv_lines_serial ON kv_records(f2);"
+                         "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql ="
+                         " 'CREATE INDEX kv_lines_serial ON kv_records(f2) WHERE 0' WHERE name = 'kv_lines_serial';"));
+    QVERIFY(execOn(path, "INSERT INTO kv_records(f2) VALUES('SCD-UNINDEXED')"));
+    QVERIFY(execOn(path, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql ="
+                         " 'CREATE INDEX kv_lines_serial ON kv_records(f2)' WHERE name = 'kv_lines_serial';"));
+}
+
 } // namespace
 
 class TestExitBackup : public QObject {
@@ -49,6 +95,8 @@ private Q_SLOTS:
     void missingBackupFolderIsReportedNotSucceeded();
     void unchangedFilesAreReusedChangedOnesCopied();
     void killedBackupLeavesOneCompleteBackup();
+    void damagedTableRefusedAndNeverBackedUp_data();
+    void damagedTableRefusedAndNeverBackedUp();
 };
 
 void TestExitBackup::hotJournalBackupRestoredByHandKeepsEveryOrder()
@@ -168,6 +216,64 @@ void TestExitBackup::unchangedFilesAreReusedChangedOnesCopied()
     QCOMPARE(second.reused, records - 2);
     QCOMPARE(kvtest::folderDigest(folder.path() + QStringLiteral("/backup")).value(QStringLiteral("生产单库.edb")),
              kvtest::folderDigest(folder.lib()).value(QStringLiteral("生产单库.edb")));
+}
+
+void TestExitBackup::damagedTableRefusedAndNeverBackedUp_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("indexOnly"); // only the serial-number index is damaged
+    QTest::newRow("order lines") << tables::productionLineTable() << false;
+    QTest::newRow("order lines' serial index") << tables::productionLineTable() << true;
+    QTest::newRow("settings") << tables::settingsRecord() << false;
+    QTest::newRow("stock") << tables::stockTable() << false;
+    QTest::newRow("catalogue") << tables::formulaCatalog() << false;
+}
+
+// A table that fails the check takes no write, says which file is damaged,
+// and its good backup is never replaced.
+void TestExitBackup::damagedTableRefusedAndNeverBackedUp()
+{
+    QFETCH(QString, table);
+    QFETCH(bool, indexOnly);
+    kvtest::DataFolder folder;
+    QVERIFY(folder.ok());
+    appendOrderLines(6);
+    QVERIFY(exitBackup().ok);
+    const QString edb = paths::resolveDatabase(table);
+    const QString name = QFileInfo(edb).fileName();
+    const QString backedUp = folder.path() + QStringLiteral("/backup/") + name;
+    const QByteArray good = hashOf(backedUp);
+    if (indexOnly)
+        damageSerialIndex(edb);
+    else
+        addOrphanPage(edb);
+    const QByteArray damaged = hashOf(edb);
+
+    kvtest::MessageRecorder messages;
+    reportDamagedTables();
+    {
+        auto t = RecordTable::open(edb);
+        auto settings = RecordTable::open(paths::resolveDatabase(tables::settingsRecord()));
+        QVERIFY(t && settings);
+        const int count = t->recordCount();
+        if (table == tables::productionLineTable()) {
+            const QVector<production::FieldTexts> lines{{{2, QStringLiteral("SCD-UNINDEXED")}}};
+            QVERIFY(!production::saveOrder(t.get(), settings.get(), lines, QStringLiteral("000099")));
+        }
+        t->appendRecords(1);
+        QVERIFY(!t->setCell(1, 1, QStringLiteral("写入")));
+        QCOMPARE(t->recordCount(), count);
+    }
+    db::closeAll();
+    QCOMPARE(hashOf(edb), damaged);
+    QCOMPARE(messages.shown.size(), 1);
+    QVERIFY2(messages.lastText().contains(QDir::toNativeSeparators(edb)), qPrintable(messages.lastText()));
+    QVERIFY(messages.lastText().contains(QStringLiteral("backup")));
+
+    QVERIFY(!reportBackup(exitBackup()));
+    QVERIFY(messages.lastText() != QStringLiteral("数据库已安全备份！"));
+    QVERIFY2(messages.lastText().contains(name), qPrintable(messages.lastText()));
+    QCOMPARE(hashOf(backedUp), good);
 }
 
 void TestExitBackup::killedBackupLeavesOneCompleteBackup()

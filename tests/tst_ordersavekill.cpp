@@ -120,12 +120,10 @@ void installCountingVfs()
     sqlite3_vfs_register(&countingVfs, 1);
 }
 
-// Saves the next order of `folder`, killed at step `killAt`. Exit code 0:
-// saved; 3: the save failed.
-int saveChild(const QString &folder, int killAt)
+// Saves the next order of the program folder, killed at step `killAt`
+// (never when negative). 0: saved; 3: the save failed.
+int saveNextOrder(int killAt)
 {
-    installCountingVfs();
-    paths::setProgramFolder(folder);
     auto lines = RecordTable::open(paths::resolveDatabase(tables::productionLineTable()));
     auto settings = RecordTable::open(paths::resolveDatabase(tables::settingsRecord()));
     if (!lines || !settings)
@@ -143,6 +141,25 @@ int saveChild(const QString &folder, int killAt)
                                              });
     stepsLeft = -1;
     return saved ? 0 : 3;
+}
+
+int saveChild(const QString &folder, int killAt)
+{
+    installCountingVfs();
+    paths::setProgramFolder(folder);
+    return saveNextOrder(killAt);
+}
+
+// The record files of one folder copied over another's, each written in
+// place as cp writes it; nothing else of the target is touched.
+void copyRecordFiles(const QString &from, const QString &to)
+{
+    for (const QString &name : QDir(from).entryList({QStringLiteral("*.edb"), QStringLiteral("*.edt")}, QDir::Files)) {
+        QFile in(QDir(from).filePath(name)), out(QDir(to).filePath(name));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(in.readAll()), in.size());
+    }
 }
 
 // ---------------------------------------------------------------- the checks
@@ -225,6 +242,53 @@ private Q_SLOTS:
         QVERIFY(superJournalsSeen > 0);
         qInfo("%d kills left nothing, %d left the whole order, %d super-journals left", killedNothing, killedWhole,
               superJournalsSeen);
+    }
+
+    // A kill at each step of an order save, then the files of an older
+    // backup copied into lib by hand (the crash's journals left where they
+    // lie), then a start: every file passes the integrity check and holds
+    // what the backup held.
+    void handRestoreAfterKillAtEachStep()
+    {
+        kvtest::DataFolder folder;
+        QVERIFY(folder.ok());
+        const QString backup = folder.path() + QStringLiteral("/backup");
+        const QString before = folder.path() + QStringLiteral("/before");
+        QVERIFY(QDir().mkpath(before));
+        copyRecordFiles(folder.lib(), backup);
+        // Orders since the backup: the killed save starts from a later generation.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(saveNextOrder(-1), 0);
+        copyRecordFiles(folder.lib(), before);
+        int journalsLeft = 0;
+        bool finished = false;
+        for (int killAt = 0; killAt < 400 && !finished; ++killAt) {
+            for (const QString &name : QDir(folder.lib()).entryList({QStringLiteral("*-journal")}, QDir::Files))
+                QVERIFY(QFile::remove(QDir(folder.lib()).filePath(name)));
+            copyRecordFiles(before, folder.lib());
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--save-child"), folder.path(), QString::number(killAt)});
+            QVERIFY(child.waitForFinished(60000));
+            finished = child.exitStatus() == QProcess::NormalExit;
+            journalsLeft += int(QDir(folder.lib()).entryList({QStringLiteral("*-journal")}, QDir::Files).size());
+
+            copyRecordFiles(backup, folder.lib());
+            recoverDataFolder(folder.lib());
+            const QString at = QStringLiteral("kill at step %1").arg(killAt);
+            for (const QString &table : {tables::productionLineTable(), tables::settingsRecord()}) {
+                const QString edb = paths::resolveDatabase(table);
+                QVERIFY2(integrityOk(edb), qPrintable(at + QStringLiteral(": ") + edb));
+                QVERIFY2(integrityOk(paths::companionOf(edb)), qPrintable(at + QStringLiteral(": ") + edb));
+            }
+            auto lines = RecordTable::open(paths::resolveDatabase(tables::productionLineTable()));
+            auto settings = RecordTable::open(paths::resolveDatabase(tables::settingsRecord()));
+            QVERIFY(lines && settings);
+            QVERIFY2(lines->recordCount() == 0, qPrintable(at));
+            QVERIFY2(settings->cell(1, 3) == QStringLiteral("000001"), qPrintable(at));
+        }
+        QVERIFY(finished);
+        QVERIFY(journalsLeft > 0); // kills left journals behind
     }
 
     // Only super-journals that a synced journal names are kept.

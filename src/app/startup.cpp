@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 #include <utility>
@@ -49,10 +50,42 @@ QString dataFolderProblem(std::shared_ptr<RecordTable> *kept)
     }
 }
 
+namespace {
+
+// The data folder as the file system has it: links followed even where they
+// point at nothing at this moment (a restore between its renames), then the
+// folder holding it resolved.
+QString resolvedDataFolder()
+{
+    QString path = QDir::cleanPath(QFileInfo(paths::resolve(QStringLiteral("lib"))).absoluteFilePath());
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo link(path);
+        if (!link.isSymLink())
+            break;
+        path = QDir::cleanPath(link.symLinkTarget());
+    }
+    const QFileInfo fi(path);
+    const QString parent = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    return (parent.isEmpty() ? fi.absolutePath() : parent) + QLatin1Char('/') + fi.fileName();
+}
+
+bool anyDataFolderPresent()
+{
+    const QString lib = resolvedDataFolder();
+    for (const QString &suffix : {QString(), QStringLiteral(".kvold"), QStringLiteral(".kvready")})
+        if (QFileInfo::exists(lib + suffix))
+            return true;
+    return false;
+}
+
+} // namespace
+
 QString dataFolderLockPath()
 {
     // Beside the data folder, not in it: a restore swaps the whole folder.
-    return paths::resolve(QStringLiteral("lib")) + QStringLiteral(".lock");
+    // On its resolved path, so a program folder whose lib links to another's
+    // shares that one's lock.
+    return resolvedDataFolder() + QStringLiteral(".lock");
 }
 
 QString lockDataFolder(QLockFile &lock)
@@ -67,6 +100,23 @@ QString lockDataFolder(QLockFile &lock)
         return QStringLiteral("Korvanel 已在这个数据文件夹上运行：") + lib
                + QStringLiteral("\n同一个数据文件夹只能由一个 Korvanel 使用，请切换到已打开的窗口。");
     return QStringLiteral("无法锁定数据文件夹：") + lib + QStringLiteral("\n请检查程序文件夹的写入权限。");
+}
+
+QString prepareDataFolder(QLockFile &lock)
+{
+    // Taken before anything looks at the folder, whatever state a killed
+    // copy left it in. Only where there is no data folder at all may a lock
+    // that cannot be written give way to the message about the missing one.
+    const QString locked = lockDataFolder(lock);
+    if (!locked.isEmpty() && (lock.error() == QLockFile::LockFailedError || anyDataFolderPresent()))
+        return locked;
+    // Before any table opens: a copy of the data folder that a kill
+    // interrupted is finished or undone.
+    foldercopy::recoverDataFolderSwaps();
+    // Hot journals rolled back, then super-journals left by an interrupted
+    // joint commit (an order save) and needed by no journal removed.
+    recoverDataFolder(paths::resolve(QStringLiteral("lib")));
+    return {};
 }
 
 namespace {
@@ -93,6 +143,19 @@ private:
 };
 
 } // namespace
+
+void reportDamagedTables()
+{
+    setDamageReporter([](const QString &edbPath) {
+        static QSet<QString> told;
+        if (told.contains(edbPath))
+            return;
+        told.insert(edbPath);
+        msg::info(QStringLiteral("数据表已损坏，没有写入：") + QDir::toNativeSeparators(edbPath)
+                      + QStringLiteral("\n备份文件夹 backup 中保存着它上次完好的副本，可用“恢复数据库”恢复。"),
+                  QStringLiteral("错误"));
+    });
+}
 
 int startProgram()
 {
@@ -128,20 +191,12 @@ int runProgram(int argc, char *argv[])
     paths::setProgramFolder(folder);
     // One program per data folder, held until the program ends.
     QLockFile lock(dataFolderLockPath());
-    if (QFileInfo(paths::resolve(QStringLiteral("lib"))).isDir()) {
-        const QString locked = lockDataFolder(lock);
-        if (!locked.isEmpty()) {
-            msg::info(locked, QStringLiteral("错误"));
-            return 1;
-        }
+    if (const QString problem = prepareDataFolder(lock); !problem.isEmpty()) {
+        msg::info(problem, QStringLiteral("错误"));
+        return 1;
     }
-    // Before any table opens: a copy of the data folder that a kill
-    // interrupted is finished or undone.
-    foldercopy::recoverDataFolderSwaps();
-    // Hot journals rolled back, then super-journals left by an interrupted
-    // joint commit (an order save) and needed by no journal removed.
-    recoverDataFolder(paths::resolve(QStringLiteral("lib")));
 
+    reportDamagedTables();
     // The check's user table stays open for the login window.
     std::shared_ptr<RecordTable> users;
     const QString problem = dataFolderProblem(&users);

@@ -26,4 +26,14 @@ QString dataFolderLockPath();
 // Takes `lock` (made on dataFolderLockPath()) for as long as it lives: empty
 // when taken, else the message to show (another Korvanel holds the folder).
 QString lockDataFolder(QLockFile &lock);
+// Makes every table found damaged at its first write say so in a message
+// box (which file, and that the backup holds its last good copy), once per
+// file and run.
+void reportDamagedTables();
+
+// Start-up before any table opens: takes `lock` (made on
+// dataFolderLockPath()), then finishes or undoes a copy of the data folder
+// that a kill interrupted and rolls back what a killed write left. Empty when
+// the program may go on, else the message to show.
+QString prepareDataFolder(QLockFile &lock);
 } // namespace kv

@@ -2,6 +2,7 @@
 #include "platform/paths.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cctype>
 
 namespace kv {
@@ -26,6 +27,10 @@ JointWrite::JointWrite(const QVector<RecordTable *> &tables)
     for (RecordTable *t : tables) {
         if (!t || !t->d->db || t->d->depth > 0 || !sqlite3_get_autocommit(t->d->db.get())) {
             fail(QStringLiteral("a table is closed or inside a transaction of its own"));
+            return;
+        }
+        if (!t->d->writable()) {
+            fail(QStringLiteral("damaged: ") + t->path());
             return;
         }
     }
@@ -255,7 +260,83 @@ bool journalRefersTo(const QString &journal, const QByteArray &superName)
     return f.readAll().contains(superName);
 }
 
+quint32 bigEndian32(const char *p)
+{
+    const auto *u = reinterpret_cast<const uchar *>(p);
+    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | quint32(u[3]);
+}
+
+// A hot journal holds the pages of its file as they were when its
+// transaction began, page 1 (with the file's change counter) among them. It
+// belongs to the file beside it only while that file is the generation the
+// transaction started from: the same counter, or the counter one on when the
+// commit had begun writing. A file copied in by hand from a backup or a
+// history folder is another generation; rolling the journal onto it would mix
+// pages of two generations, so such a journal is from another file.
+// A journal SQLite would not roll back anyway, or one without page 1, is
+// left to SQLite.
+bool journalOfAnotherGeneration(const QString &journal, const QString &database)
+{
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    QFile j(journal);
+    if (!j.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = j.read(28);
+    if (header.size() < 28 || !header.startsWith(magic))
+        return false;
+    quint32 records = bigEndian32(header.constData() + 8);
+    const quint32 checksumStart = bigEndian32(header.constData() + 12);
+    const quint32 sector = bigEndian32(header.constData() + 20);
+    const quint32 pageSize = bigEndian32(header.constData() + 24);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0 || sector < 32 || sector > 65536)
+        return false;
+    const qint64 recordSize = qint64(pageSize) + 8;
+    if (records == 0xffffffffu)
+        records = quint32(qMax<qint64>(0, (j.size() - sector) / recordSize));
+    QFile db(database);
+    if (!db.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray dbHeader = db.read(100);
+    if (dbHeader.size() < 100 || !dbHeader.startsWith("SQLite format 3"))
+        return false;
+    const quint32 counter = bigEndian32(dbHeader.constData() + 24);
+    for (quint32 i = 0; i < records; ++i) {
+        if (!j.seek(qint64(sector) + qint64(i) * recordSize))
+            break;
+        const QByteArray record = j.read(recordSize);
+        if (record.size() < recordSize)
+            break;
+        if (bigEndian32(record.constData()) != 1)
+            continue;
+        const auto *page = reinterpret_cast<const uchar *>(record.constData() + 4);
+        // SQLite's own record checksum: its rollback stops at a bad one.
+        quint32 sum = checksumStart;
+        for (int k = int(pageSize) - 200; k > 0; k -= 200)
+            sum += page[k];
+        if (sum != bigEndian32(record.constData() + 4 + pageSize))
+            break;
+        const quint32 began = bigEndian32(record.constData() + 4 + 24);
+        return counter != began && counter != began + 1;
+    }
+    return false;
+}
+
 } // namespace
+
+int dropJournalsOfOtherGenerations(const QString &folder)
+{
+    const QDir dir(folder);
+    int dropped = 0;
+    const auto journal = [](std::string_view name) { return name.ends_with("-journal"); };
+    for (const QString &name : paths::fileNamesIn(folder, journal)) {
+        const QString database = dir.filePath(name.chopped(8));
+        if (QFileInfo(database).isFile() && journalOfAnotherGeneration(dir.filePath(name), database)) {
+            qWarning("dropped %s: it was left beside another generation of the file", qPrintable(name));
+            dropped += QFile::remove(dir.filePath(name)) ? 1 : 0;
+        }
+    }
+    return dropped;
+}
 
 int recoverDataFolder(const QString &folder)
 {
@@ -266,8 +347,11 @@ int recoverDataFolder(const QString &folder)
     const auto journalLike = [](std::string_view name) {
         return name.ends_with("-journal") || name.find("-mj") != std::string_view::npos;
     };
+    // First away with journals that a hand restore left beside files they
+    // were never taken from.
+    const bool dropped = dropJournalsOfOtherGenerations(folder) > 0;
     const QStringList names = paths::fileNamesIn(folder, journalLike);
-    bool opened = false;
+    bool opened = dropped;
     // Opening a database reads it, which rolls back its hot journal (and the
     // companion's, attached at open).
     for (const QString &name : names) {

@@ -115,9 +115,122 @@ sqlite3_stmt *RecordTable::Impl::statement(sqlite::Statement &s, const QByteArra
     return s.get();
 }
 
+namespace {
+
+std::function<void(const QString &)> &damageReporter()
+{
+    static std::function<void(const QString &)> reporter;
+    return reporter;
+}
+
+// Sound, damaged, or not known (the file is locked by another program: the
+// write itself then waits and fails as it would anyway).
+enum class Verdict { Sound, Damaged, Unknown };
+
+Verdict verdictOf(int rc)
+{
+    const int code = rc & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Verdict::Damaged : Verdict::Unknown;
+}
+
+// SQLite's quick check of one attached file: every page and b-tree in order.
+Verdict quickCheck(sqlite3 *db, const QByteArray &schema)
+{
+    sqlite::Statement s = sqlite::prepare(db, "PRAGMA " + schema + ".quick_check(1)");
+    if (!s)
+        return verdictOf(sqlite3_errcode(db));
+    const int rc = sqlite3_step(s.get());
+    if (rc != SQLITE_ROW)
+        return verdictOf(rc);
+    return qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0)), "ok") == 0 ? Verdict::Sound
+                                                                                                 : Verdict::Damaged;
+}
+
+qint64 countOf(sqlite3 *db, const QByteArray &sql, int *rc)
+{
+    sqlite::Statement s = sqlite::prepare(db, sql);
+    *rc = s ? sqlite3_step(s.get()) : sqlite3_errcode(db);
+    return *rc == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : -1;
+}
+
+// The quick check leaves out whether an index holds one entry per record,
+// and a lookup (the serial-number guard) trusts exactly that: every index on
+// one field is counted against the records.
+Verdict indexesCheck(sqlite3 *db)
+{
+    sqlite::Statement list = sqlite::prepare(
+        db, "SELECT i.name, c.name FROM sqlite_schema i, pragma_index_info(i.name) c WHERE i.type = 'index'"
+            " AND i.tbl_name = 'kv_records' AND i.sql IS NOT NULL AND i.sql NOT LIKE '%WHERE%'"
+            " AND (SELECT count(*) FROM pragma_index_info(i.name)) = 1");
+    if (!list)
+        return verdictOf(sqlite3_errcode(db));
+    int rc = SQLITE_OK;
+    qint64 records = -1;
+    while ((rc = sqlite3_step(list.get())) == SQLITE_ROW) {
+        if (records < 0) {
+            records = countOf(db, "SELECT count(*) FROM kv_records NOT INDEXED", &rc);
+            if (records < 0)
+                return verdictOf(rc);
+        }
+        const QByteArray index = reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 0));
+        const QByteArray column = reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 1));
+        const QByteArray from = "SELECT count(*) FROM kv_records INDEXED BY \"" + index + "\" WHERE \"" + column + "\"";
+        const qint64 present = countOf(db, from + " IS NOT NULL", &rc);
+        const qint64 absent = present < 0 ? -1 : countOf(db, from + " IS NULL", &rc);
+        if (absent < 0)
+            return verdictOf(rc);
+        if (present + absent != records)
+            return Verdict::Damaged;
+    }
+    return rc == SQLITE_DONE ? Verdict::Sound : verdictOf(rc);
+}
+
+} // namespace
+
+bool recordFileSound(const QString &path)
+{
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(QDir::cleanPath(path), "/") + "?immutable=1";
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    sqlite::Connection c(raw);
+    return rc == SQLITE_OK && quickCheck(c.get(), "main") == Verdict::Sound && indexesCheck(c.get()) == Verdict::Sound;
+}
+
+void setDamageReporter(std::function<void(const QString &edbPath)> reporter)
+{
+    damageReporter() = std::move(reporter);
+}
+
+RecordTable::Impl::Soundness RecordTable::Impl::checkFiles()
+{
+    Verdict v = quickCheck(db.get(), "main");
+    if (v == Verdict::Sound)
+        v = indexesCheck(db.get());
+    if (v == Verdict::Sound && memoAttached)
+        v = quickCheck(db.get(), "memo");
+    return v == Verdict::Sound ? Soundness::Sound : v == Verdict::Damaged ? Soundness::Damaged : Soundness::Unchecked;
+}
+
+bool RecordTable::Impl::writable()
+{
+    if (!db)
+        return false;
+    if (soundness == Soundness::Unchecked) {
+        soundness = checkFiles();
+        if (soundness == Soundness::Damaged) {
+            qWarning("%s is damaged: nothing is written to it", qPrintable(path));
+            if (damageReporter())
+                damageReporter()(path);
+        }
+    }
+    return soundness != Soundness::Damaged;
+}
+
 bool RecordTable::Impl::openConnection(QString *error)
 {
     lastOpenLocked = false;
+    soundness = Soundness::Unchecked;
     if (!isRecordFile(path, error))
         return false;
     sqlite3 *raw = nullptr;

@@ -217,7 +217,7 @@ QString RecordTable::cell(int record, int field) const
 
 bool RecordTable::setCell(int record, int field, const QString &text)
 {
-    if (!d->db || record < 1 || record > recordCount() || field < 1 || field > fieldCount())
+    if (!d->db || record < 1 || record > recordCount() || field < 1 || field > fieldCount() || !d->writable())
         return false;
     const FieldDef &def = d->fields[field - 1];
     const qint64 rowid = d->rowids.at(record - 1);
@@ -369,7 +369,7 @@ void RecordTable::eraseAll()
 
 bool RecordTable::begin()
 {
-    if (!d->db)
+    if (!d->writable())
         return false;
     if (d->depth == 0) {
         if (d->hasMemoFields())
@@ -438,6 +438,8 @@ bool RecordTable::createLike(const QString &edbPath, QString *error) const
     }
     return create(edbPath, d->fields, error);
 }
+bool RecordTable::checkForWriting() { return d->writable(); }
+
 bool RecordTable::containsValue(int field, const QString &text) const
 {
     if (!d->db || field < 1 || field > fieldCount() || d->fields[field - 1].type == FieldType::Memo)

@@ -118,6 +118,13 @@ public:
     // Creates an empty database like this one at another path.
     bool createLike(const QString &edbPath, QString *error = nullptr) const;
 
+    // The first write since the table opened checks its files (SQLite's
+    // quick check of both, and every one-field index counted against the
+    // records); a table that fails refuses every write until it is opened
+    // again. True while the table may be written. Also called before writing
+    // through connection() directly.
+    bool checkForWriting();
+
     // True when some record holds `text` in `field` (compared as stored).
     bool containsValue(int field, const QString &text) const;
 
@@ -193,6 +200,15 @@ void eraseAll();
 RecordTable *current();
 } // namespace db
 
+// The check of checkForWriting() on a record file as it lies on disk (no
+// lock taken, no journal applied): for copies, which nothing else writes.
+// False when it fails or the file cannot be read.
+bool recordFileSound(const QString &path);
+
+// Called once for each table found damaged at its first write (the ".edb"
+// path), so the program can tell the user; the store itself shows nothing.
+void setDamageReporter(std::function<void(const QString &edbPath)> reporter);
+
 // Copies a file over another. When the target is an open record database, the
 // open table is reloaded afterwards so every user sees the copied records.
 bool copyFileOver(const QString &from, const QString &to);
@@ -209,6 +225,10 @@ void reopenOpenTables();
 // hot journal back; then every super-journal that no journal left in the
 // folder refers to is removed (an interrupted joint commit leaves them).
 // Returns the number of super-journals removed.
+// Journals left beside a file of another generation (a file copied in by
+// hand after a crash) are dropped first, never rolled onto it.
 int recoverDataFolder(const QString &folder);
+// That first step alone: returns the number of journals dropped.
+int dropJournalsOfOtherGenerations(const QString &folder);
 
 } // namespace kv

@@ -120,6 +120,13 @@ struct RecordTable::Impl {
     };
     std::vector<LastRead> lastRead;
 
+    // Whether the files were found sound for writing since this connection
+    // opened: checked at the first write, once, not at every write.
+    enum class Soundness { Unchecked, Sound, Damaged };
+    Soundness soundness = Soundness::Unchecked;
+    bool writable();
+    Soundness checkFiles();
+
     bool openConnection(QString *error);
     bool lastOpenLocked = false; // the last failed open met a lock, not damage
     RecordTable::WriteFault lastFault = RecordTable::WriteFault::None;

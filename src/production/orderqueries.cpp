@@ -471,7 +471,7 @@ bool ensureLineIndexes(RecordTable *lines, const IndexProgress &progress)
         return true;
     sqlite3 *db = lines ? lines->connection() : nullptr;
     // Never inside a transaction of the store's: it would commit with it.
-    if (!db || !sqlite3_get_autocommit(db) || !sqlite::exec(db, "BEGIN IMMEDIATE"))
+    if (!db || !sqlite3_get_autocommit(db) || !lines->checkForWriting() || !sqlite::exec(db, "BEGIN IMMEDIATE"))
         return false;
     struct Tick {
         const IndexProgress *progress;
@@ -508,7 +508,7 @@ bool ensureSerialIndex(RecordTable *lines)
 {
     sqlite3 *db = lines ? lines->connection() : nullptr;
     // Never inside a transaction of the store's: it would commit with it.
-    return db && sqlite3_get_autocommit(db) && sqlite::exec(db, KV_SERIAL_INDEX);
+    return db && sqlite3_get_autocommit(db) && lines->checkForWriting() && sqlite::exec(db, KV_SERIAL_INDEX);
 }
 
 QVector<QueryResult> findOrders(RecordTable *lines, const DayRange &range)

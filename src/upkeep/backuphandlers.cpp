@@ -14,10 +14,22 @@ foldercopy::Result runWithWaitCursor(const std::function<foldercopy::Result()> &
     return copy();
 }
 
+QString skippedNote(const foldercopy::Result &result)
+{
+    if (result.skipped.isEmpty())
+        return {};
+    return QStringLiteral("\n\n以下项目不是普通文件，没有复制：\n") + result.skipped.join(QLatin1Char('\n'));
+}
+
 bool reportBackup(const foldercopy::Result &result)
 {
     if (!result.ok) {
         msg::info(QStringLiteral("数据库备份失败，原来的备份保持不变：\n") + result.error);
+        return false;
+    }
+    if (!result.damaged.isEmpty()) {
+        msg::info(QStringLiteral("以下数据表已损坏，没有备份（backup 文件夹中保留着它们上次完好的备份）：\n")
+                  + result.damaged.join(QLatin1Char('\n')));
         return false;
     }
     if (!result.failed.isEmpty()) {

@@ -15,6 +15,10 @@ foldercopy::Result runWithWaitCursor(const std::function<foldercopy::Result()> &
 // complete backup.
 bool reportBackup(const foldercopy::Result &result);
 
+// Empty, or a paragraph naming what the copy's source held that is not a
+// regular file (a FIFO, a device) and was therefore neither opened nor copied.
+QString skippedNote(const foldercopy::Result &result);
+
 // Writes what the user typed into bound boxes but has not yet been stored.
 void writePendingEdits();
 

@@ -203,7 +203,7 @@ void BackupWindow::restoreDatabase()
         msg::info(QStringLiteral("数据库恢复失败，数据库保持原样：\n") + result.error);
         return;
     }
-    msg::info(QStringLiteral("数据库已安全恢复！"));
+    msg::info(QStringLiteral("数据库已安全恢复！") + skippedNote(result));
 }
 
 void BackupWindow::showStatisticsPanel() { m_画板1->raise(); }
@@ -247,6 +247,10 @@ void BackupWindow::saveHistorySnapshot()
     const foldercopy::Result result = runWithWaitCursor([&] { return datacopies::saveSnapshot(folder); });
     if (!result.ok) {
         msg::info(QStringLiteral("历史记录保存失败，没有保存任何文件：\n") + result.error);
+        return;
+    }
+    if (!result.damaged.isEmpty()) {
+        msg::info(QStringLiteral("历史记录没有完整保存，以下数据表已损坏，没有保存：\n") + result.damaged.join(QLatin1Char('\n')));
         return;
     }
     if (!result.failed.isEmpty()) {
@@ -297,7 +301,8 @@ void BackupWindow::restoreHistorySnapshot()
         msg::info(QStringLiteral("数据库恢复失败，数据库保持原样：\n") + result.error);
         return;
     }
-    msg::info(QStringLiteral("数据库已安全恢复！由于数据库恢复到历史记录，请退出软件，并将系统时间调整到该历史记录的时间后再进入软件！"));
+    msg::info(QStringLiteral("数据库已安全恢复！由于数据库恢复到历史记录，请退出软件，并将系统时间调整到该历史记录的时间后再进入软件！")
+              + skippedNote(result));
 }
 
 } // namespace kv

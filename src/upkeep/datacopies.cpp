@@ -99,7 +99,8 @@ SourceCheck checkRestoreSource(const QString &folder)
     if (!check.exists)
         return check;
     check.isDataFolder = canonical(folder) == canonical(dataFolder());
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // Regular files only: a FIFO is never opened (that would wait for ever).
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     auto has = [&](const QString &name) {
         for (const QString &n : names)
             if (n.compare(name, Qt::CaseInsensitive) == 0)

@@ -1,5 +1,6 @@
 #include "upkeep/foldercopy.h"
 #include "platform/paths.h"
+#include "platform/recordstore.h"
 #include "platform/recordtable_p.h"
 #include "platform/sqlitefile.h"
 #include <QDir>
@@ -130,10 +131,49 @@ bool removeTree(const QString &path) { return removeTreeAt(AT_FDCWD, native(path
 
 QString parentOf(const QString &path) { return QFileInfo(path).absolutePath(); }
 
-// Names of the files (not folders) in a folder, in listing order.
-QStringList fileNames(const QString &dir)
+// Names of the regular files of a folder under the names a copy carries, in
+// listing order. Anything else under such a name (a FIFO, a device, a
+// socket, a folder) goes to `others` and is never opened: opening a FIFO
+// waits for a writer for ever.
+QStringList copiedFileNames(const QString &dir, QStringList *others = nullptr)
 {
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    QStringList names;
+    DIR *d = ::opendir(native(dir).constData());
+    if (!d)
+        return names;
+    while (const dirent *e = ::readdir(d)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (!isCopiedName(name))
+            continue;
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            regular = ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular)
+            names.append(name);
+        else if (others)
+            others->append(name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+// Opens a file for reading only when it is a regular file: without waiting
+// on a FIFO's writer, and checked on the open descriptor itself.
+int openRegular(const QString &path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 struct FileStamp {
@@ -165,7 +205,7 @@ quint32 changeCounter(const char *header)
 // The header's file change counter of an earlier copy, read from its bytes.
 bool counterOfCopy(const QString &path, quint32 *counter)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegular(path);
     if (fd < 0)
         return false;
     char header[100];
@@ -178,6 +218,12 @@ bool counterOfCopy(const QString &path, quint32 *counter)
 }
 
 enum class Outcome { Ok, Reused, ReadFailed, WriteFailed };
+
+bool isRecordName(const QString &name)
+{
+    return name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
+           || name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive);
+}
 
 std::vector<char> &buffer()
 {
@@ -218,7 +264,7 @@ bool finishTarget(int fd, const FileStamp &stamp)
 // snapshot, which nothing writes while they are copied.
 Outcome copyPlain(const QString &from, const QString &to, qint64 *bytes)
 {
-    const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = openRegular(from);
     if (in < 0)
         return Outcome::ReadFailed;
     struct stat st;
@@ -341,10 +387,16 @@ struct Copier {
     bool writeFailed = false;
     QString writeFailedName;
 
+    bool checkCopies = true;       // each record file copied must pass the quick check
+    QStringList justCopied;        // the files the current task copied
+    QStringList keptOld;           // companions of damaged tables: their old copy stays
+
     void wrote(const QString &name, Outcome o)
     {
-        if (o == Outcome::Ok)
+        if (o == Outcome::Ok) {
             ++result->copied;
+            justCopied.append(name);
+        }
         else if (o == Outcome::Reused)
             ++result->reused;
         else if (o == Outcome::WriteFailed) {
@@ -592,10 +644,38 @@ struct Copier {
 
     void run(const QString &dir, const Task &t)
     {
+        justCopied.clear();
         if (t.live)
             liveTable(dir, t.name, t.companion);
         else
             plain(dir, t.name);
+        if (checkCopies && !writeFailed)
+            checkTask(t);
+    }
+
+    // A table whose copy fails SQLite's quick check never replaces its
+    // earlier copy: both its files keep their old copies and it is named.
+    void checkTask(const Task &t)
+    {
+        QStringList damaged;
+        for (const QString &name : std::as_const(justCopied))
+            if (isRecordName(name)) {
+                const QString copy = stage + QLatin1Char('/') + name;
+                if (RecordTable::isRecordDatabase(copy) && !recordFileSound(copy))
+                    damaged.append(name);
+            }
+        if (damaged.isEmpty())
+            return;
+        for (const QString &name : {t.name, t.companion}) {
+            if (name.isEmpty())
+                continue;
+            if (::unlink(native(stage + QLatin1Char('/') + name).constData()) == 0 && justCopied.contains(name))
+                --result->copied;
+            if (damaged.contains(name))
+                result->damaged.append(name);
+            else
+                keptOld.append(name);
+        }
     }
 
     // Copies the files on a few threads: most of a data folder's time goes
@@ -638,6 +718,8 @@ struct Copier {
             result->waited += results[i].waited;
             result->bytesCopied += results[i].bytesCopied;
             result->failed += results[i].failed;
+            result->damaged += results[i].damaged;
+            keptOld += workers[i].keptOld;
             if (workers[i].writeFailed && !writeFailed) {
                 writeFailed = true;
                 writeFailedName = workers[i].writeFailedName;
@@ -811,16 +893,11 @@ Result copyFolder(const Job &job)
         return result;
     };
 
-    QStringList sourceNames;
-    for (const QString &n : fileNames(source))
-        if (isCopiedName(n))
-            sourceNames.append(n);
+    const QStringList sourceNames = copiedFileNames(source, &result.skipped);
     const NameSet sourceSet(sourceNames);
     QStringList oldList, targetOnly;
     if (targetExists) {
-        for (const QString &n : fileNames(target)) {
-            if (!isCopiedName(n))
-                continue;
+        for (const QString &n : copiedFileNames(target)) {
             oldList.append(n);
             if (!sourceSet.contains(n))
                 targetOnly.append(n);
@@ -837,10 +914,13 @@ Result copyFolder(const Job &job)
         copier.reuseLiveTarget = job.targetKind == Kind::Live;
     }
     copier.folder(source, job.sourceKind, sourceNames);
+    if (job.allOrNothing && !result.damaged.isEmpty() && !copier.writeFailed)
+        return abandon(QStringLiteral("数据表已损坏：") + result.damaged.join(QStringLiteral("、")));
     if (job.allOrNothing && !result.failed.isEmpty() && !copier.writeFailed)
         return abandon(QStringLiteral("无法读取文件：") + result.failed.join(QStringLiteral("、")));
-    // A file that could not be read keeps its earlier copy.
-    const QStringList unreadable = result.failed;
+    // A file that could not be read, or whose table is damaged, keeps its
+    // earlier copy.
+    const QStringList unreadable = result.failed + result.damaged + copier.keptOld;
     for (const QString &name : unreadable) {
         const QString old = oldNames.find(name);
         if (!old.isEmpty() && !copier.writeFailed) {
@@ -855,6 +935,7 @@ Result copyFolder(const Job &job)
             const int failedBefore = int(result.failed.size());
             copier.oldTarget.clear();
             copier.reuseLiveTarget = false;
+            copier.checkCopies = false; // the data folder's own files, kept as they are
             copier.folder(target, Kind::Live, targetOnly);
             // The data folder's own files must come through whole.
             if (result.failed.size() > failedBefore)

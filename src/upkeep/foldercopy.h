@@ -11,7 +11,8 @@
 // complete folder: the one before the copy or the one after it.
 //
 // Only record databases (*.edb), their companions (*.edt) and report
-// templates (*.grd) are copied; journals never are. A record database of the
+// templates (*.grd) are copied; journals never are. Every record file copied
+// must pass SQLite's quick check, or its table keeps its old copy. A record database of the
 // data folder in use is read under SQLite's own shared lock, taken on both
 // files of a table before either is copied, so the copy is a consistent
 // snapshot. The lock is taken through SQLite's file layer without a
@@ -57,6 +58,10 @@ struct Job {
 struct Result {
     bool ok = false;          // the target now holds the new contents
     QStringList failed;       // source files that could not be read (their old copy was kept)
+    QStringList damaged;      // record files whose copy failed SQLite's quick check: neither they
+                              // nor their companions replaced the old copies (a restore aborts)
+    QStringList skipped;      // names in the source that are not regular files (FIFOs, devices,
+                              // folders): never opened nor copied
     QString error;            // why nothing was changed (empty when ok)
     int copied = 0;           // files written
     int reused = 0;           // files proven unchanged and linked from the old target
