@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace kv {
 
@@ -94,6 +95,18 @@ bool createMemoFile(const QString &edtPath, QString *error)
     return true;
 }
 
+bool fileIdentity(const QString &path, quint64 *device, quint64 *inode)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        *device = *inode = 0;
+        return false;
+    }
+    *device = quint64(info.st_dev);
+    *inode = quint64(info.st_ino);
+    return true;
+}
+
 } // namespace recordfile
 
 using namespace recordfile;
@@ -146,6 +159,7 @@ bool RecordTable::Impl::openConnection(QString *error)
         return false;
     }
     dataVersion = currentDataVersion();
+    fileIdentity(path, &device, &inode);
     return true;
 }
 
