@@ -29,12 +29,12 @@ std::shared_ptr<RecordTable> makeTable(const QString &lib, const QString &stem, 
     return RecordTable::open(path, error);
 }
 
-void appendRow(RecordTable &t, const QStringList &values)
+// A table's rows are written in one transaction: one commit, not one per cell.
+bool appendRows(RecordTable &t, const QVector<QStringList> &rows, QString *error)
 {
-    t.appendRecords(1);
-    const int r = t.recordCount();
-    for (int i = 0; i < values.size(); ++i)
-        t.setCell(r, i + 1, values[i]);
+    if (t.appendFilledRecords(rows))
+        return true;
+    return fail(error, QStringLiteral("无法写入：") + t.path());
 }
 
 } // namespace
@@ -48,18 +48,21 @@ bool fillDataFolder(const QDir &root, const QString &lib, const Options &options
     auto users = makeTable(lib, QStringLiteral("用户设置"), tables::userFields(), error);
     if (!users)
         return false;
-    appendRow(*users, {QStringLiteral("管理员"), password::hash(options.adminPassword), QStringLiteral("真")});
+    if (!appendRows(*users, {{QStringLiteral("管理员"), password::hash(options.adminPassword), QStringLiteral("真")}}, error))
+        return false;
 
     auto settings = makeTable(lib, QStringLiteral("设置"), tables::settingsFields(), error);
     if (!settings)
         return false;
-    appendRow(*settings, {QStringLiteral("SCD-"), dateText(QDate::currentDate()), QStringLiteral("000001"),
-                          QStringLiteral("kg"), QString(), QString(), QString(), QStringLiteral("2")});
+    if (!appendRows(*settings, {{QStringLiteral("SCD-"), dateText(QDate::currentDate()), QStringLiteral("000001"),
+                                 QStringLiteral("kg"), QString(), QString(), QString(), QStringLiteral("2")}}, error))
+        return false;
 
     auto categories = makeTable(lib, QStringLiteral("配方类别"), tables::categoryFields(), error);
     if (!categories)
         return false;
-    appendRow(*categories, {QStringLiteral("我的配方")});
+    if (!appendRows(*categories, {{QStringLiteral("我的配方")}}, error))
+        return false;
 
     const struct { const char *stem; QVector<FieldDef> fields; } empties[] = {
         {"配方类别库", tables::catalogFields()},   {"化工小配方库", tables::formulaFields()},
@@ -125,8 +128,11 @@ bool addSampleData(const QString &lib, QString *error)
     if (!categories || !catalog || !stock || !customers)
         return false;
 
+    QVector<QStringList> rows;
     for (const char *c : {"涂料", "胶粘剂", "清洗剂", "助剂"})
-        appendRow(*categories, {QString::fromUtf8(c)});
+        rows.append({QString::fromUtf8(c)});
+    if (!appendRows(*categories, rows, error))
+        return false;
 
     struct Material { const char *name; const char *code; double price; const char *grade; const char *origin; const char *supplier; const char *kind; };
     static const Material materials[] = {
@@ -156,16 +162,22 @@ bool addSampleData(const QString &lib, QString *error)
         {"香精", "XJ-605", 85.0, "柠檬型", "广东", "南方香料", "香料"},
     };
     const int materialCount = int(std::size(materials));
+    rows.clear();
     for (const Material &m : materials) {
         const double quantity = 200 + 50 * (qHash(QString::fromUtf8(m.code)) % 40);
-        appendRow(*stock, {QString::fromUtf8(m.name), QString::fromUtf8(m.grade), numberText(quantity),
-                           QString::fromUtf8(m.code), numberText(m.price), QString::fromUtf8(m.grade),
-                           QString::fromUtf8(m.origin), QString::fromUtf8(m.supplier), QString(),
-                           QString::fromUtf8(m.kind)});
+        rows.append({QString::fromUtf8(m.name), QString::fromUtf8(m.grade), numberText(quantity),
+                     QString::fromUtf8(m.code), numberText(m.price), QString::fromUtf8(m.grade),
+                     QString::fromUtf8(m.origin), QString::fromUtf8(m.supplier), QString(),
+                     QString::fromUtf8(m.kind)});
     }
+    if (!appendRows(*stock, rows, error))
+        return false;
 
+    rows.clear();
     for (const char *c : {"华东建材有限公司", "金鹏装饰工程公司", "绿源家居用品厂", "宏达机械制造有限公司", "本厂门市部"})
-        appendRow(*customers, {QString::fromUtf8(c)});
+        rows.append({QString::fromUtf8(c)});
+    if (!appendRows(*customers, rows, error))
+        return false;
 
     // Formulas with 5 to 15 materials whose shares sum to exactly 100.
     const char *categoryNames[] = {"我的配方", "涂料", "胶粘剂", "清洗剂", "助剂"};
@@ -175,18 +187,19 @@ bool addSampleData(const QString &lib, QString *error)
                                   "真石漆", "腻子粉", "界面剂", "防霉剂", "丙烯酸底漆"};
     QRandomGenerator random(20261214);
     const auto formulaFields = tables::formulaFields();
+    QVector<QStringList> catalogRows;
     for (int f = 0; f < 20; ++f) {
         const QString code = QStringLiteral("PF-%1").arg(f + 1, 3, 10, QLatin1Char('0'));
         const QString category = QString::fromUtf8(categoryNames[f % 5]);
         const QString name = QString::fromUtf8(productNames[f]);
-        appendRow(*catalog, {category, code,
-                             QStringLiteral("外观：均匀无结块\n粘度：%1～%2 mPa·s\npH：7.5～9.0").arg(800 + 50 * f).arg(1500 + 50 * f),
-                             QStringLiteral("1. 投入去离子水，低速搅拌\n2. 依次加入助剂，分散 10 分钟\n3. 加入粉料，高速分散 %1 分钟\n4. 调漆、过滤、包装").arg(20 + f),
-                             QStringLiteral("示例配方，可按需要修改"), name});
+        catalogRows.append({category, code,
+                            QStringLiteral("外观：均匀无结块\n粘度：%1～%2 mPa·s\npH：7.5～9.0").arg(800 + 50 * f).arg(1500 + 50 * f),
+                            QStringLiteral("1. 投入去离子水，低速搅拌\n2. 依次加入助剂，分散 10 分钟\n3. 加入粉料，高速分散 %1 分钟\n4. 调漆、过滤、包装").arg(20 + f),
+                            QStringLiteral("示例配方，可按需要修改"), name});
         auto formula = makeTable(lib, code, formulaFields, error);
         if (!formula)
             return false;
-        Transaction tx(formula.get());
+        rows.clear();
         const int count = 5 + int(random.bounded(11));
         QVector<int> picks;
         while (picks.size() < count) {
@@ -201,13 +214,14 @@ bool addSampleData(const QString &lib, QString *error)
             share = qMin(share, remaining - 50 * (count - 1 - i));
             remaining -= share;
             const QString shareText = numberText(share / 100.0);
-            appendRow(*formula, {QString::fromUtf8(m.name), numberText(m.price), shareText, shareText,
-                                 QString::fromUtf8(m.code), QString::fromUtf8(m.grade), QString::fromUtf8(m.origin),
-                                 QString::fromUtf8(m.supplier), QString::fromUtf8(m.kind), QString()});
+            rows.append({QString::fromUtf8(m.name), numberText(m.price), shareText, shareText,
+                         QString::fromUtf8(m.code), QString::fromUtf8(m.grade), QString::fromUtf8(m.origin),
+                         QString::fromUtf8(m.supplier), QString::fromUtf8(m.kind), QString()});
         }
-        tx.commit();
+        if (!appendRows(*formula, rows, error))
+            return false;
     }
-    return true;
+    return appendRows(*catalog, catalogRows, error);
 }
 
 } // namespace kv::datafolder
