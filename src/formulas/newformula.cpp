@@ -37,12 +37,21 @@ QString stepFolder(const char *kind, int recordsBefore)
            + QString::number(recordsBefore);
 }
 
+// True when a catalogue code names the files of `stem` (in any case, as the
+// data folder matches names; a code may carry the ".edb" itself).
+bool codeNames(QString code, const QString &stem)
+{
+    if (code.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive))
+        code.chop(4);
+    return code.compare(stem, Qt::CaseInsensitive) == 0;
+}
+
 int recordsNaming(const DataSource &catalog, const QString &stem)
 {
     int n = 0;
     const int count = catalog.rows();
     for (int r = 1; r <= count; ++r)
-        n += catalog.cell(r, 2).compare(stem, Qt::CaseInsensitive) == 0;
+        n += codeNames(catalog.cell(r, 2), stem);
     return n;
 }
 
@@ -220,7 +229,7 @@ bool addNewFormula(DataSource &catalog, const QStringList &fields)
         return false;
     const QString name = QFileInfo(paths::formulaFilePath(code)).completeBaseName();
     const QStringList names{name + QStringLiteral(".edt"), name + QStringLiteral(".edb")};
-    const QString folder = stepFolder("add", recordsNaming(catalog, code));
+    const QString folder = stepFolder("add", recordsNaming(catalog, name));
     step(QStringLiteral("stage"));
     if (!makeStepFolder(folder))
         return false;
@@ -253,7 +262,7 @@ bool addFormulaCopy(DataSource &catalog, const QString &from, const QStringList 
         return false;
     const QString name = QFileInfo(paths::formulaFilePath(code)).completeBaseName();
     const QStringList names{name + QStringLiteral(".edt"), name + QStringLiteral(".edb")};
-    const QString folder = stepFolder("add", recordsNaming(catalog, code));
+    const QString folder = stepFolder("add", recordsNaming(catalog, name));
     step(QStringLiteral("stage"));
     if (!makeStepFolder(folder))
         return false;
@@ -336,7 +345,7 @@ void recoverStagedFormulas()
     auto recordsNow = [&](const QString &stem) {
         int n = 0;
         for (const QString &c : codes)
-            n += c.compare(stem, Qt::CaseInsensitive) == 0;
+            n += codeNames(c, stem);
         return n;
     };
     const QFileInfoList steps = QDir(staging).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
