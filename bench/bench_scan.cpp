@@ -3,9 +3,16 @@
 // whole process from its start to its exit, opening the file included:
 //
 //   data source    the program's own read path: a DataSource over the file,
-//                  every cell read as the text a window shows;
-//   equal-work SQL one SQL query doing the same conversions of dates and
-//                  numbers into the same texts, each turned into a QString;
+//                  every cell read as the text a window shows; once over the
+//                  table as generated (never written by the program: no
+//                  index), once over a copy carrying the serial-number index
+//                  that the program's first order save adds, as a table in
+//                  use has it (it opens by counting that index);
+//   equal-work SQL one SELECT of the six fields in record order, each cell
+//                  converted by the program's own field converter, a value
+//                  equal to the one in the row before reusing that text, as
+//                  the data source does;
+//   without reuse  the same SELECT converting every cell;
 //   storage limit  one aggregate over the same six fields in a process that
 //                  loads nothing but SQLite (kvbench-aggregate).
 //
@@ -19,13 +26,18 @@
 #include "benchprocess.h"
 #include "data/tables.h"
 #include "platform/datasource.h"
+#include "platform/fieldcodec.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
+#include "production/orderqueries.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <malloc.h>
 #include <sqlite3.h>
 
@@ -35,24 +47,7 @@ namespace {
 
 const int scannedFields[] = {1, 2, 4, 5, 7, 9};
 
-// The texts the data source gives for fields 1, 2, 4, 5, 7 and 9: the date as
-// "2015年1月1日" (with 时/分/秒 when the time is not midnight, empty for the
-// empty date 0100-01-01), the single as "%.6g", the texts as they are.
-const char *const equalWorkQuery = R"(
-SELECT
-  CASE WHEN f1 IS NULL OR substr(f1, 1, 10) = '0100-01-01' THEN ''
-       WHEN substr(f1, 12) = '00:00:00'
-       THEN printf('%d年%d月%d日', substr(f1, 1, 4), substr(f1, 6, 2), substr(f1, 9, 2))
-       WHEN substr(f1, 15) = '00:00'
-       THEN printf('%d年%d月%d日%d时', substr(f1, 1, 4), substr(f1, 6, 2), substr(f1, 9, 2), substr(f1, 12, 2))
-       WHEN substr(f1, 18) = '00'
-       THEN printf('%d年%d月%d日%d时%d分', substr(f1, 1, 4), substr(f1, 6, 2), substr(f1, 9, 2),
-                   substr(f1, 12, 2), substr(f1, 15, 2))
-       ELSE printf('%d年%d月%d日%d时%d分%d秒', substr(f1, 1, 4), substr(f1, 6, 2), substr(f1, 9, 2),
-                   substr(f1, 12, 2), substr(f1, 15, 2), substr(f1, 18, 2))
-  END,
-  ifnull(f2, ''), ifnull(f4, ''), printf('%.6g', ifnull(f5, 0)), ifnull(f7, ''), ifnull(f9, '')
-FROM kv_records ORDER BY rowid)";
+const char *const scanQuery = "SELECT f1, f2, f4, f5, f7, f9 FROM kv_records ORDER BY rowid";
 
 // Heap in use by this process, and what of it SQLite holds.
 qint64 heapInUse()
@@ -108,29 +103,102 @@ int childDataSource(const QString &folder, bool check)
     return rows > 0 ? 0 : 1;
 }
 
-int childSql(const QString &path, bool check)
+// The scan in one SELECT with the program's converter. With `reuse`, a cell
+// holding the same stored value as the cell above it takes that cell's text.
+int childSql(const QString &path, bool reuse, bool check)
 {
+    bool known = false;
+    const QVector<FieldDef> fields = RecordTable::structureOf(path, &known);
+    if (!known)
+        return 1;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 1;
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, equalWorkQuery, -1, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, scanQuery, -1, &stmt, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
         return 1;
     }
+    constexpr int columns = std::size(scannedFields);
+    struct Last {
+        bool valid = false;
+        fieldcodec::Raw raw;
+        QByteArray text;
+        QString value;
+    } last[columns];
     Totals totals;
     int rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         ++rows;
-        for (int c = 0; c < 6; ++c)
-            totals.add(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                         sqlite3_column_bytes(stmt, c)),
-                       check);
+        for (int c = 0; c < columns; ++c) {
+            fieldcodec::Raw raw;
+            sqlite3_value *v = sqlite3_column_value(stmt, c);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER:
+                raw.kind = fieldcodec::Raw::Integer;
+                raw.integer = sqlite3_value_int64(v);
+                break;
+            case SQLITE_FLOAT:
+                raw.kind = fieldcodec::Raw::Real;
+                raw.real = sqlite3_value_double(v);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB:
+                raw.kind = fieldcodec::Raw::Text;
+                raw.text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                raw.length = sqlite3_value_bytes(v);
+                break;
+            default:
+                break;
+            }
+            Last &l = last[c];
+            const bool same = reuse && l.valid && l.raw.kind == raw.kind
+                              && (raw.kind == fieldcodec::Raw::Null
+                                  || (raw.kind == fieldcodec::Raw::Integer && l.raw.integer == raw.integer)
+                                  || (raw.kind == fieldcodec::Raw::Real
+                                      && std::memcmp(&l.raw.real, &raw.real, sizeof raw.real) == 0)
+                                  || (raw.kind == fieldcodec::Raw::Text && l.text.size() == raw.length
+                                      && std::memcmp(l.text.constData(), raw.text, size_t(raw.length)) == 0));
+            if (!same) {
+                l.value = fieldcodec::decode(fields[scannedFields[c] - 1].type, raw);
+                if (reuse) {
+                    l.valid = true;
+                    l.raw = raw;
+                    l.text = raw.kind == fieldcodec::Raw::Text ? QByteArray(raw.text, raw.length) : QByteArray();
+                }
+            }
+            totals.add(l.value, check);
+        }
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     totals.print(rows);
     return rows > 0 ? 0 : 1;
+}
+
+// A copy of the generated table in a program folder of its own, with the
+// serial-number index an order save adds (the generated file stays as the
+// other benchmarks expect it). Its folder; empty on failure.
+QString indexedCopy(const QString &source, int records)
+{
+    const QString folder = kvbench::cacheFolder() + QStringLiteral("/scan-indexed-%1").arg(records);
+    const QString lib = folder + QStringLiteral("/lib");
+    const QString path = lib + QLatin1Char('/') + QFileInfo(source).fileName();
+    const QString stamp = folder + QStringLiteral("/complete");
+    if (QFile::exists(stamp))
+        return folder;
+    QDir().mkpath(lib);
+    QFile::remove(path);
+    QFile::remove(paths::companionOf(path));
+    if (!QFile::copy(source, path) || !QFile::copy(paths::companionOf(source), paths::companionOf(path)))
+        return {};
+    {
+        std::shared_ptr<RecordTable> table = RecordTable::open(path);
+        if (!table || !production::ensureSerialIndex(table.get()))
+            return {};
+    }
+    QFile done(stamp);
+    return done.open(QIODevice::WriteOnly) ? folder : QString();
 }
 
 long peakOf(const QByteArray &output)
@@ -152,11 +220,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    // Child processes: "--data-source <folder> [--check]", "--sql <file> [--check]".
+    // Child processes: "--data-source <folder> [--check]", "--sql <file> [--check]",
+    // "--sql-every <file> [--check]" (no reuse).
     if (args.size() >= 3 && args[1] == QLatin1String("--data-source"))
         return childDataSource(args[2], args.contains(QLatin1String("--check")));
     if (args.size() >= 3 && args[1] == QLatin1String("--sql"))
-        return childSql(args[2], args.contains(QLatin1String("--check")));
+        return childSql(args[2], true, args.contains(QLatin1String("--check")));
+    if (args.size() >= 3 && args[1] == QLatin1String("--sql-every"))
+        return childSql(args[2], false, args.contains(QLatin1String("--check")));
 
     int records = 1000000;
     int runs = 5;
@@ -170,6 +241,11 @@ int main(int argc, char *argv[])
     if (folder.isEmpty())
         return 1;
     const QString path = paths::resolveDatabase(tables::productionLineTable());
+    const QString indexed = indexedCopy(path, records);
+    if (indexed.isEmpty()) {
+        std::fprintf(stderr, "cannot make the indexed copy\n");
+        return 1;
+    }
     const QString self = QCoreApplication::applicationFilePath();
     const QString aggregate = QCoreApplication::applicationDirPath() + QStringLiteral("/kvbench-aggregate");
     std::printf("scan: %d records, fields 1 2 4 5 7 9, %.0f MB + %.0f MB (%s)\n", records,
@@ -189,15 +265,22 @@ int main(int argc, char *argv[])
     }
     std::printf("same texts both ways: %s\n", qPrintable(firstLine(checkSource.output)));
 
-    std::vector<double> sourceSeconds, sqlSeconds, limitSeconds, sourceCpu, sqlCpu, limitCpu;
+    std::vector<double> sourceSeconds, sqlSeconds, limitSeconds, sourceCpu, sqlCpu, limitCpu, everySeconds,
+        everyCpu, indexedSeconds, indexedCpu;
     long sourcePeak = 0, sqlPeak = 0;
     qint64 heldOpen = 0, heldScan = 0;
     for (int round = 0; round < runs; ++round) {
         const kvbench::ChildRun limit = kvbench::runChild({aggregate, path});
         const kvbench::ChildRun sql = kvbench::runChild({self, QStringLiteral("--sql"), path});
         const kvbench::ChildRun source = kvbench::runChild({self, QStringLiteral("--data-source"), folder});
-        if (!limit.ok || !sql.ok || !source.ok)
+        const kvbench::ChildRun every = kvbench::runChild({self, QStringLiteral("--sql-every"), path});
+        const kvbench::ChildRun used = kvbench::runChild({self, QStringLiteral("--data-source"), indexed});
+        if (!limit.ok || !sql.ok || !source.ok || !every.ok || !used.ok)
             return 1;
+        indexedSeconds.push_back(used.exitSeconds);
+        indexedCpu.push_back(used.cpuSeconds);
+        everySeconds.push_back(every.exitSeconds);
+        everyCpu.push_back(every.cpuSeconds);
         limitSeconds.push_back(limit.exitSeconds);
         sqlSeconds.push_back(sql.exitSeconds);
         sourceSeconds.push_back(source.exitSeconds);
@@ -213,16 +296,25 @@ int main(int argc, char *argv[])
     const double s = kvbench::median(sourceSeconds), q = kvbench::median(sqlSeconds),
                  l = kvbench::median(limitSeconds);
     const double sc = kvbench::median(sourceCpu), qc = kvbench::median(sqlCpu), lc = kvbench::median(limitCpu);
+    const double e = kvbench::median(everySeconds), ec = kvbench::median(everyCpu);
+    const double x = kvbench::median(indexedSeconds), xc = kvbench::median(indexedCpu);
     std::printf("medians of %d runs, whole process (wall clock; CPU time beside it, steadier on a busy machine):\n",
                 runs);
     std::printf("  data source     %7.3f s  %5.2f us/row  cpu %7.3f s  peak %4ld MB\n", s, s * 1e6 / records, sc,
                 sourcePeak / 1024);
+    std::printf("  data source, serial index %7.3f s  %5.2f us/row  cpu %7.3f s  (a table in use)\n", x,
+                x * 1e6 / records, xc);
     std::printf("  equal-work SQL  %7.3f s  %5.2f us/row  cpu %7.3f s  peak %4ld MB\n", q, q * 1e6 / records, qc,
                 sqlPeak / 1024);
+    std::printf("  without reuse   %7.3f s  %5.2f us/row  cpu %7.3f s  (every cell converted)\n", e,
+                e * 1e6 / records, ec);
     std::printf("  storage limit   %7.3f s  %5.2f us/row  cpu %7.3f s  (one sqlite3 aggregate)\n", l,
                 l * 1e6 / records, lc);
-    std::printf("ratio data source / equal-work SQL: %.2f  (cpu %.2f)\n", s / q, sc / qc);
-    std::printf("ratio data source / storage limit:  %.2f  (cpu %.2f)\n", s / l, sc / lc);
+    std::printf("ratio data source / equal-work SQL: %.2f  (cpu %.2f); with the serial index %.2f  (cpu %.2f)\n",
+                s / q, sc / qc, x / q, xc / qc);
+    std::printf("ratio data source / SQL without reuse: %.2f  (cpu %.2f)\n", s / e, sc / ec);
+    std::printf("ratio data source / storage limit:  %.2f  (cpu %.2f); with the serial index %.2f  (cpu %.2f)\n",
+                s / l, sc / lc, x / l, xc / lc);
     std::printf("held by the open table beyond SQLite: %.2f bytes/row after opening, %.2f after the scan\n",
                 double(heldOpen) / records, double(heldScan) / records);
     return 0;

@@ -6,7 +6,13 @@
 //
 // Both run as child processes under KORVANEL_EXIT_WHEN_SHOWN: at the first
 // paint of the window each writes "shown" and closes it; the time is taken
-// from just before the process is started to that line. The program runs
+// from just before the process is started to that line (the program's own
+// signal). On an X server the time to the first pixels painted is measured
+// from outside as well: a watcher on its own connection finds the new
+// 360x240 window and reads a row of its pixels until they change from what
+// the window showed when it became viewable. Each round runs every
+// contender once, so the ratios are also taken per round (paired) and
+// their median printed. The program runs
 // from build/bench-cache/startup (a link to build/korvanel beside a freshly
 // built sample data folder), since it takes its data folder from its own
 // folder; a second folder holds 5,000 formulas besides, as a works' folder
@@ -29,8 +35,101 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <xcb/xcb.h>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The first pixels a new top-level window of the given size shows on an X
+// display, seen from a connection of our own.
+class FirstPixels {
+public:
+    ~FirstPixels()
+    {
+        if (m_conn)
+            xcb_disconnect(m_conn);
+    }
+    bool open(const QByteArray &display)
+    {
+        m_conn = xcb_connect(display.constData(), nullptr);
+        if (xcb_connection_has_error(m_conn))
+            return false;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_conn);
+        return true;
+    }
+    void start(Clock::time_point origin, int width, int height)
+    {
+        m_stop = false;
+        m_seconds = -1;
+        m_thread = std::thread([this, origin, width, height] { watch(origin, width, height); });
+    }
+    // Seconds from the origin to the first pixels painted; -1 when unseen.
+    double finish()
+    {
+        m_stop = true;
+        m_thread.join();
+        return m_seconds;
+    }
+
+private:
+    void watch(Clock::time_point origin, int width, int height)
+    {
+        xcb_window_t window = 0;
+        std::vector<uint8_t> first;
+        double firstSeen = -1;
+        const auto since = [origin] { return std::chrono::duration<double>(Clock::now() - origin).count(); };
+        while (!m_stop) {
+            while (xcb_generic_event_t *e = xcb_poll_for_event(m_conn)) {
+                if ((e->response_type & 0x7f) == XCB_CREATE_NOTIFY) {
+                    auto *c = reinterpret_cast<xcb_create_notify_event_t *>(e);
+                    if (c->parent == m_root && c->width == width && c->height == height && !window)
+                        window = c->window;
+                }
+                std::free(e);
+            }
+            if (!window) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                continue;
+            }
+            // A row across the middle; not viewable yet gives an error.
+            xcb_generic_error_t *error = nullptr;
+            xcb_get_image_reply_t *image = xcb_get_image_reply(
+                m_conn, xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, int16_t(height / 2),
+                                      uint16_t(width), 1, ~0u),
+                &error);
+            std::free(error);
+            if (image) {
+                const uint8_t *data = xcb_get_image_data(image);
+                std::vector<uint8_t> row(data, data + xcb_get_image_data_length(image));
+                std::free(image);
+                if (firstSeen < 0) {
+                    firstSeen = since();
+                    first = std::move(row);
+                } else if (row != first) {
+                    m_seconds = since();
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        // Painted before the watcher first saw it viewable: that is the
+        // latest the pixels can have come.
+        m_seconds = firstSeen;
+    }
+
+    xcb_connection_t *m_conn = nullptr;
+    xcb_window_t m_root = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    double m_seconds = -1;
+};
 
 // A program folder with the program and a sample data folder; the program's
 // path inside it, empty on failure.
@@ -71,12 +170,25 @@ QString prepareProgramFolder(const QString &program, const QString &name, int fo
 
 struct Measured {
     std::vector<double> ms;
-    std::vector<double> cpuMs; // user and system time of the whole run, to its exit
+    std::vector<double> pixelMs; // to the first pixels painted, on an X server
+    std::vector<double> cpuMs;   // user and system time of the whole run, to its exit
 };
+
+FirstPixels *g_pixels = nullptr;
 
 bool measure(const QStringList &command, Measured *m)
 {
+    if (g_pixels)
+        g_pixels->start(Clock::now(), 360, 240);
     const kvbench::ChildRun run = kvbench::runChild(command, true);
+    if (g_pixels) {
+        const double seconds = g_pixels->finish();
+        if (seconds < 0) {
+            std::fprintf(stderr, "no window pixels seen for %s\n", qPrintable(command.join(QLatin1Char(' '))));
+            return false;
+        }
+        m->pixelMs.push_back(seconds * 1e3);
+    }
     if (!run.exited || !run.output.startsWith("shown\n")) {
         std::fprintf(stderr, "%s did not report its window shown\n", qPrintable(command.join(QLatin1Char(' '))));
         return false;
@@ -110,14 +222,27 @@ bool runSet(const char *platform, std::vector<Contender> &contenders, int runs)
         std::printf("  %-44s %7.2f ms  (min %.2f, max %.2f)  CPU to exit %.2f ms\n", c.label, kvbench::median(ms),
                     *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
                     kvbench::median(c.measured.cpuMs));
+        if (!c.measured.pixelMs.empty())
+            std::printf("  %-44s %7.2f ms  to the first pixels painted\n", "", kvbench::median(c.measured.pixelMs));
     }
-    const double program = kvbench::median(contenders[0].measured.ms);
-    const double bare = kvbench::median(contenders[1].measured.ms);
-    const double chinese = kvbench::median(contenders[2].measured.ms);
-    const double big = kvbench::median(contenders[3].measured.ms);
-    std::printf("ratio korvanel / bare Qt window: %.2f (5,000 formulas: %.2f)   bare window with Chinese text / bare Qt"
-                " window: %.2f   korvanel / bare window with Chinese text: %.2f (5,000 formulas: %.2f)\n",
-                program / bare, big / bare, chinese / bare, program / chinese, big / chinese);
+    // Ratios of the medians, and the median of the ratios of each round.
+    const auto ratios = [&](const char *what, std::vector<double> Measured::*figure) {
+        const auto paired = [&](int a, int b) {
+            std::vector<double> r;
+            for (int i = 0; i < runs; ++i)
+                r.push_back((contenders[a].measured.*figure)[i] / (contenders[b].measured.*figure)[i]);
+            return kvbench::median(r);
+        };
+        const auto m = [&](int i) { return kvbench::median(contenders[i].measured.*figure); };
+        std::printf("%s:\n  korvanel / bare Qt window %.2f (paired %.2f)   bare Chinese / bare %.2f (paired %.2f)\n"
+                    "  korvanel / bare Chinese window %.2f (paired %.2f)   5,000 formulas / bare Chinese %.2f"
+                    " (paired %.2f)\n",
+                    what, m(0) / m(1), paired(0, 1), m(2) / m(1), paired(2, 1), m(0) / m(2), paired(0, 2),
+                    m(3) / m(2), paired(3, 2));
+    };
+    ratios("ratios to the program's own signal", &Measured::ms);
+    if (!contenders[0].measured.pixelMs.empty())
+        ratios("ratios to the first pixels painted", &Measured::pixelMs);
     return true;
 }
 
@@ -133,7 +258,9 @@ struct OwnXServer {
         if (pipe(fds) != 0)
             return false;
         const QByteArray fd = QByteArray::number(fds[1]);
-        std::vector<QByteArray> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        // A black root, so a window not yet painted shows a uniform row.
+        std::vector<QByteArray> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-br", "-nolisten",
+                                        "tcp"};
         std::vector<char *> argv;
         for (QByteArray &a : args)
             argv.push_back(a.data());
@@ -167,8 +294,35 @@ struct OwnXServer {
         return true;
     }
 
+    // A window manager on it, as on a desktop: windows are placed, framed
+    // and activated by it. False when openbox is not installed.
+    pid_t wm = 0;
+    bool startWindowManager()
+    {
+        std::vector<QByteArray> args = {"openbox", "--sm-disable"};
+        std::vector<char *> argv;
+        for (QByteArray &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawnp(&wm, "openbox", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            wm = 0;
+            return false;
+        }
+        usleep(500000); // until it manages the screen
+        return true;
+    }
+
     ~OwnXServer()
     {
+        if (wm > 0) {
+            kill(wm, SIGTERM);
+            waitpid(wm, nullptr, 0);
+        }
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
@@ -230,7 +384,15 @@ int main(int argc, char *argv[])
         display = own.display;
     }
     setenv("DISPLAY", display.constData(), 1);
+    const bool managed = callerDisplay.isEmpty() && own.startWindowManager();
+    FirstPixels pixels;
+    if (pixels.open(display))
+        g_pixels = &pixels;
     std::vector<Contender> onX = contenders();
-    const QByteArray label = "xcb on X server " + display + (callerDisplay.isEmpty() ? " (Xvfb of our own)" : "");
-    return runSet(label.constData(), onX, runs) ? 0 : 1;
+    const QByteArray label = "xcb on X server " + display
+                             + (callerDisplay.isEmpty() ? (managed ? " (Xvfb of our own, openbox)" : " (Xvfb of our own)")
+                                                        : "");
+    const bool ok = runSet(label.constData(), onX, runs);
+    g_pixels = nullptr;
+    return ok ? 0 : 1;
 }

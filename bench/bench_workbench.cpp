@@ -1,7 +1,9 @@
 // The formula workbench on a formula of 60 materials: choosing it (the
 // masked copy rebuilt, the grid showing it and repainted) and "生产计算" on
 // it (the grid's rounding pass, the amounts written, the labels, the repaint),
-// each repeated to show the spread. Runs offscreen unless a platform is set.
+// each repeated to show the spread; then opening the code list of a catalogue
+// of 5,020 records beside the same walk over SQL. Runs offscreen unless a
+// platform is set.
 #include "app/mainwindow.h"
 #include "data/session.h"
 #include "benchsupport.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <sqlite3.h>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -61,16 +64,56 @@ void report(const char *what, std::vector<double> ms)
                 ms[ms.size() / 2], ms.back(), int(ms.size()));
 }
 
-std::vector<double> timed(const std::function<void()> &step)
+std::vector<double> timed(const std::function<void()> &step, int times = runs)
 {
     std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < times; ++i) {
         QElapsedTimer t;
         t.start();
         step();
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     return ms;
+}
+
+// Catalogue records of other categories and of the benchmark's own, so the
+// catalogue holds 5,020 records as a works' catalogue grows to.
+bool growCatalogue(int records)
+{
+    kv::DataSource catalog(new kv::DatabaseProvider(kv::tables::formulaCatalog()));
+    QVector<QStringList> rows;
+    const int add = records - catalog.rows();
+    for (int i = 0; i < add; ++i) {
+        const QString category = i % 4 == 0 ? QStringLiteral("我的配方") : QStringLiteral("类别%1").arg(i % 7);
+        rows.append({category, QStringLiteral("C-%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("指标"),
+                     QStringLiteral("工艺"), QString(), QStringLiteral("配方%1").arg(i)});
+    }
+    return catalog.databaseProvider()->table()->appendFilledRecords(rows);
+}
+
+// The same walk in one SELECT: every record's category and code in record
+// order, the category's codes put at the head of the list.
+QStringList codesOverSql(sqlite3 *db, const QString &category)
+{
+    QStringList codes;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT f1, f2 FROM kv_records ORDER BY rowid", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString c = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                            sqlite3_column_bytes(st, 0));
+        if (c == category)
+            codes.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)),
+                                           sqlite3_column_bytes(st, 1)));
+    }
+    sqlite3_finalize(st);
+    std::reverse(codes.begin(), codes.end());
+    return codes;
+}
+
+double median(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
 }
 
 } // namespace
@@ -124,5 +167,35 @@ int main(int argc, char *argv[])
 
     report("choose a formula of 60 materials:", timed(choose));
     report("\"生产计算\" on it:", timed(calculate));
+
+    constexpr int catalogueRecords = 5020;
+    if (!growCatalogue(catalogueRecords) || u.数据源2->rows() != catalogueRecords) {
+        std::fprintf(stderr, "cannot grow the catalogue\n");
+        return 1;
+    }
+    u.类别组合框->setEditText(QStringLiteral("我的配方"));
+    const auto openList = [&] { bench->fillFormulaList(); };
+    sqlite3 *db = u.数据源2->table()->connection();
+    QStringList overSql;
+    const auto walkSql = [&] { overSql = codesOverSql(db, QStringLiteral("我的配方")); };
+    openList();
+    walkSql();
+    QStringList listed;
+    for (int i = 0; i < u.配方组合框->count(); ++i)
+        listed.append(u.配方组合框->itemText(i));
+    if (listed != overSql || listed.size() < 1000) {
+        std::fprintf(stderr, "the list differs from the SQL walk (%d and %d codes)\n", int(listed.size()),
+                     int(overSql.size()));
+        return 1;
+    }
+    // Pairs alternate, so both see the same state of the machine.
+    std::vector<double> program, reference;
+    for (int i = 0; i < 60; ++i) {
+        program.push_back(timed(openList, 1).front());
+        reference.push_back(timed(walkSql, 1).front());
+    }
+    report("open the code list, 5,020 records:", program);
+    report("reference: the same walk over SQL:", reference);
+    std::printf("%-44s %7.2f\n", "ratio (medians):", median(program) / median(reference));
     return 0;
 }

@@ -4,15 +4,17 @@
 // after which the next start opens one complete data folder.
 #include "copysupport.h"
 #include "data/tables.h"
-#include "testsupport.h"
 #include "formulas/newformula.h"
 #include "platform/datasource.h"
+#include "testsupport.h"
 #include "upkeep/datacopies.h"
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <atomic>
 
 using namespace kv;
 using kvtest::appendOrderLines;
@@ -126,6 +128,7 @@ private Q_SLOTS:
     void snapshotNames_data();
     void snapshotNames();
     void restoreKeepsNewFormulasAndBringsDeletedOnesBack();
+    void restoreReportsSuccessBeforeTheOldFolderGoes();
     void restoreRefusesIncompleteOrDamagedSources_data();
     void restoreRefusesIncompleteOrDamagedSources();
     void restoreFailureAtAnyFileChangesNothing_data();
@@ -182,6 +185,36 @@ void TestDataCopies::restoreKeepsNewFormulasAndBringsDeletedOnesBack()
     QCOMPARE(restored.value(QStringLiteral("PF-NEW.edb")), newFormula); // the new one stays
     QVERIFY(restored.contains(QStringLiteral("PF-NEW.edt")));
     QVERIFY(RecordTable::open(formulaPath(QStringLiteral("PF-001"))));
+    foldercopy::finishRemovals();
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
+}
+
+void TestDataCopies::restoreReportsSuccessBeforeTheOldFolderGoes()
+{
+    kvtest::DataFolder folder(true);
+    QVERIFY(folder.ok());
+    QVERIFY(datacopies::backupDataFolder().ok);
+    appendOrderLines(3);
+    const auto backedUp = kvtest::copiedDigest(datacopies::backupFolder());
+    std::atomic<bool> returned{false}, removedAfterReturn{false};
+    foldercopy::setStepHook([&](const QString &step) {
+        if (step == QLatin1String("remove old")) {
+            // Waits a while for the restore to report; a restore that
+            // removes the old folder first never does.
+            QDeadlineTimer patience(5000);
+            while (!returned && !patience.hasExpired())
+                QThread::msleep(5);
+            removedAfterReturn = returned.load();
+        }
+        return true;
+    });
+    const foldercopy::Result result = datacopies::restoreDataFolder(datacopies::backupFolder());
+    returned = true;
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(kvtest::copiedDigest(folder.lib()), backedUp);
+    QCOMPARE(RecordTable::open(orderTable())->recordCount(), 0);
+    foldercopy::setStepHook({}); // waits for the removal
+    QVERIFY(removedAfterReturn);
     QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
 }
 

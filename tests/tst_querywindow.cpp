@@ -10,10 +10,15 @@
 #include "platform/recordstore.h"
 #include "platform/sheetprinter.h"
 #include "platform/units.h"
+#include "production/lineindexdialog.h"
+#include "production/orderqueries.h"
 #include "production/querywindow.h"
 #include "productionsupport.h"
 #include "testsupport.h"
+#include <QApplication>
 #include <QHeaderView>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -199,6 +204,52 @@ private Q_SLOTS:
         QVERIFY(f.query());
         QCOMPARE(results.count(), 0);
         QVERIFY(f.boxes.shown.isEmpty());
+    }
+
+    // A table saved without the program's indexes gets them once, under a
+    // dialog that says so: at start-up, or in the first query where such a
+    // file turns up later.
+    void indexesOfAnOlderTableAreBuiltUnderADialog_data()
+    {
+        QTest::addColumn<bool>("atStartUp");
+        QTest::newRow("start-up") << true;
+        QTest::newRow("first query") << false;
+    }
+
+    void indexesOfAnOlderTableAreBuiltUnderADialog()
+    {
+        QFETCH(bool, atStartUp);
+        Fixture f;
+        const QDate d(2024, 3, 10);
+        saveOrder(QStringLiteral("S-01"), d, 3);
+        const QString path = paths::resolveDatabase(tables::productionLineTable());
+        QVERIFY(!production::hasLineIndexes(path));
+        QStringList shown;
+        auto look = [&shown] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QProgressDialog *>(top); dialog && dialog->isVisible())
+                    shown << dialog->labelText();
+        };
+        const QStringList told{QStringLiteral("正在为生产单记录建立索引，只需这一次，请稍候……")};
+        if (atStartUp) {
+            QTimer::singleShot(0, qApp, look);
+            production::prepareLineIndexes(path);
+            QCOMPARE(shown, told);
+            QVERIFY(production::hasLineIndexes(path));
+            shown.clear();
+        }
+        QVERIFY(f.open());
+        f.setRange(d, d);
+        QTimer::singleShot(0, qApp, look);
+        QVERIFY(f.query());
+        QCOMPARE(shown, atStartUp ? QStringList() : told);
+        QVERIFY(production::hasLineIndexes(path));
+        QCOMPARE(f.w->results()->rows(), 1);
+        shown.clear();
+        QTimer::singleShot(0, qApp, look);
+        QVERIFY(f.query());
+        QCoreApplication::processEvents();
+        QCOMPARE(shown, QStringList());
     }
 
     void reprintCells_data()

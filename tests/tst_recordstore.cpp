@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 using namespace kv;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(kv::FieldType)
 
@@ -243,6 +244,41 @@ private Q_SLOTS:
         t = RecordTable::open(path);
         QCOMPARE(column(t.get(), 2), (QStringList{QStringLiteral("F1"), QStringLiteral("F3")}));
         QCOMPARE(t->cell(2, 3), QStringLiteral("指标3"));
+    }
+
+    // A table opened again finds its records in order whether their rowids
+    // run on from one, start later, or have gaps.
+    void reopenedAfterRemovals_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("codes");
+        const QStringList all{u"R1"_s, u"R2"_s, u"R3"_s, u"R4"_s, u"R5"_s, u"R6"_s};
+        QTest::newRow("none removed") << 1 << 0 << all;
+        QTest::newRow("head") << 1 << 2 << all.mid(2);
+        QTest::newRow("middle") << 3 << 2 << QStringList{u"R1"_s, u"R2"_s, u"R5"_s, u"R6"_s};
+        QTest::newRow("tail") << 5 << 2 << all.mid(0, 4);
+        QTest::newRow("all") << 1 << 6 << QStringList{};
+    }
+    void reopenedAfterRemovals()
+    {
+        QFETCH(int, from);
+        QFETCH(int, count);
+        QFETCH(QStringList, codes);
+        const QString path = makeTable(tables::categoryFields(), 6);
+        auto t = RecordTable::open(path);
+        for (int r = 1; r <= 6; ++r)
+            t->setCell(r, 1, QStringLiteral("R%1").arg(r));
+        t->removeRecords(from, count);
+        t.reset();
+        t = RecordTable::open(path);
+        QCOMPARE(t->recordCount(), int(codes.size()));
+        QCOMPARE(column(t.get(), 1), codes);
+        t->appendRecords(1); // a new record goes after the last one
+        t->setCell(t->recordCount(), 1, u"新"_s);
+        t.reset();
+        t = RecordTable::open(path);
+        QCOMPARE(column(t.get(), 1), codes + QStringList{u"新"_s});
     }
 
     // Rows are read in blocks; reads in any order and writes into a block

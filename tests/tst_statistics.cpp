@@ -13,7 +13,10 @@
 #include "production/statisticswindow.h"
 #include "productionsupport.h"
 #include "testsupport.h"
+#include <QApplication>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -123,6 +126,34 @@ private Q_SLOTS:
         QCOMPARE(f.cell(5, 2), amounts.isEmpty() ? QStringLiteral("0  次") : QStringLiteral("1  次"));
         QCOMPARE(f.cell(5, 5), amounts.isEmpty() ? QStringLiteral("0kg") : QStringLiteral("100kg"));
         QVERIFY(f.boxes.shown.isEmpty());
+    }
+
+    // A table saved without the program's indexes gets them in the first
+    // totals, under a dialog that says so, whichever kind is asked for.
+    void firstTotalsOnAnOlderTableBuildTheIndexesUnderADialog_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("all products") << 0;
+        QTest::newRow("one product") << 1;
+        QTest::newRow("one material") << 2;
+    }
+    void firstTotalsOnAnOlderTableBuildTheIndexesUnderADialog()
+    {
+        QFETCH(int, kind);
+        Fixture f;
+        save({{QStringLiteral("S-1"), QStringLiteral("A01"), QStringLiteral("100"), QStringLiteral("2"),
+               QStringLiteral("钛白粉")}});
+        QVERIFY(f.open());
+        QStringList shown;
+        QTimer::singleShot(0, qApp, [&shown] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QProgressDialog *>(top); dialog && dialog->isVisible())
+                    shown << dialog->labelText();
+        });
+        const QString item[] = {QString(), QStringLiteral("A01"), QStringLiteral("钛白粉")};
+        QVERIFY(f.run(kind, item[kind]));
+        QCOMPARE(shown, QStringList{QStringLiteral("正在为生产单记录建立索引，只需这一次，请稍候……")});
+        QCOMPARE(kind == 2 ? f.cell(5, 2) : f.cell(6, 5), QStringLiteral("2kg")); // the material's amount
     }
 
     void kindsAndTheirCells_data()

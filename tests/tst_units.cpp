@@ -4,6 +4,7 @@
 #include "testsupport.h"
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QClipboard>
 #include <QSignalSpy>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void gridUserEdit_data();
     void gridUserEdit();
     void gridKeepsCursorOverRedisplay();
+    void gridScalesItsSheet();
     void gridPastesBlock_data();
     void gridPastesBlock();
     void editBoxRefusesInput_data();
@@ -318,6 +320,25 @@ void TestUnits::gridKeepsCursorOverRedisplay()
     QCOMPARE(grid.cursorColumn(), 2);
     source->deleteRows(2, 2);
     QCOMPARE(grid.cursorRow(), 1);
+}
+
+void TestUnits::gridScalesItsSheet()
+{
+    QObject owner;
+    DataSource *source = makeSource({u"a"_s, u"b"_s, u"c"_s, u"d"_s}, &owner);
+    Grid grid;
+    grid.setSource(source);
+    grid.verticalHeader()->setDefaultSectionSize(20);
+    grid.setRowHeight(1, 40);
+    grid.setColumnWidth(0, 100);
+    grid.scaleSheet(0.9);
+    QCOMPARE(grid.columnWidth(0), 90);
+    QCOMPARE(grid.rowHeight(0), 18);
+    QCOMPARE(grid.rowHeight(1), 36);
+    QCOMPARE(grid.rowHeight(3), 18);
+    // The rows at the default height go with the default, in one step
+    // however many rows the sheet holds.
+    QCOMPARE(grid.verticalHeader()->defaultSectionSize(), 18);
 }
 
 void TestUnits::editBoxRefusesInput_data()

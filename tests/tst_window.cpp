@@ -6,6 +6,7 @@
 #include "platform/window.h"
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void resizedWindowDrawsPictureAtNewSize();
     void iconDrawnAtAskedSizes_data();
     void iconDrawnAtAskedSizes();
+    void loginBackgroundPreparedAtBuild();
     void waitCursorWhileWorking();
 };
 
@@ -325,6 +327,30 @@ void TestWindow::iconDrawnAtAskedSizes()
     // Drawn, not an empty square: the middle of the picture is opaque.
     QVERIFY(qAlpha(image.pixel(side / 2, side / 2)) > 0);
     QVERIFY(art::icon(QStringLiteral("no_such_picture")).isNull());
+}
+
+// The login window draws its background from the picture the build drew
+// from the SVG: the same picture, at the window's size only.
+void TestWindow::loginBackgroundPreparedAtBuild()
+{
+    const QString picture = QStringLiteral(":/art/background_login.svg");
+    const QPixmap prepared = art::prepared(picture, QSize(360, 240));
+    QVERIFY(!prepared.isNull());
+    QVERIFY(art::prepared(picture, QSize(720, 480)).isNull());
+    QVERIFY(art::prepared(QStringLiteral("background_blue"), QSize(360, 240)).isNull());
+    QImage drawn(360, 240, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::Antialiasing);
+        QVERIFY(art::paint(p, picture, QRectF(0, 0, 360, 240)));
+    }
+    const QImage image = prepared.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int differing = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 360; ++x)
+            differing += image.pixel(x, y) != drawn.pixel(x, y);
+    QVERIFY2(differing < 360 * 240 / 100, qPrintable(QString::number(differing)));
 }
 
 void TestWindow::waitCursorWhileWorking()

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 
@@ -244,12 +245,17 @@ private Q_SLOTS:
         m.u().类别组合框->setEditText(category);
         ComboBox *list = m.u().配方组合框;
         list->setEditText(QStringLiteral("typed"));
+        QSignalSpy moves(m.u().数据源2, &DataSource::currentRecordChanged);
         list->showPopup();
         QStringList shown;
         for (int i = 0; i < list->count(); ++i)
             shown.append(list->itemText(i));
         QCOMPARE(shown, codes);
         QCOMPARE(list->currentText(), QString());
+        // The panel ends on the last record, refreshed once, not per record.
+        QCOMPARE(moves.count(), 1);
+        QCOMPARE(m.u().数据源2->currentRecord(), 4);
+        QCOMPARE(m.u().编辑框8->text(), QStringLiteral("second A"));
         list->hidePopup();
         if (category != QStringLiteral("涂料"))
             return;

@@ -10,12 +10,16 @@
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include "platform/translations.h"
+#include "production/lineindexdialog.h"
 #include "upkeep/datacopies.h"
 #include "upkeep/foldercopy.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QTimer>
+#include <functional>
+#include <utility>
 
 namespace kv {
 
@@ -67,14 +71,44 @@ QString lockDataFolder(QLockFile &lock)
     return QStringLiteral("无法锁定数据文件夹：") + lib + QStringLiteral("\n请检查程序文件夹的写入权限。");
 }
 
+namespace {
+
+// Runs `work` once, after the watched window's first paint is on the screen:
+// what the first window does not need waits until the user sees it.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> work) : QObject(window), m_work(std::move(work))
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_work) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, std::exchange(m_work, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+} // namespace
+
 int startProgram()
 {
     auto *login = new LoginWindow;
+    // The program's icon is drawn from its SVG for the window list only once
+    // the login window shows.
+    new AfterFirstPaint(login, [] { QApplication::setWindowIcon(art::icon(QStringLiteral("program_icon"))); });
     if (qEnvironmentVariableIsSet("KORVANEL_EXIT_WHEN_SHOWN"))
         login->installEventFilter(new ShownProbe(login));
     login->loadModal();
     if (!session().loggedIn)
         return 1;
+    // Once per file, not inside the first query's click.
+    production::prepareLineIndexes(paths::resolveDatabase(tables::productionLineTable()));
     auto *main = new MainWindow;
     main->loadModal();
     return 0;
@@ -86,7 +120,6 @@ int runProgram(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Korvanel"));
     QApplication::setQuitOnLastWindowClosed(false);
     translations::installQtChinese();
-    QApplication::setWindowIcon(art::icon(QStringLiteral("program_icon")));
     // Lets a desktop match the windows to the menu entry korvanel.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("korvanel"));
     if (const std::optional<QFont> font = chooseProgramFont())

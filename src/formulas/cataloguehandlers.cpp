@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace kv {
 
@@ -68,17 +69,20 @@ void FormulaWorkbench::fillFormulaList()
         msg::info(QStringLiteral("请选择配方类别！"));
         return;
     }
-    // The walk moves the catalogue's cursor, so the info panel follows it,
-    // and the newest record ends up at the top of the list.
+    // The cursor makes one move to where a record-by-record walk leaves it
+    // (typed panel text is written back first, as on any move), and the
+    // codes are read straight from the records: the info panel's boxes are
+    // refreshed once, not once per record. The newest record ends up at the
+    // top of the list.
     DataSource *catalog = u.数据源2;
     const int count = catalog->rows();
-    catalog->first();
-    for (int i = 1; i <= count; ++i) {
-        const int record = catalog->currentRecord();
+    catalog->goTo(count);
+    QStringList listed;
+    for (int record = 1; record <= count; ++record)
         if (catalog->cell(record, 1) == wanted)
-            codes->insertItem(0, catalog->cell(record, 2));
-        catalog->next();
-    }
+            listed.append(catalog->cell(record, 2));
+    std::reverse(listed.begin(), listed.end());
+    codes->addItems(listed);
     // Inserting into an empty combo selects the first item; the code box
     // stays empty until the user picks one.
     codes->setCurrentIndex(-1);

@@ -1,4 +1,5 @@
 #include "platform/art.h"
+#include <QFile>
 #include <QHash>
 #include <QIconEngine>
 #include <QPixmapCache>
@@ -44,6 +45,19 @@ QSvgRenderer *renderer(const QString &picture)
     }
     cache.insert(path, r);
     return r;
+}
+
+QPixmap prepared(const QString &picture, const QSize &pixels)
+{
+    const QString path = picturePath(picture);
+    if (!path.startsWith(QStringLiteral(":/art/")) || !path.endsWith(QStringLiteral(".svg")))
+        return {};
+    const QString name = path.mid(6, path.size() - 10);
+    const QString file = QStringLiteral(":/art/prepared/%1-%2x%3.png").arg(name).arg(pixels.width()).arg(pixels.height());
+    QPixmap pixmap;
+    if (QFile::exists(file))
+        pixmap.load(file, "PNG");
+    return pixmap.size() == pixels ? pixmap : QPixmap();
 }
 
 bool paint(QPainter &painter, const QString &picture, const QRectF &rect)

@@ -3,6 +3,7 @@
 // font that the painted Chinese texts use.
 #include <QFont>
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 class QPainter;
@@ -20,6 +21,10 @@ QString picturePath(const QString &picture);
 
 // A cached renderer, or nullptr when the picture cannot be read.
 QSvgRenderer *renderer(const QString &picture);
+
+// The picture as drawn at build time at exactly `pixels`, when the build
+// prepared it at that size (the first window's background); null otherwise.
+QPixmap prepared(const QString &picture, const QSize &pixels);
 
 // Draws the picture stretched over the rectangle; false when it is missing.
 bool paint(QPainter &painter, const QString &picture, const QRectF &rect);

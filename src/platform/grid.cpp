@@ -122,9 +122,20 @@ void Grid::scaleSheet(double factor, bool fitWithin)
     QHeaderView *columns = horizontalHeader();
     for (int c = 0; c < columns->count(); ++c)
         setColumnWidth(c, fitWithin ? int(columnWidth(c) * factor) : qRound(columnWidth(c) * factor));
+    // A sheet may hold hundreds of thousands of rows, and resizing one row
+    // costs a pass over all of them: the rows at the default height change
+    // with the default in one pass, only rows of their own height one by one.
     QHeaderView *rows = verticalHeader();
+    const int oldDefault = rows->defaultSectionSize();
+    QList<std::pair<int, int>> ownHeights;
     for (int r = 0; r < rows->count(); ++r)
-        setRowHeight(r, qMax(1, qRound(rowHeight(r) * factor)));
+        if (const int h = rowHeight(r); h != oldDefault && !isRowHidden(r))
+            ownHeights.append({r, h});
+    const int newDefault = qMax(1, qRound(oldDefault * factor));
+    rows->setMinimumSectionSize(qMin(rows->minimumSectionSize(), newDefault));
+    rows->setDefaultSectionSize(newDefault);
+    for (const auto &[r, h] : ownHeights)
+        setRowHeight(r, qMax(1, qRound(h * factor)));
     QFont scaled = font();
     if (scaled.pixelSize() > 0)
         scaled.setPixelSize(qMax(1, qRound(scaled.pixelSize() * factor)));

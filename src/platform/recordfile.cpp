@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 
 namespace kv {
@@ -183,6 +184,23 @@ bool RecordTable::Impl::loadRowids()
 {
     rowids.clear();
     dropBlock();
+    // Records appended and never deleted in between have consecutive rowids:
+    // then the count and the lowest rowid are the whole map. SQLite counts
+    // from its smallest index where there is one, and finds the ends of the
+    // rowids from the tree, so such a table opens without reading its rows.
+    sqlite::Statement shape =
+        sqlite::prepare(db.get(), "SELECT count(*), min(rowid), max(rowid) FROM kv_records");
+    if (!shape || sqlite3_step(shape.get()) != SQLITE_ROW)
+        return false;
+    const qint64 count = sqlite3_column_int64(shape.get(), 0);
+    const qint64 low = sqlite3_column_int64(shape.get(), 1);
+    const qint64 high = sqlite3_column_int64(shape.get(), 2);
+    if (count == 0)
+        return true;
+    if (count <= std::numeric_limits<int>::max() && high - low + 1 == count) {
+        rowids.assign(low, int(count));
+        return true;
+    }
     sqlite::Statement s = sqlite::prepare(db.get(), "SELECT rowid FROM kv_records ORDER BY rowid");
     if (!s)
         return false;
@@ -451,6 +469,14 @@ int RowMap::indexOf(qint64 rowid) const
     const Run &run = *(it - 1);
     const int end = it == m_runs.end() ? m_count : it->first;
     return rowid - run.rowid < end - run.first ? run.first + int(rowid - run.rowid) : -1;
+}
+
+void RowMap::assign(qint64 firstRowid, int count)
+{
+    clear();
+    if (count > 0)
+        m_runs.push_back({0, firstRowid});
+    m_count = qMax(0, count);
 }
 
 void RowMap::append(qint64 rowid)

@@ -56,6 +56,7 @@ public:
     bool isEmpty() const { return m_count == 0; }
     qint64 at(int index) const;
     void append(qint64 rowid);
+    void assign(qint64 firstRowid, int count); // `count` consecutive rowids
     void erase(int from, int count);
     void truncate(int count) { erase(count, m_count - count); }
     int indexOf(qint64 rowid) const; // -1 when no record has it

@@ -274,6 +274,12 @@ bool Window::paintBackground(QPainter &painter)
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (m_background.size() != pixels || m_background.devicePixelRatio() != ratio) {
+        m_background = art::prepared(m_style.background, pixels);
+        if (!m_background.isNull()) {
+            m_background.setDevicePixelRatio(ratio);
+            painter.drawPixmap(0, 0, m_background);
+            return true;
+        }
         m_background = QPixmap(pixels);
         m_background.setDevicePixelRatio(ratio);
         m_background.fill(Qt::transparent);

@@ -4,9 +4,11 @@
 #include "platform/recordstore.h"
 #include "platform/sqliteutil.h"
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QVariant>
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,11 +28,24 @@ using fieldcodec::Raw;
 
 #define KV_SERIAL_INDEX "CREATE INDEX IF NOT EXISTS kv_lines_serial ON kv_records(f2);"
 
-const char *const indexSql = "CREATE INDEX IF NOT EXISTS kv_lines_day ON kv_records(f1);"
-                             KV_SERIAL_INDEX
-                             "CREATE INDEX IF NOT EXISTS kv_lines_product ON kv_records(f4);"
-                             "CREATE INDEX IF NOT EXISTS kv_lines_material ON kv_records(f9);"
-                             "CREATE INDEX IF NOT EXISTS kv_lines_odd_day ON kv_records(f1) WHERE NOT " KV_REGULAR_DAY ";";
+// One statement per index, so that a build can say how far it is.
+const char *const indexSql[] = {"CREATE INDEX IF NOT EXISTS kv_lines_day ON kv_records(f1);",
+                                KV_SERIAL_INDEX,
+                                "CREATE INDEX IF NOT EXISTS kv_lines_product ON kv_records(f4);",
+                                "CREATE INDEX IF NOT EXISTS kv_lines_material ON kv_records(f9);",
+                                "CREATE INDEX IF NOT EXISTS kv_lines_odd_day ON kv_records(f1) WHERE NOT " KV_REGULAR_DAY
+                                ";"};
+constexpr int indexCount = int(std::size(indexSql));
+
+const char *const presentIndexesSql =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'kv_records'"
+    " AND name IN ('kv_lines_day', 'kv_lines_serial', 'kv_lines_product', 'kv_lines_material', 'kv_lines_odd_day')";
+
+bool indexesPresent(sqlite3 *db)
+{
+    sqlite::Statement s = sqlite::prepare(db, presentIndexesSql);
+    return s && sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int(s.get(), 0) == indexCount;
+}
 
 // A stored value copied out of a statement, kept past its next step.
 struct Held {
@@ -420,7 +435,7 @@ void rememberIndexed(RecordTable *lines, sqlite3 *db)
 }
 } // namespace
 
-bool ensureLineIndexes(RecordTable *lines)
+bool hasLineIndexes(RecordTable *lines)
 {
     sqlite3 *db = lines ? lines->connection() : nullptr;
     if (!db)
@@ -428,20 +443,56 @@ bool ensureLineIndexes(RecordTable *lines)
     if (indexedTables().value(lines) == db)
         return true;
     indexedTables().remove(lines);
-    {
-        sqlite::Statement s = sqlite::prepare(
-            db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'kv_records'"
-                " AND name IN ('kv_lines_day', 'kv_lines_serial', 'kv_lines_product', 'kv_lines_material',"
-                " 'kv_lines_odd_day')");
-        if (s && sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_int(s.get(), 0) == 5) {
-            rememberIndexed(lines, db);
-            return true;
-        }
-    }
-    // Never inside a transaction of the store's: it would commit with it.
-    if (!sqlite3_get_autocommit(db) || !sqlite::exec(db, "BEGIN IMMEDIATE"))
+    if (!indexesPresent(db))
         return false;
-    if (sqlite::exec(db, indexSql) && sqlite::exec(db, "COMMIT")) {
+    rememberIndexed(lines, db);
+    return true;
+}
+
+bool hasLineIndexes(const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    const sqlite::Connection db(raw);
+    if (rc != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(db.get(), 1000);
+    return indexesPresent(db.get());
+}
+
+bool ensureLineIndexes(RecordTable *lines, const IndexProgress &progress)
+{
+    if (hasLineIndexes(lines))
+        return true;
+    sqlite3 *db = lines ? lines->connection() : nullptr;
+    // Never inside a transaction of the store's: it would commit with it.
+    if (!db || !sqlite3_get_autocommit(db) || !sqlite::exec(db, "BEGIN IMMEDIATE"))
+        return false;
+    struct Tick {
+        const IndexProgress *progress;
+        int done;
+    } tick{&progress, 0};
+    if (progress)
+        sqlite3_progress_handler(
+            db, 20000,
+            [](void *p) {
+                const auto *t = static_cast<Tick *>(p);
+                (*t->progress)(t->done, indexCount);
+                return 0;
+            },
+            &tick);
+    bool ok = true;
+    for (; ok && tick.done < indexCount; ++tick.done) {
+        if (progress)
+            progress(tick.done, indexCount);
+        ok = sqlite::exec(db, indexSql[tick.done]);
+    }
+    if (progress)
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    if (ok && sqlite::exec(db, "COMMIT")) {
+        if (progress)
+            progress(indexCount, indexCount);
         rememberIndexed(lines, db);
         return true;
     }

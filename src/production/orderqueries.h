@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace kv {
 class RecordTable;
@@ -70,9 +71,21 @@ QVector<int> orderLineRecords(RecordTable *lines, const QString &serial);
 // order, in record order; none for the empty serial number.
 QVector<QStringList> orderLines(RecordTable *lines, const QString &serial, const QVector<int> &fields);
 
-// Makes the indexes the queries use (done on first use anyway); false when
-// the file cannot take them, which only makes the queries slower.
-bool ensureLineIndexes(RecordTable *lines);
+// Whether the table has every index the queries use: a look at its schema.
+bool hasLineIndexes(RecordTable *lines);
+// The same for the file at `path`, without opening it as a table (which
+// lists every record); false also when the file cannot be read.
+bool hasLineIndexes(const QString &path);
+
+// Told how far a build of the indexes is: `done` of `total` made. Called
+// before each index and every few thousand steps while one is made, so a
+// window can keep its progress shown.
+using IndexProgress = std::function<void(int done, int total)>;
+
+// Makes the indexes the queries use (done on first use anyway: seconds on
+// years of orders, see lineindexdialog.h); false when the file cannot take
+// them, which only makes the queries slower.
+bool ensureLineIndexes(RecordTable *lines, const IndexProgress &progress = {});
 
 // Makes only the serial number's index (about a second once on a million
 // lines): the order window and every save look serial numbers up, and

@@ -9,6 +9,7 @@
 #include "platform/sheetprinter.h"
 #include "platform/units.h"
 #include "platform/waitcursor.h"
+#include "production/lineindexdialog.h"
 #include "production/orderqueries.h"
 #include "production/queryreprint.h"
 #include <QHeaderView>
@@ -137,6 +138,7 @@ void QueryWindow::startQuery()
 
 void QueryWindow::queryProductionOrders()
 {
+    production::ensureLineIndexesShown(m_数据库提供者1->table(), this);
     const WaitCursor busy;
     const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
     const QVector<QueryResult> found = production::findOrders(m_数据库提供者1->table(), range);

@@ -7,6 +7,7 @@
 #include "platform/sheetprinter.h"
 #include "platform/units.h"
 #include "platform/waitcursor.h"
+#include "production/lineindexdialog.h"
 #include "production/orderqueries.h"
 #include "production/statisticssheet.h"
 #include <QHeaderView>
@@ -146,6 +147,7 @@ void StatisticsWindow::runStatistics()
 
 void StatisticsWindow::totalsAllProducts()
 {
+    production::ensureLineIndexesShown(m_数据库提供者1->table(), this);
     const WaitCursor busy;
     const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
     const production::Totals t =
@@ -155,6 +157,7 @@ void StatisticsWindow::totalsAllProducts()
 
 void StatisticsWindow::totalsOneProduct()
 {
+    production::ensureLineIndexesShown(m_数据库提供者1->table(), this);
     const WaitCursor busy;
     const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
     const QString item = m_编辑框1->text();
@@ -164,6 +167,7 @@ void StatisticsWindow::totalsOneProduct()
 
 void StatisticsWindow::totalsOneMaterial()
 {
+    production::ensureLineIndexesShown(m_数据库提供者1->table(), this);
     const WaitCursor busy;
     const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
     const QString item = m_编辑框1->text();

@@ -214,6 +214,8 @@ foldercopy::Result restoreDataFolder(const QString &from)
                    && !present.contains(name.toLower());
         };
     }
+    // The data folder is complete once the swap is done.
+    job.removeOldAfterwards = true;
     job.beforeSwap = [] { return closeOpenTables(); };
     job.afterSwap = [] { reopenOpenTables(); };
     const foldercopy::Result result = foldercopy::copyFolder(job);

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,7 +84,9 @@ bool flushFileSystemOf(const QString &dir)
     return ok;
 }
 
-bool removeTreeAt(int parentFd, const char *name)
+// `halfway`, when given, is asked once half of the folder's own entries are
+// gone; false stops the removal there.
+bool removeTreeAt(int parentFd, const char *name, const std::function<bool()> &halfway = {})
 {
     const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -106,7 +109,12 @@ bool removeTreeAt(int parentFd, const char *name)
         entries.emplace_back(e->d_name, dir);
     }
     bool ok = true;
-    for (const auto &[entry, dir] : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto &[entry, dir] = entries[i];
+        if (halfway && i == entries.size() / 2 && !halfway()) {
+            ::closedir(d);
+            return false;
+        }
         if (dir)
             ok = removeTreeAt(fd, entry.c_str()) && ok;
         else if (::unlinkat(fd, entry.c_str(), 0) != 0 && errno != ENOENT)
@@ -640,9 +648,55 @@ struct Copier {
 
 QString describeFolder(const QString &path) { return QDir::toNativeSeparators(path); }
 
-// After a swap: sub-folders and other files that the old folder held and the
-// copy does not carry move into the new folder; then the old one goes.
-bool finishOld(const QString &target, const QString &old)
+// The old folder left by a swap, removed from disk. Killed half way, it is
+// finished by recoverSwap() at the next start.
+bool removeOld(const QString &old)
+{
+    if (!step(QStringLiteral("remove old")))
+        return false;
+    return removeTreeAt(AT_FDCWD, native(old).constData(),
+                        [] { return step(QStringLiteral("remove old, half done")); });
+}
+
+// Old folders of restores, removed after the restore reported success: the
+// unlinks of thousands of files the data folder no longer needs are not
+// worth a wait. Every copy first waits for them, and so does the end of
+// the program (this object's destructor).
+class Removals {
+public:
+    void start(const QString &old)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_threads.emplace_back([old] { removeOld(old); });
+    }
+    void finish()
+    {
+        std::vector<std::thread> threads;
+        {
+            const std::lock_guard lock(m_mutex);
+            threads.swap(m_threads);
+        }
+        for (std::thread &t : threads)
+            t.join();
+    }
+    ~Removals() { finish(); }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::thread> m_threads;
+};
+
+Removals &removals()
+{
+    // The hook first, so that it outlives the removals that may call it.
+    stepHook();
+    static Removals r;
+    return r;
+}
+
+// Moves the sub-folders and other files that the old folder held and the
+// copy does not carry into the new folder.
+void keepOldExtras(const QString &target, const QString &old)
 {
     const NameSet present(
         QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted));
@@ -655,9 +709,14 @@ bool finishOld(const QString &target, const QString &old)
         renamePath(e.absoluteFilePath(), target + QLatin1Char('/') + name);
     }
     syncDirectory(target);
-    if (!step(QStringLiteral("remove old")))
-        return false;
-    return removeTree(old);
+}
+
+// After a swap: the old folder's extras move into the new one; then the old
+// one goes.
+bool finishOld(const QString &target, const QString &old)
+{
+    keepOldExtras(target, old);
+    return removeOld(old);
 }
 
 } // namespace
@@ -677,7 +736,13 @@ bool isTransientName(const QString &name)
            || lower.endsWith(QLatin1String(".part")) || lower.endsWith(QLatin1String(".kvcopy"));
 }
 
-void setStepHook(StepHook hook) { stepHook() = std::move(hook); }
+void setStepHook(StepHook hook)
+{
+    finishRemovals();
+    stepHook() = std::move(hook);
+}
+
+void finishRemovals() { removals().finish(); }
 
 bool recoverSwap(const QString &target)
 {
@@ -720,6 +785,7 @@ Result copyFolder(const Job &job)
     Result result;
     const QString source = QDir::cleanPath(job.source);
     const QString target = QDir::cleanPath(job.target);
+    finishRemovals();
     if (!recoverSwap(target)) {
         result.error = QStringLiteral("无法整理上次未完成的复制：") + describeFolder(target);
         return result;
@@ -838,8 +904,13 @@ Result copyFolder(const Job &job)
         result.error = QStringLiteral("无法替换文件夹：") + describeFolder(target);
         return result;
     }
-    if (targetExists)
-        finishOld(target, old);
+    if (targetExists) {
+        keepOldExtras(target, old);
+        if (job.removeOldAfterwards)
+            removals().start(old);
+        else
+            removeOld(old);
+    }
     result.ok = true;
     return result;
 }

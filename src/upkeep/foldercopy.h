@@ -51,6 +51,9 @@ struct Job {
     std::function<bool()> beforeSwap;
     // Called after the swap or after an abort that followed beforeSwap().
     std::function<void()> afterSwap;
+    // The old folder is removed on a thread of its own after copyFolder()
+    // returned (see finishRemovals()), instead of before.
+    bool removeOldAfterwards = false;
 };
 
 struct Result {
@@ -73,6 +76,10 @@ struct Result {
 // identical.
 Result copyFolder(const Job &job);
 
+// Waits until the old folders still being removed are gone. Every copy does
+// so first, and so does the end of the program.
+void finishRemovals();
+
 // Finishes or undoes a swap of `target` that a killed run left half done.
 // Returns false when the folders could not be put right.
 bool recoverSwap(const QString &target);
@@ -83,7 +90,8 @@ void recoverDataFolderSwaps();
 
 // Test seam: called at each step of a copy (every file, the flush, every
 // rename) with a short description of the step about to run. Returning
-// false makes that step fail.
+// false makes that step fail. The removal of an old folder after a restore
+// calls it from its own thread; setting a hook first waits for that removal.
 using StepHook = std::function<bool(const QString &step)>;
 void setStepHook(StepHook hook);
 
