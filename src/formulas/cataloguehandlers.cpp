@@ -37,6 +37,9 @@ void FormulaWorkbench::wireCatalogue()
     connect(u.按钮19, &QAbstractButton::clicked, this, &FormulaWorkbench::openSaveFormulaAs);
     connect(u.按钮4, &QAbstractButton::clicked, this, &FormulaWorkbench::openAddFormula);
     connect(u.选择框1, &QAbstractButton::clicked, this, &FormulaWorkbench::toggleFormulaLock);
+    // The information panel edits the catalogue, so it is read-only while
+    // the library is locked, like every other change to formulas.
+    u.数据源2->setReadOnly(formulaLocked());
     // A restore brings back a masked copy made from whatever formula was
     // chosen then: the view starts over as before a choice.
     connect(&datacopies::notices(), &datacopies::Notices::dataFolderRestored, this,
@@ -91,6 +94,8 @@ void FormulaWorkbench::fillFormulaList()
 
 void FormulaWorkbench::selectFormula()
 {
+    // The reset redisplays the panel: what was typed there is stored first.
+    bind::storeTyped(u.数据源2);
     resetFormulaView(ResetForm::Selection);
     ComboBox *codes = u.配方组合框;
     const int index = codes->currentIndex();
@@ -174,6 +179,7 @@ void FormulaWorkbench::openSaveFormulaAs()
         msg::info(QStringLiteral("配方未选择！"));
         return;
     }
+    bind::storeTyped(u.数据源2); // the copy takes the catalogue texts
     session().sourceFormulaCode = chosen;
     auto *dialog = new SaveFormulaAsDialog;
     dialog->loadModal();
@@ -183,6 +189,7 @@ void FormulaWorkbench::openAddFormula()
 {
     if (refusedByLock(lockedMessage()))
         return;
+    bind::storeTyped(u.数据源2);
     openWindow<AddFormulaWindow>();
 }
 
@@ -194,10 +201,14 @@ void FormulaWorkbench::toggleFormulaLock()
         return;
     }
     if (!u.选择框1->isChecked()) {
+        u.数据源2->setReadOnly(false);
         u.数据源3->setReadOnly(false);
         setGridFile(formulas::formulaGridFile(code()));
         return;
     }
+    // What was typed into the panel while unlocked is kept.
+    bind::storeTyped(u.数据源2);
+    u.数据源2->setReadOnly(true);
     u.数据源3->setReadOnly(true);
     // Read the rows first: the grid may already show the copy, which is
     // then both the source and the target of the rebuild.
