@@ -4,12 +4,14 @@
 #include "app/startupprobe.h"
 #include "data/session.h"
 #include "data/tables.h"
+#include "formulas/newformula.h"
 #include "platform/art.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include "platform/translations.h"
 #include "production/lineindexdialog.h"
+#include "upkeep/datacopies.h"
 #include "upkeep/foldercopy.h"
 #include <QApplication>
 #include <QDir>
@@ -195,6 +197,9 @@ int runProgram(int argc, char *argv[])
         msg::info(problem, QStringLiteral("错误"));
         return 1;
     }
+    // Formula steps and a history snapshot that a kill interrupted.
+    formulas::recoverStagedFormulas();
+    datacopies::recoverUnfinishedSnapshot();
 
     reportDamagedTables();
     // The check's user table stays open for the login window.

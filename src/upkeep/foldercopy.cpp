@@ -893,7 +893,10 @@ Result copyFolder(const Job &job)
         return result;
     };
 
-    const QStringList sourceNames = copiedFileNames(source, &result.skipped);
+    QStringList sourceNames;
+    for (const QString &n : copiedFileNames(source, &result.skipped))
+        if (!(job.leaveOut && job.leaveOut(n)))
+            sourceNames.append(n);
     const NameSet sourceSet(sourceNames);
     QStringList oldList, targetOnly;
     if (targetExists) {
