@@ -76,7 +76,8 @@ inline void login(int decimalPlaces = 2)
 }
 
 // What a production calculation of `code` for `quantity` leaves: its result
-// (shown in the main window's labels) and the formula boxes.
+// (shown in the main window's labels), and the formula's texts in its
+// catalogue record (appended when the catalogue has none).
 inline void calculated(kv::MainWindow &w, const QString &code, const QString &quantity = QStringLiteral("100"))
 {
     kv::MainUnits &u = w.units();
@@ -87,9 +88,19 @@ inline void calculated(kv::MainWindow &w, const QString &code, const QString &qu
     result.quantity = float(kv::textToNumber(quantity));
     u.标签13->setText(code);
     u.标签18->setText(quantity + kv::session().login.weightUnit);
-    u.编辑框8->setText(QStringLiteral("内墙乳胶漆"));
-    u.编辑框4->setPlainText(QStringLiteral("粘度 800～1500 mPa·s"));
-    u.编辑框3->setPlainText(QStringLiteral("低速搅拌后高速分散"));
+    kv::DataSource &catalog = *u.数据源2;
+    int record = 1;
+    while (record <= catalog.rows() && catalog.cell(record, 2) != code)
+        ++record;
+    if (record > catalog.rows()) {
+        catalog.appendRows(1);
+        record = catalog.rows();
+        catalog.setCell(record, 1, QStringLiteral("我的配方"));
+        catalog.setCell(record, 2, code);
+    }
+    catalog.setCell(record, 3, QStringLiteral("粘度 800～1500 mPa·s"));
+    catalog.setCell(record, 4, QStringLiteral("低速搅拌后高速分散"));
+    catalog.setCell(record, 6, QStringLiteral("内墙乳胶漆"));
 }
 
 // Records each preview instead of opening it.

@@ -54,6 +54,37 @@ bool clickUnit(QWidget *unit, QPoint at, Qt::MouseButton button)
     return true;
 }
 
+namespace {
+
+QWidget *focusedUnit()
+{
+    QWidget *unit = QApplication::focusWidget();
+    while (unit && (unit->objectName().isEmpty() || unit->objectName().startsWith(QLatin1String("qt_"))))
+        unit = unit->parentWidget();
+    return unit;
+}
+
+} // namespace
+
+QStringList tabCycle(bool backwards, int maxPresses)
+{
+    QStringList names;
+    QWidget *start = focusedUnit();
+    QWidget *last = start;
+    for (int i = 0; start && i < maxPresses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QWidget *unit = focusedUnit();
+        if (!unit || unit == last)
+            continue;
+        last = unit;
+        names.append(coveredBy(unit).isEmpty() ? unit->objectName() : QLatin1Char('!') + unit->objectName());
+        if (unit == start)
+            break;
+    }
+    return names;
+}
+
 MessageRecorder::MessageRecorder(bool answer) : answer(answer)
 {
     kv::msg::setResponder([this](const kv::msg::Shown &box) {

@@ -21,6 +21,14 @@ QString coveredBy(QWidget *unit, QPoint at = QPoint(-1, -1));
 // hidden or disabled, and clicks nothing then. Use as QVERIFY(clickUnit(x)).
 bool clickUnit(QWidget *unit, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 
+// Presses Tab (Shift+Tab with `backwards`) until the unit that has the focus
+// now has it again, at most `maxPresses` times, and names each unit the focus
+// moves to: the nearest widget up from the focus widget that carries a
+// layout name. A unit that keeps the focus over several presses (a date box
+// walking its fields) is named once; one that takes the focus while hidden
+// or covered is named with a "!" before it.
+QStringList tabCycle(bool backwards = false, int maxPresses = 200);
+
 // Deletes every loaded window. Owned windows go with their owner, so the
 // windows are taken as guarded pointers first and none is deleted twice.
 void deleteLoadedWindows();

@@ -282,6 +282,59 @@ private Q_SLOTS:
                                 m.u().标签19->text(), m.u().标签20->text()};
         QCOMPARE(shown, labels);
     }
+
+    // A figure beyond single precision (the quantity or loss typed as a long
+    // run of digits, a price whose cost overflows, parts or shares whose sum
+    // does) refuses the button with a message: the formula file, the
+    // calculation and its labels keep what they had, and nothing shows or
+    // stores a value that is not finite.
+    void figuresBeyondSinglePrecisionRefused_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("loss");
+        const QString huge = u"1"_s + QString(39, u'0');
+        const Rows one{{u"原料"_s, u"3"_s, u"100"_s, u"0"_s}};
+        QTest::newRow("quantity") << u"按钮10"_s << one << huge << u"0"_s;
+        QTest::newRow("loss") << u"按钮10"_s << one << u"100"_s << huge;
+        QTest::newRow("cost") << u"按钮10"_s << Rows{{u"原料"_s, u"1e+038"_s, u"100"_s, u"0"_s}} << u"100"_s << u"0"_s;
+        QTest::newRow("parts") << u"按钮6"_s << Rows{{u"a"_s, u"0"_s, u"0"_s, u"3e+038"_s}, {u"b"_s, u"0"_s, u"0"_s, u"3e+038"_s}}
+                               << u"100"_s << u"0"_s;
+        QTest::newRow("shares") << u"按钮2"_s << Rows{{u"a"_s, u"0"_s, u"3e+038"_s, u"0"_s}, {u"b"_s, u"0"_s, u"3e+038"_s, u"0"_s}}
+                                << u"100"_s << u"0"_s;
+    }
+    void figuresBeyondSinglePrecisionRefused()
+    {
+        QFETCH(QString, button);
+        QFETCH(Rows, rows);
+        QFETCH(QString, quantity);
+        QFETCH(QString, loss);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), rows);
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        m.unlock();
+        m.click(m.u().按钮13);
+        m.u().编辑框10->clear();
+        QTest::keyClicks(m.u().编辑框10, quantity);
+        m.u().编辑框7->clear();
+        QTest::keyClicks(m.u().编辑框7, loss);
+        const auto labels = [&m] {
+            QStringList texts;
+            for (QLabel *label : {m.u().标签13, m.u().标签18, m.u().标签19, m.u().标签20, m.u().标签21})
+                texts.append(label->text());
+            return texts;
+        };
+        const QStringList labelsBefore = labels();
+        const Rows before = rowsOf(*m.u().数据源3);
+        kvtest::MessageRecorder boxes;
+        m.click(m.window->findChild<QPushButton *>(button));
+        QCOMPARE(boxes.texts(), QStringList{u"数值过大，无法计算！请检查生产量、经验损耗和原料的单价、比重、份量。"_s});
+        QCOMPARE(rowsOf(DataSource(new DatabaseProvider(tables::formulaFile(QStringLiteral("PF-1"))))), before);
+        QVERIFY(!session().calculation.done);
+        QCOMPARE(labels(), labelsBefore);
+    }
 };
 
 QTEST_MAIN(TestFormulaGrid)

@@ -31,12 +31,13 @@ public:
                 firstLine.append(sheet.cell(cells::lines.firstLineRow, c));
             code = cellText(sheet, cells::formulaCode);
             loss = cellText(sheet, cells::loss);
+            quantity = cellText(sheet, cells::quantity);
         });
     }
     ~PdfPreview() { setPreviewResponder({}); }
     int count = 0, rows = 0, rowsPerPage = 0, pages = 0;
     QStringList firstLine;
-    QString code, loss;
+    QString code, loss, quantity;
 };
 
 QStringList utf8List(std::initializer_list<const char *> texts)
@@ -182,8 +183,8 @@ private Q_SLOTS:
     }
 
     // The amounts printed are the calculation's; the loss keeps its typed
-    // form; the code is the calculated one even after the code list emptied
-    // the code box.
+    // form; the code, quantity and loss are the calculated ones even after
+    // the code list emptied the code box and the boxes were typed over.
     void materialCellsAfterCalculation()
     {
         DataFolder folder;
@@ -195,6 +196,8 @@ private Q_SLOTS:
         u.编辑框7->setText(QStringLiteral("2.50"));
         QVERIFY(clickUnit(u.按钮10));
         const QString amount = u.数据源3->cell(1, 4);
+        u.编辑框7->setText(QStringLiteral("5"));
+        u.编辑框10->setText(QStringLiteral("200"));
         u.配方组合框->showPopup(); // the list opens: the code box empties
         u.配方组合框->hidePopup();
         m.settle();
@@ -204,6 +207,7 @@ private Q_SLOTS:
         QVERIFY(clickUnit(u.按钮1));
         QCOMPARE(preview.code, QStringLiteral("PF-1"));
         QCOMPARE(preview.loss, QStringLiteral("2.50%"));
+        QCOMPARE(preview.quantity, QStringLiteral("100kg"));
         // The calculation rounded the masked copy: its price mask reads 0.
         QCOMPARE(preview.firstLine.mid(0, 5), (QStringList{QStringLiteral("丙烯酸乳液"), QStringLiteral("0"),
                                                            QStringLiteral("40"), amount, QStringLiteral("********")}));

@@ -11,6 +11,7 @@
 #include "platform/screen.h"
 #include "platform/units.h"
 #include "testsupport.h"
+#include "upkeep/exitbackuphandlers.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace kv;
 
@@ -247,6 +249,48 @@ private Q_SLOTS:
             QVERIFY(boxes.lastText().startsWith(report));
         QCOMPARE(alive && alive->isVisible(), !answer);
         QCOMPARE(QFile::exists(folder.path() + QStringLiteral("/backup/设置.edb")), answer && backupFolder);
+        delete alive.data();
+    }
+
+    // A close request from the window system (Alt+F4, a window manager's
+    // close box) or the end of the desktop session runs the exit: Cancel
+    // keeps the program running; OK backs up, reports and closes. A session
+    // end that allows no question backs up without one.
+    void closeRequestRunsTheExit_data()
+    {
+        QTest::addColumn<bool>("sessionEnd");
+        QTest::addColumn<bool>("mayAsk");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("messages");
+        const QString question = QStringLiteral("真的要退出吗？正常退出会自动备份数据库。");
+        const QString done = QStringLiteral("数据库已安全备份！");
+        QTest::newRow("close request, cancel") << false << true << false << QStringList{question};
+        QTest::newRow("close request, OK") << false << true << true << QStringList{question, done};
+        QTest::newRow("session end, cancel") << true << true << false << QStringList{question};
+        QTest::newRow("session end, OK") << true << true << true << QStringList{question, done};
+        QTest::newRow("session end without questions") << true << false << true << QStringList{};
+    }
+    void closeRequestRunsTheExit()
+    {
+        QFETCH(bool, sessionEnd);
+        QFETCH(bool, mayAsk);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, messages);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes(answer);
+        auto *w = new MainWindow;
+        QPointer<MainWindow> alive = w;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (sessionEnd)
+            QCOMPARE(exitOnSessionEnd(w, mayAsk), answer);
+        else
+            w->windowHandle()->close(); // as the window manager asks it
+        QCOMPARE(boxes.texts(), messages);
+        if (!messages.isEmpty())
+            QCOMPARE(boxes.shown.first().title, QStringLiteral("提示"));
+        QCOMPARE(alive && alive->isVisible(), !answer);
+        QCOMPARE(QFile::exists(folder.path() + QStringLiteral("/backup/设置.edb")), answer);
         delete alive.data();
     }
 

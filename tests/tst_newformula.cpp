@@ -10,6 +10,8 @@
 #include <QInputMethodEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextCursor>
+#include <algorithm>
 
 using namespace kv;
 using namespace kvtest;
@@ -158,6 +160,34 @@ private Q_SLOTS:
         QCOMPARE(catalogRecord(1), (QStringList{QStringLiteral("我的配方"), QStringLiteral("NQ-1"),
                                                 QStringLiteral("细度≤40μm"), QStringLiteral("先低速后高速"),
                                                 QStringLiteral("冬季用"), QStringLiteral("内墙乳胶漆")}));
+    }
+
+    // Tab walks the window's units in layout order and back; the two
+    // multi-line boxes pass it on and keep their texts; Ctrl+Tab puts a tab
+    // into them.
+    void tabWalksTheWindow()
+    {
+        DataFolder folder;
+        MessageRecorder boxes;
+        QPointer<AddFormulaWindow> w = shown(new AddFormulaWindow);
+        AddFormulaUnits &u = w->units();
+        u.编辑框2->setPlainText(QStringLiteral("先低速后高速"));
+        u.编辑框3->setPlainText(QStringLiteral("细度≤40μm"));
+        u.类别组合->setFocus(Qt::MouseFocusReason);
+        const QStringList cycle{QStringLiteral("编辑框1"), QStringLiteral("编辑框5"), QStringLiteral("编辑框2"),
+                                QStringLiteral("编辑框3"), QStringLiteral("编辑框4"), QStringLiteral("按钮1"),
+                                QStringLiteral("按钮2"), QStringLiteral("按钮3"), QStringLiteral("类别组合")};
+        QCOMPARE(tabCycle(), cycle);
+        QStringList back = cycle.mid(0, cycle.size() - 1);
+        std::reverse(back.begin(), back.end());
+        QCOMPARE(tabCycle(true), back << QStringLiteral("类别组合"));
+        QCOMPARE(u.编辑框2->toPlainText(), QStringLiteral("先低速后高速"));
+        QCOMPARE(u.编辑框3->toPlainText(), QStringLiteral("细度≤40μm"));
+        u.编辑框2->setFocus(Qt::MouseFocusReason);
+        u.编辑框2->moveCursor(QTextCursor::End);
+        QTest::keyClick(u.编辑框2, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(u.编辑框2->toPlainText(), QStringLiteral("先低速后高速\t"));
+        QVERIFY(u.编辑框2->hasFocus());
     }
 
     // The new record is the catalogue's last, so the main window lists it

@@ -149,6 +149,62 @@ private Q_SLOTS:
         QVERIFY(boxes.shown.isEmpty());
     }
 
+    // The order takes the calculated formula's name and texts from its
+    // catalogue record: not the record the code list's walk left current,
+    // and with what was typed into the information panel stored first.
+    void orderTakesTheCalculatedFormulasTexts_data()
+    {
+        QTest::addColumn<bool>("openList");
+        QTest::addColumn<QString>("typedName");
+        QTest::newRow("code list opened without a choice") << true << QString();
+        QTest::newRow("name typed into the panel") << false << QStringLiteral("Exterior");
+    }
+    void orderTakesTheCalculatedFormulasTexts()
+    {
+        QFETCH(bool, openList);
+        QFETCH(QString, typedName);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        session().rightsLevel = 2;
+        kvtest::addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-A"), kvtest::threeMaterials,
+                           QStringLiteral("外墙涂料"));
+        kvtest::addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-B"), kvtest::threeMaterials,
+                           QStringLiteral("内墙涂料"));
+        kvtest::Main m;
+        QVERIFY(m.active);
+        m.choose(QStringLiteral("PF-A"));
+        if (!typedName.isEmpty()) {
+            m.unlock();
+            m.click(m.u().按钮7);
+            QVERIFY(kvtest::clickUnit(m.u().编辑框8));
+            m.u().编辑框8->selectAll();
+            QTest::keyClicks(m.u().编辑框8, typedName);
+        }
+        m.click(m.u().按钮10);
+        if (openList) {
+            m.u().配方组合框->showPopup();
+            m.u().配方组合框->hidePopup();
+            m.settle();
+        }
+        m.click(m.u().按钮14);
+        auto *order = loadedWindow<ProductionOrderWindow>();
+        QVERIFY(order);
+        QTRY_VERIFY(!order->serialNumber().isEmpty());
+        const QString name = typedName.isEmpty() ? QStringLiteral("外墙涂料") : typedName;
+        const DataSource *sheet = order->orderSheet();
+        QCOMPARE(cellText(*sheet, ordercells::formulaCode), QStringLiteral("PF-A"));
+        QCOMPARE(cellText(*sheet, ordercells::formulaName), name);
+        QCOMPARE(cellText(*sheet, ordercells::specification), QStringLiteral("外墙涂料 指标"));
+        QCOMPARE(cellText(*sheet, ordercells::process), QStringLiteral("外墙涂料 工艺"));
+        click(order, "按钮1");
+        QCOMPARE(savedField(1, 25), name);
+        QCOMPARE(savedField(1, 17), QStringLiteral("外墙涂料 指标"));
+        QCOMPARE(savedField(1, 18), QStringLiteral("外墙涂料 工艺"));
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
     void serialNumberAndCounter_data()
     {
         QTest::addColumn<QString>("counter");

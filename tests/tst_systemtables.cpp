@@ -151,6 +151,10 @@ private Q_SLOTS:
         Main m;
         QVERIFY(m.active);
         MessageRecorder boxes;
+        // The calculation writes its formula's catalogue record first.
+        const bool document = route == QLatin1String("order") || route == QLatin1String("picking");
+        if (document)
+            calculated(*m.window, code);
         const QMap<QString, QByteArray> before = hashFolder(folder);
 
         if (route == QLatin1String("choose")) {
@@ -173,7 +177,7 @@ private Q_SLOTS:
             QVERIFY(clickUnit(m.u().按钮15));
             QCOMPARE(boxes.texts(), QStringList{QStringLiteral("删除配方是不可恢复！还要继续吗？")});
         } else {
-            calculated(*m.window, code);
+            QVERIFY(document);
             QVERIFY(clickUnit(route == QLatin1String("order") ? m.u().按钮14 : m.u().按钮12));
             QCoreApplication::processEvents();
             // The window's formula source opened nothing.

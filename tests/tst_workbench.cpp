@@ -4,7 +4,11 @@
 #include "formulas/saveformulaasdialog.h"
 #include "testsupport.h"
 #include "workbenchfixture.h"
+#include "app/otherwindows.h"
 #include <QLabel>
+#include <QPointer>
+#include <QTextCursor>
+#include <algorithm>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -12,6 +16,29 @@ using namespace Qt::StringLiterals;
 
 using namespace kv;
 using namespace kvtest;
+
+namespace {
+
+// Every field of every catalogue record, read afresh from the file.
+Rows catalogueAsStored(const QString &file = tables::formulaCatalog())
+{
+    DataSource catalog(new DatabaseProvider(file));
+    Rows rows;
+    for (int r = 1; r <= catalog.rows(); ++r) {
+        QStringList fields;
+        for (int f = 1; f <= 6; ++f)
+            fields.append(catalog.cell(r, f));
+        rows.append(fields);
+    }
+    return rows;
+}
+
+QStringList unitNames(const QString &names)
+{
+    return names.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+} // namespace
 
 class TestWorkbench : public QObject {
     Q_OBJECT
@@ -23,6 +50,7 @@ private Q_SLOTS:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<AddFormulaWindow *>(w) || qobject_cast<SaveFormulaAsDialog *>(w))
                 delete w;
+        kvtest::deleteLoadedWindows();
     }
 
     void lockGuards_data()
@@ -350,6 +378,127 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(folder.lib() + QStringLiteral("/设置.edt")));
         // The catalogue record of the code is still removed.
         QCOMPARE(m.u().数据源2->rows(), 0);
+    }
+
+    // Tab walks the units a person sees, in the order the layout lists them:
+    // never into the information panel behind the grid or under the stock
+    // panel; the multi-line boxes pass it on, and the grid hands it to the
+    // next unit. Shift+Tab walks back. While the library is locked nothing
+    // typed into the panel's boxes reaches the catalogue; a walk and the next
+    // record move leave the catalogue as it was.
+    void tabReachesShownUnitsInLayoutOrder_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("cycle");
+        const QString head = u"配方组合框 按钮4 按钮15 按钮19 "_s;
+        const QString design = u"按钮13 按钮7 图形按钮3 图形按钮4 图形按钮5 图形按钮6 图形按钮7 选择框1 按钮16 按钮17 按钮3 "
+                               u"按钮18 按钮5 编辑框6 "_s;
+        const QString rest = u"组合框1 按钮8 编辑框10 编辑框7 按钮10 按钮6 按钮2 组合框2 日期框1 按钮14 按钮12 选择框4 选择框6 "
+                           u"选择框5 选择框7 编辑框1 编辑框5 按钮1 图形按钮1 图形按钮2 类别组合框"_s;
+        const QString grid = head + u"表格1 "_s + design + rest;
+        const QString panel = head + u"编辑框8 编辑框4 编辑框3 编辑框2 "_s + design + rest;
+        QTest::newRow("locked, grid shown") << u"locked"_s << unitNames(grid);
+        QTest::newRow("unlocked, information shown") << u"information"_s << unitNames(panel);
+        QTest::newRow("locked, information shown") << u"information locked"_s << unitNames(panel);
+        QTest::newRow("stock panel shown")
+            << u"stock panel"_s
+            << unitNames(u"配方组合框 按钮4 按钮15 按钮19 表格1 按钮13 按钮7 图形按钮3 图形按钮4 图形按钮5 图形按钮6 图形按钮7 选择框1 "
+                         u"按钮16 按钮17 按钮3 按钮18 按钮5 编辑框6 编辑框10 编辑框7 按钮10 组合框2 日期框1 按钮14 按钮12 选择框4 "_s
+                         u"选择框6 选择框5 选择框7 列表框1 图形按钮9 图形按钮1 图形按钮2 类别组合框"_s);
+    }
+    void tabReachesShownUnitsInLayoutOrder()
+    {
+        QFETCH(QString, state);
+        QFETCH(QStringList, cycle);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials, QStringLiteral("内墙乳胶漆"));
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-2"), threeMaterials, QStringLiteral("外墙涂料"));
+        Main m;
+        QVERIFY(m.active);
+        kvtest::MessageRecorder boxes;
+        if (state.startsWith(u"information"_s))
+            m.unlock();
+        m.choose(QStringLiteral("PF-1"));
+        if (state.startsWith(u"information"_s))
+            m.click(m.u().按钮7);
+        if (state == u"information locked"_s)
+            m.click(m.u().选择框1);
+        if (state == u"stock panel"_s)
+            m.click(m.u().按钮8);
+        const Rows stored = catalogueAsStored();
+
+        QVERIFY(kvtest::clickUnit(m.u().类别组合框));
+        QCOMPARE(kvtest::tabCycle(), cycle);
+        QStringList back = cycle;
+        std::reverse(back.begin(), back.end());
+        back = back.mid(1) << back.first();
+        QCOMPARE(kvtest::tabCycle(true), back);
+        // Keys typed into the panel's boxes while locked change nothing.
+        if (m.u().选择框1->isChecked())
+            for (QWidget *box : std::initializer_list<QWidget *>{m.u().编辑框8, m.u().编辑框4, m.u().编辑框3, m.u().编辑框2}) {
+                box->setFocus(Qt::TabFocusReason);
+                QTest::keyClicks(box, QStringLiteral("x"));
+            }
+        // The next record move writes whatever the boxes took.
+        m.u().配方组合框->showPopup();
+        m.u().配方组合框->hidePopup();
+        m.settle();
+        QCOMPARE(catalogueAsStored(), stored);
+        QCOMPARE(boxes.texts(), QStringList{});
+    }
+
+    // Text typed into a bound box of the information panel is stored before
+    // the exit backup, before another window opens and before another
+    // formula is chosen (here by the arrow key, without the list's walk).
+    void typedPanelTextStored_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("exit") << u"exit"_s;
+        QTest::newRow("settings") << u"settings"_s;
+        QTest::newRow("query window") << u"query"_s;
+        QTest::newRow("another formula chosen by key") << u"choice"_s;
+    }
+    void typedPanelTextStored()
+    {
+        QFETCH(QString, route);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials, QStringLiteral("内墙乳胶漆"));
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-2"), threeMaterials, QStringLiteral("外墙涂料"));
+        Main m;
+        QVERIFY(m.active);
+        kvtest::MessageRecorder boxes;
+        m.unlock();
+        m.choose(QStringLiteral("PF-1"));
+        m.click(m.u().按钮7);
+        QVERIFY(kvtest::clickUnit(m.u().编辑框8));
+        m.u().编辑框8->selectAll();
+        QTest::keyClicks(m.u().编辑框8, QStringLiteral("Renamed"));
+        m.u().编辑框4->moveCursor(QTextCursor::End);
+        QTest::keyClicks(m.u().编辑框4, QStringLiteral(" plus"));
+
+        if (route == u"exit"_s) {
+            QPointer<MainWindow> w = m.window.release();
+            QVERIFY(kvtest::clickUnit(w->units().图形按钮2));
+            QCOMPARE(boxes.texts().last(), QStringLiteral("数据库已安全备份！"));
+            delete w.data();
+            const Rows backup = catalogueAsStored(folder.path() + QStringLiteral("/backup/配方类别库.edb"));
+            QCOMPARE(backup.value(0).value(5), QStringLiteral("Renamed"));
+        } else if (route == u"settings"_s) {
+            m.click(m.u().图形按钮5);
+            QVERIFY(loadedWindow<SettingsWindow>());
+        } else if (route == u"query"_s) {
+            m.click(m.u().图形按钮3);
+            QVERIFY(loadedWindow<QueryWindow>());
+        } else {
+            m.u().配方组合框->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(m.u().配方组合框, Qt::Key_Up);
+            QCOMPARE(m.u().配方组合框->currentText(), QStringLiteral("PF-2"));
+        }
+        const Rows stored = catalogueAsStored();
+        QCOMPARE(stored.value(0).value(1), QStringLiteral("PF-1"));
+        QCOMPARE(stored.value(0).value(5), QStringLiteral("Renamed"));
+        QCOMPARE(stored.value(0).value(2), QStringLiteral("内墙乳胶漆 指标 plus"));
+        QCOMPARE(stored.value(1).value(5), QStringLiteral("外墙涂料"));
     }
 };
 

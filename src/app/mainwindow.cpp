@@ -171,6 +171,8 @@ void MainWindow::buildFormulaPanel()
 
     u.表格1 = unit(new Grid, "表格1", p, 14, 42, 652, 168);
     u.表格1->setSource(u.数据源3);
+    // Tab moves on to the next unit; the arrow keys move the cursor.
+    u.表格1->setTabKeyNavigation(false);
 
     u.按钮13 = button("按钮13", "原料", p, 119, 231, 60, 20);
     u.按钮7 = button("按钮7", "信息", p, 178, 231, 60, 20);
@@ -346,18 +348,29 @@ void MainWindow::minimiseMainWindow()
     showMinimized();
 }
 
+// What was typed into the information panel is stored before another window
+// opens: that window may read the catalogue, and the settings' redisplay
+// would show the stored texts over it.
+void MainWindow::storeTypedText()
+{
+    bind::storeTyped(u.数据源2);
+}
+
 void MainWindow::openQueryWindow()
 {
+    storeTypedText();
     openWindow<QueryWindow>();
 }
 
 void MainWindow::openStatisticsWindow()
 {
+    storeTypedText();
     openWindow<StatisticsWindow>();
 }
 
 void MainWindow::openSettingsWindow()
 {
+    storeTypedText();
     if (!admin::settingsRightGranted())
         return;
     openWindow<SettingsWindow>();
@@ -367,11 +380,13 @@ void MainWindow::openSettingsWindow()
 
 void MainWindow::openBackupWindow()
 {
+    storeTypedText();
     openWindow<BackupWindow>();
 }
 
 void MainWindow::openHelpWindow()
 {
+    storeTypedText();
     openWindow<HelpWindow>();
 }
 

@@ -36,6 +36,7 @@ private:
     void buildReportPrinting();
     void buildStockPanel();
     void wireFrame();
+    void storeTypedText();
     MainUnits u{};
 };
 

@@ -24,6 +24,7 @@ struct CalculationResult {
     QString formulaCode;      // the formula calculated
     float quantity = 0;       // the production quantity
     QString quantityText;     // the quantity as typed
+    QString lossText;         // the loss percentage as typed
     int materialCount = 0;    // named rows
     float cost = 0;
     float weight = 0;

@@ -28,13 +28,22 @@ void FormulaWorkbench::wireCalculations()
 void FormulaWorkbench::convertPartsToShares()
 {
     focusGrid();
-    if (formulas::convertPartsToShares(*u.数据源3) == formulas::ConvertResult::ZeroParts)
+    switch (formulas::convertPartsToShares(*u.数据源3)) {
+    case formulas::ConvertResult::ZeroParts:
         msg::info(formulas::zeroPartsMessage());
+        break;
+    case formulas::ConvertResult::OutOfRange:
+        msg::info(formulas::outOfRangeMessage());
+        break;
+    default:
+        break;
+    }
 }
 
 void FormulaWorkbench::balanceShares()
 {
-    formulas::balanceShares(*u.数据源3, session().login.decimalPlaces);
+    if (!formulas::balanceShares(*u.数据源3, session().login.decimalPlaces))
+        msg::info(formulas::outOfRangeMessage());
 }
 
 void FormulaWorkbench::calculateProduction()
@@ -55,8 +64,14 @@ void FormulaWorkbench::calculateProduction()
     result.formulaCode = chosen;
     result.quantityText = quantityBox->text();
     result.quantity = float(textToNumber(result.quantityText));
-    const float loss = float(textToNumber(lossBox->text()));
+    result.lossText = lossBox->text();
+    const float loss = float(textToNumber(result.lossText));
     const formulas::ProductionTotals totals = formulas::calculateAmounts(*u.数据源3, result.quantity, loss);
+    // The standing calculation, its labels and the file stay as they were.
+    if (!totals.inRange) {
+        msg::info(formulas::outOfRangeMessage());
+        return;
+    }
     result.materialCount = totals.count;
     result.cost = totals.cost;
     result.weight = totals.weight;

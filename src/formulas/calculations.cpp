@@ -32,6 +32,11 @@ QString noFormulaMessage()
     return QStringLiteral("还没有选择配方");
 }
 
+QString outOfRangeMessage()
+{
+    return QStringLiteral("数值过大，无法计算！请检查生产量、经验损耗和原料的单价、比重、份量。");
+}
+
 bool isNamedRow(const DataSource &rows, int row)
 {
     return !rows.cell(row, MaterialName).isEmpty();
@@ -53,32 +58,46 @@ ConvertResult convertPartsToShares(DataSource &rows)
     const int count = rows.rows();
     if (count == 0)
         return ConvertResult::NoRows;
+    if (!std::isfinite(sum))
+        return ConvertResult::OutOfRange;
     if (std::fabs(double(sum)) <= tolerance)
         return ConvertResult::ZeroParts;
-    Transaction transaction(rows.table());
+    QList<float> shares;
     for (int r = 1; r <= count; ++r) {
-        const float share = float(value(rows, r, Amount) / double(sum) * 100.0);
-        rows.setCell(r, Share, singleText(share));
+        shares.append(float(value(rows, r, Amount) / double(sum) * 100.0));
+        if (!std::isfinite(shares.last()))
+            return ConvertResult::OutOfRange;
     }
+    Transaction transaction(rows.table());
+    for (int r = 1; r <= count; ++r)
+        rows.setCell(r, Share, singleText(shares[r - 1]));
     transaction.commit();
     return ConvertResult::Converted;
 }
 
-void balanceShares(DataSource &rows, int places)
+bool balanceShares(DataSource &rows, int places)
 {
     const float sum = columnSum(rows, Share, true);
+    if (!std::isfinite(sum))
+        return false;
     // The quotients have no finite value then; the shares stay as they are.
     if (sum == 0.0f)
-        return;
-    Transaction transaction(rows.table());
+        return true;
     const int count = rows.rows();
+    QList<double> shares(count + 1);
     for (int r = 1; r <= count; ++r) {
         if (!isNamedRow(rows, r))
             continue;
-        const double x = value(rows, r, Share) / double(sum) * 100.0;
-        rows.setCell(r, Share, numberText(roundToPlaces(x, places)));
+        shares[r] = roundToPlaces(value(rows, r, Share) / double(sum) * 100.0, places);
+        if (!std::isfinite(shares[r]))
+            return false;
     }
+    Transaction transaction(rows.table());
+    for (int r = 1; r <= count; ++r)
+        if (isNamedRow(rows, r))
+            rows.setCell(r, Share, numberText(shares[r]));
     transaction.commit();
+    return true;
 }
 
 bool shareSumAccepted(float sum)
@@ -91,19 +110,29 @@ ProductionTotals calculateAmounts(DataSource &rows, float quantity, float loss)
     ProductionTotals totals;
     const double q = quantity;
     const double l = loss;
-    Transaction transaction(rows.table());
     const int count = rows.rows();
-    for (int r = 1; r <= count; ++r) {
+    // Every figure first, so that nothing is written when one is not finite.
+    QList<float> amounts(count + 1);
+    bool finite = std::isfinite(quantity) && std::isfinite(loss);
+    for (int r = 1; finite && r <= count; ++r) {
         if (!isNamedRow(rows, r))
             continue;
         const double share = value(rows, r, Share);
         const float amount = float(q * share / 100.0 + q * l * share / 10000.0);
-        rows.setCell(r, Amount, singleText(amount));
+        amounts[r] = amount;
         const double price = value(rows, r, UnitPrice);
         totals.cost = float(double(totals.cost) + price * double(amount));
         totals.weight = float(double(totals.weight) + double(amount));
         ++totals.count;
+        finite = std::isfinite(amount) && std::isfinite(float(q * share / 100.0)) && std::isfinite(totals.cost)
+                 && std::isfinite(totals.weight);
     }
+    if (!finite)
+        return {0, 0, 0, false};
+    Transaction transaction(rows.table());
+    for (int r = 1; r <= count; ++r)
+        if (isNamedRow(rows, r))
+            rows.setCell(r, Amount, singleText(amounts[r]));
     transaction.commit();
     return totals;
 }

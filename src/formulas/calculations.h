@@ -19,6 +19,9 @@ namespace formulas {
 QString zeroPartsMessage();
 QString shareSumMessage();
 QString noFormulaMessage();
+// A figure left single precision's range (a quantity, loss, price, share or
+// part so large that a result is no longer a finite number).
+QString outOfRangeMessage();
 
 // A row takes part in balancing and in the production run when its name
 // (column 1) is not the empty text; a name of blanks counts.
@@ -27,7 +30,10 @@ bool isNamedRow(const DataSource &rows, int row);
 // single(sum + value) over column `column` of every row, or of the named rows.
 float columnSum(const DataSource &rows, int column, bool namedOnly);
 
-enum class ConvertResult { Converted, NoRows, ZeroParts };
+// Every figure a calculation writes or shows is finite: when one would not
+// be (the sum of the parts, the shares or a result left single precision's
+// range), the calculation writes nothing and says OutOfRange.
+enum class ConvertResult { Converted, NoRows, ZeroParts, OutOfRange };
 // Column 3 := singleText(single(part / sum × 100)) for every row, the part of
 // every row (named or not) counted in the sum. With rows whose parts sum to
 // zero (within 1e-7) nothing is written.
@@ -35,8 +41,9 @@ ConvertResult convertPartsToShares(DataSource &rows);
 
 // Rescales the shares of the named rows to sum to 100, each rounded to
 // `places` and written as numberText. Unnamed rows are neither counted nor
-// written. When the named shares sum to zero nothing is written.
-void balanceShares(DataSource &rows, int places);
+// written. When the named shares sum to zero nothing is written. False, with
+// nothing written, when a figure leaves the range.
+bool balanceShares(DataSource &rows, int places);
 
 // The acceptance window of the share sum: sum − 100.1 < −1e-7 and
 // sum − 99.9 > 1e-7, computed in double on the single-precision sum.
@@ -46,10 +53,13 @@ struct ProductionTotals {
     float cost = 0;
     float weight = 0;
     int count = 0;
+    bool inRange = true; // false: nothing was written
 };
 // Column 4 of every named row := singleText of its amount
 // single(q × share ÷ 100 + q × loss × share ÷ 10000); cost, weight and count
-// summed over the named rows.
+// summed over the named rows. Nothing is written when the quantity, the loss,
+// an amount (also without the loss, as the production order lists it), the
+// cost or the weight is not finite in single precision.
 ProductionTotals calculateAmounts(DataSource &rows, float quantity, float loss);
 
 // The captions that show a standing calculation: the quantity with the

@@ -35,6 +35,9 @@ void FormulaWorkbench::wireCatalogue()
     connect(u.按钮19, &QAbstractButton::clicked, this, &FormulaWorkbench::openSaveFormulaAs);
     connect(u.按钮4, &QAbstractButton::clicked, this, &FormulaWorkbench::openAddFormula);
     connect(u.选择框1, &QAbstractButton::clicked, this, &FormulaWorkbench::toggleFormulaLock);
+    // The information panel edits the catalogue, so it is read-only while
+    // the library is locked, like every other change to formulas.
+    u.数据源2->setReadOnly(formulaLocked());
 }
 
 void FormulaWorkbench::setDefaultCategory()
@@ -85,6 +88,8 @@ void FormulaWorkbench::fillFormulaList()
 
 void FormulaWorkbench::selectFormula()
 {
+    // The reset redisplays the panel: what was typed there is stored first.
+    bind::storeTyped(u.数据源2);
     resetFormulaView(ResetForm::Selection);
     ComboBox *codes = u.配方组合框;
     const int index = codes->currentIndex();
@@ -167,6 +172,7 @@ void FormulaWorkbench::openSaveFormulaAs()
         msg::info(QStringLiteral("配方未选择！"));
         return;
     }
+    bind::storeTyped(u.数据源2); // the copy takes the catalogue texts
     session().sourceFormulaCode = chosen;
     auto *dialog = new SaveFormulaAsDialog;
     dialog->loadModal();
@@ -176,6 +182,7 @@ void FormulaWorkbench::openAddFormula()
 {
     if (refusedByLock(lockedMessage()))
         return;
+    bind::storeTyped(u.数据源2);
     openWindow<AddFormulaWindow>();
 }
 
@@ -187,10 +194,14 @@ void FormulaWorkbench::toggleFormulaLock()
         return;
     }
     if (!u.选择框1->isChecked()) {
+        u.数据源2->setReadOnly(false);
         u.数据源3->setReadOnly(false);
         setGridFile(formulas::formulaGridFile(code()));
         return;
     }
+    // What was typed into the panel while unlocked is kept.
+    bind::storeTyped(u.数据源2);
+    u.数据源2->setReadOnly(true);
     u.数据源3->setReadOnly(true);
     // Read the rows first: the grid may already show the copy, which is
     // then both the source and the target of the rebuild.

@@ -43,7 +43,7 @@ void applyReportPrintSettings(DataSource &report);
 struct ReportHeader {
     QString title;     // the report name box
     QString code;      // the calculated formula's code
-    QString lossText;  // the loss box as typed
+    QString lossText;  // the calculation's loss as typed
     QString quantity;  // the calculated quantity with its unit
     QString totalCost; // the total cost caption
     QDate today;

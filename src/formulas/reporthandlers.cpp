@@ -68,8 +68,9 @@ void printFormulaReport(Window *window, MainUnits &u)
     }
     formulas::applyReportPrintSettings(report);
 
-    // The code of the calculation, not the code box: opening the code list
-    // empties the box while the calculation still stands.
+    // The code, quantity and loss of the calculation, not the boxes: opening
+    // the code list empties the code box and the other two may be typed over
+    // while the calculation still stands.
     const QString &code = calculation.formulaCode;
     const QString reportName = u.编辑框1->text();
     switch (kind) {
@@ -82,7 +83,7 @@ void printFormulaReport(Window *window, MainUnits &u)
     case ReportKind::Cost:
     case ReportKind::Material: {
         const LoginSettings &login = session().login;
-        const formulas::ReportHeader header{reportName, code, u.编辑框7->text(),
+        const formulas::ReportHeader header{reportName, code, calculation.lossText,
                                             formulas::quantityCaption(calculation, login),
                                             formulas::costCaption(calculation, login), QDate::currentDate()};
         if (kind == ReportKind::Cost)

@@ -115,6 +115,12 @@ void text(QPlainTextEdit *box, DataSource *source, const QString &column)
     bindText(box, source, column);
 }
 
+void storeTyped(DataSource *source)
+{
+    if (const int record = source->currentRecord(); record > 0)
+        Q_EMIT source->currentRecordAboutToChange(record);
+}
+
 void combo(QComboBox *box, DataSource *source, const QString &column, bool unique)
 {
     QObject *binding = freshBinding(box);

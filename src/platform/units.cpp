@@ -234,7 +234,21 @@ void EditBox::mousePressEvent(QMouseEvent *event)
     }
 }
 
-TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent) {}
+TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+}
+
+void TextBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+        if (!isReadOnly())
+            insertPlainText(QStringLiteral("\t"));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
 
 void TextBox::focusInEvent(QFocusEvent *event)
 {

@@ -91,6 +91,8 @@ private:
     bool m_selectAllOnPress = false;         // focus came with a press that would move the cursor
 };
 
+// Multi-line edit box. Tab and Shift+Tab move the focus, as in every other
+// unit; Ctrl+Tab puts a tab into the text.
 class TextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -101,6 +103,7 @@ Q_SIGNALS:
 protected:
     void focusInEvent(QFocusEvent *) override;
     void focusOutEvent(QFocusEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
 };
 
 // Editable drop-down combo box. itemChosen fires when the user picks an item
@@ -194,6 +197,9 @@ namespace bind {
 // record is about to change (not while the source is read-only).
 void edit(QLineEdit *box, DataSource *source, const QString &column);
 void text(QPlainTextEdit *box, DataSource *source, const QString &column);
+// Writes what the user typed into the boxes bound to `source` and has not
+// yet been stored, as a move of the current record would.
+void storeTyped(DataSource *source);
 // Lists the column of every row (each value once when `unique`); selects the
 // current record's item when the current record changes. Nothing is selected
 // when the list is first filled.

@@ -122,6 +122,32 @@ private:
     QList<Entry> m_stack;
 };
 
+QWidget *deepestFocusProxy(QWidget *w)
+{
+    while (w->focusProxy())
+        w = w->focusProxy();
+    return w;
+}
+
+// Whether Tab may move the focus from `current` to `w` (as Qt decides it,
+// focus proxies of compound units included) and `w` is what lies on top at
+// its centre.
+bool takesTab(QWidget *window, QWidget *w, QWidget *current, bool next)
+{
+    if (w->isWindow() || !w->isVisibleTo(window) || !w->isEnabled())
+        return false;
+    QWidget *proxy = w->focusProxy() ? deepestFocusProxy(w) : nullptr;
+    QWidget *target = proxy ? proxy : w;
+    if (!target->isEnabled() || !(target->focusPolicy() & Qt::TabFocus) || proxy == current)
+        return false;
+    // A compound unit's part that hands the focus to the unit (a combo
+    // box's line edit) is passed over in the direction of the walk.
+    if (proxy && (next ? proxy->isAncestorOf(w) : w->isAncestorOf(proxy)))
+        return false;
+    QWidget *top = window->childAt(w->mapTo(window, w->rect().center()));
+    return top && (top == w || w->isAncestorOf(top));
+}
+
 void centreOnScreen(QWidget *w)
 {
     QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -265,6 +291,19 @@ bool Window::event(QEvent *event)
         break;
     }
     return QWidget::event(event);
+}
+
+bool Window::focusNextPrevChild(bool next)
+{
+    QWidget *current = focusWidget() ? focusWidget() : this;
+    auto step = [next](QWidget *w) { return next ? w->nextInFocusChain() : w->previousInFocusChain(); };
+    for (QWidget *w = step(current); w && w != current; w = step(w)) {
+        if (w->window() == this && takesTab(this, w, current, next)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Window::paintBackground(QPainter &painter)

@@ -10,6 +10,11 @@
 // - gotFocus() runs on each activation (after activated()) and whenever code
 //   gives the window the focus.
 // - created() runs once, before the first shown(); shown() on every show.
+//
+// Tab and Shift+Tab (and every focusNextChild()) move the focus only to
+// units a person sees: shown, enabled and on top at their centre (a unit
+// behind a panel or outside its group is passed over), in the order the
+// layout places them.
 #include <QPixmap>
 #include <QWidget>
 #include <QString>
@@ -76,6 +81,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -1,6 +1,8 @@
 #include "production/mainhandlers.h"
 #include "data/session.h"
+#include "formulas/formularows.h"
 #include "platform/convert.h"
+#include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
 #include "platform/window.h"
@@ -19,14 +21,17 @@ bool fillCalculationHandoff(const MainUnits &u)
         msg::info(QStringLiteral("还未进行计算！"), QStringLiteral("错误"));
         return false;
     }
-    // The formula's texts as the main window shows them now (they may have
-    // been edited since the formula was chosen).
-    const TextBox *specification = u.编辑框4, *process = u.编辑框3;
-    const EditBox *formulaName = u.编辑框8;
+    // The calculated formula's texts as its catalogue record holds them now,
+    // with what was typed into the information panel stored first: the panel
+    // shows whatever record the code list's walk left current. Without a
+    // record (the formula was deleted since) the texts are empty.
+    DataSource &catalog = *u.数据源2;
+    bind::storeTyped(&catalog);
+    const int record = formulas::findCatalogRecord(catalog, calculation.formulaCode);
     CalculationHandoff &h = session().handoff;
-    h.specificationText = specification->toPlainText();
-    h.processText = process->toPlainText();
-    h.formulaName = formulaName->text();
+    h.specificationText = catalog.cell(record, QStringLiteral("技术指标"));
+    h.processText = catalog.cell(record, QStringLiteral("制备工艺"));
+    h.formulaName = catalog.cell(record, QStringLiteral("配方名"));
     h.productionQuantity = calculation.quantity;
     h.formulaCode = calculation.formulaCode;
     h.orderDateText = spacedDateText(QDate::currentDate());

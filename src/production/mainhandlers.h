@@ -10,7 +10,7 @@ struct MainUnits;
 void attachProductionHandlers(Window *window, MainUnits &units);
 
 // The one writer of the hand-off's formula part: the session's calculation
-// result and the main window's formula boxes; refuses ("还未进行计算！")
+// result and the calculated formula's catalogue record; refuses ("还未进行计算！")
 // while no calculation stands.
 bool fillCalculationHandoff(const MainUnits &u);
 void chooseCustomer(const MainUnits &u, int index);

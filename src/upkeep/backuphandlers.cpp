@@ -1,6 +1,7 @@
 #include "upkeep/backuphandlers.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
+#include "platform/units.h"
 #include "platform/waitcursor.h"
 #include <QApplication>
 #include <QWidget>
@@ -30,11 +31,9 @@ bool reportBackup(const foldercopy::Result &result)
 
 void writePendingEdits()
 {
-    // Bound boxes store typed text when their record is about to change.
     for (QWidget *top : QApplication::topLevelWidgets())
         for (DataSource *source : top->findChildren<DataSource *>())
-            if (source->currentRecord() > 0)
-                Q_EMIT source->currentRecordAboutToChange(source->currentRecord());
+            bind::storeTyped(source);
 }
 
 } // namespace kv
