@@ -31,6 +31,13 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 }
 
+# sample_ignored folder: KORVANEL_SAMPLE fills only a data folder being created.
+sample_ignored() {
+    [ -n "${KORVANEL_SAMPLE:-}" ] || return 0
+    echo "==> 数据文件夹 $1/lib 已经存在：KORVANEL_SAMPLE 只在创建数据文件夹时有效，现有数据不变。"
+    echo "    示例数据见 README（korvanel-mkdata --sample 另建一个文件夹）。"
+}
+
 # build [target...]: configures once, then builds the targets (all without any).
 build() {
     if [ ! -f "$BUILD/build.ninja" ]; then
@@ -56,6 +63,8 @@ run)
     if [ -z "$(find "$BUILD" -mindepth 1 -maxdepth 1 -iname lib -type d)" ]; then
         echo "==> 还没有数据文件夹：创建 $BUILD/lib (请设定管理员的密码)"
         "$BUILD/korvanel-mkdata" --folder "$BUILD" ${KORVANEL_SAMPLE:+--sample}
+    else
+        sample_ignored "$BUILD"
     fi
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "==> 没有图形显示 (DISPLAY 未设置)：Korvanel 在虚拟屏幕 (Xvfb) 上运行，窗口不可见。"
@@ -108,8 +117,11 @@ install)
     if [ -z "$(find "$PREFIX/korvanel" -mindepth 1 -maxdepth 1 -iname lib -type d)" ]; then
         echo "==> 创建数据文件夹 $PREFIX/korvanel/lib (请设定管理员的密码)"
         "$PREFIX/korvanel/korvanel-mkdata" ${KORVANEL_SAMPLE:+--sample}
+    else
+        sample_ignored "$PREFIX/korvanel"
     fi
-    echo "==> 完成：在桌面的应用程序菜单 (办公) 中打开 Korvanel，或运行 $PREFIX/korvanel/korvanel"
+    echo "==> 完成：桌面项在 $PREFIX/share/applications/korvanel.desktop；桌面的应用程序菜单 (办公)"
+    echo "    只列出它搜索的位置中的桌面项。也可以直接运行 $PREFIX/korvanel/korvanel"
     ;;
 *)
     echo "usage: $0 [run|test|bench|install|test-sanitize]" >&2

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -111,12 +112,33 @@ public:
         kv::setPreviewResponder([this](const kv::DataSource &sheet) {
             ++count;
             lastRows = sheet.rows();
+            // Read back from a printer set up as the preview sets up its own.
+            QPrinter printer;
+            kv::setupPrinter(sheet, &printer);
+            jobName = printer.docName();
         });
     }
     ~PreviewRecorder() { kv::setPreviewResponder({}); }
     int count = 0;
     int lastRows = 0;
+    QString jobName; // of the last preview
 };
+
+// The title of a PDF (its print job's name), or a null string when pdfinfo
+// is not installed.
+inline QString pdfTitle(const QString &pdf)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (tool.isEmpty())
+        return {};
+    QProcess p;
+    p.start(tool, {pdf});
+    p.waitForFinished(30000);
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Title:")))
+            return line.mid(6).trimmed();
+    return QStringLiteral("");
+}
 
 // The text of a PDF, or a null string when pdftotext is not installed.
 inline QString pdfText(const QString &pdf)

@@ -173,6 +173,9 @@ private Q_SLOTS:
         QCOMPARE(u.数据源4->printSettings().orientation, 1);
         QCOMPARE(u.数据源4->printSettings().zoom, -1);
         QCOMPARE(u.数据源4->printSettings().leftMargin, 80);
+        const QString title = pdfTitle(pdf);
+        if (!title.isNull())
+            QCOMPARE(title, QStringLiteral("原料配方表 PF-1")); // the report's name and the code
         const QString text = pdfText(pdf);
         if (text.isNull())
             QSKIP("pdftotext is not installed");

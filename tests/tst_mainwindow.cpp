@@ -186,6 +186,37 @@ private Q_SLOTS:
         QVERIFY(dataFolderProblem().isEmpty());
     }
 
+    // Enter moves the focus on from a box, and presses a focused button.
+    void enterMovesOnOrPresses_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("pressed"); // empty: the focus moves on instead
+        QTest::newRow("生产计算") << QStringLiteral("按钮10") << QStringLiteral("按钮10");
+        QTest::newRow("增加原料") << QStringLiteral("按钮3") << QStringLiteral("按钮3");
+        QTest::newRow("生产量 box") << QStringLiteral("编辑框10") << QString();
+        QTest::newRow("表名 box") << QStringLiteral("编辑框1") << QString();
+    }
+    void enterMovesOnOrPresses()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, pressed);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        MainWindow w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QStringList clicked;
+        for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
+            connect(b, &QAbstractButton::clicked, this, [&clicked, b] { clicked << b->objectName(); });
+        QWidget *unit = w.findChild<QWidget *>(focus);
+        unit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(unit, Qt::Key_Return);
+        QCOMPARE(clicked, pressed.isEmpty() ? QStringList() : QStringList{pressed});
+        if (pressed.isEmpty())
+            QVERIFY(!unit->hasFocus());
+    }
+
     // The real start: the login window, a login, the main window, its exit.
     void loginIntoMainWindow()
     {

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void realInfo();
     void realQuestion_data();
     void realQuestion();
+    void iconMatchesTitle_data();
+    void iconMatchesTitle();
 };
 
 void TestMessageBox::responderStandsIn_data()
@@ -114,6 +116,35 @@ void TestMessageBox::realQuestion()
     QCOMPARE(seen.icon, QMessageBox::Question);
     QCOMPARE(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
     QCOMPARE(seen.modality, Qt::ApplicationModal);
+}
+
+void TestMessageBox::iconMatchesTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("error") << QStringLiteral("错误") << false << int(QMessageBox::Critical);
+    QTest::newRow("error!") << QStringLiteral("错误！") << false << int(QMessageBox::Critical);
+    QTest::newRow("question titled error") << QStringLiteral("错误！") << true << int(QMessageBox::Critical);
+    QTest::newRow("warning question") << QStringLiteral("警告") << true << int(QMessageBox::Warning);
+    QTest::newRow("hint question") << QStringLiteral("提示") << true << int(QMessageBox::Question);
+    QTest::newRow("plain message") << QStringLiteral("信息：") << false << int(QMessageBox::Information);
+    QTest::newRow("plain question") << QStringLiteral("信息：") << true << int(QMessageBox::Question);
+}
+
+void TestMessageBox::iconMatchesTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, question);
+    QFETCH(int, icon);
+    BoxSeen seen;
+    answerNextBox(&seen, QMessageBox::Ok, this);
+    if (question)
+        msg::question(QStringLiteral("还要继续吗？"), title);
+    else
+        msg::info(QStringLiteral("程序已经在运行！"), title);
+    QCOMPARE(seen.title, title);
+    QCOMPARE(int(seen.icon), icon);
 }
 
 QTEST_MAIN(TestMessageBox)

@@ -359,6 +359,44 @@ private Q_SLOTS:
         QVERIFY(!QDir(paths::resolve(QStringLiteral("lib"))).entryList({QStringLiteral("*.tmp")}).size());
     }
 
+    // Enter in a box of either dialog presses its default button: 另存配方
+    // copies and stays open, 添加配方 adds and closes; Esc closes either.
+    void enterPressesTheDefaultButton_data()
+    {
+        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("另存配方, code box") << true << QStringLiteral("编辑框2");
+        QTest::newRow("另存配方, category box") << true << QStringLiteral("组合框1");
+        QTest::newRow("添加配方, code box") << false << QStringLiteral("编辑框1");
+        QTest::newRow("添加配方, name box") << false << QStringLiteral("编辑框5");
+        QTest::newRow("添加配方, category box") << false << QStringLiteral("类别组合");
+    }
+    void enterPressesTheDefaultButton()
+    {
+        QFETCH(bool, saveAs);
+        QFETCH(QString, box);
+        DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        session().sourceFormulaCode = QStringLiteral("PF-1");
+        QPointer<Window> w = saveAs ? static_cast<Window *>(new SaveFormulaAsDialog) : new AddFormulaWindow;
+        shown(w.data());
+        auto *code = w->findChild<EditBox *>(saveAs ? QStringLiteral("编辑框2") : QStringLiteral("编辑框1"));
+        typeInto(code, QStringLiteral("PF-2"));
+        if (saveAs)
+            w->findChild<ComboBox *>(QStringLiteral("组合框1"))->setEditText(QStringLiteral("我的配方"));
+        MessageRecorder boxes;
+        QWidget *focused = w->findChild<QWidget *>(box);
+        focused->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused, Qt::Key_Return);
+        QCOMPARE(boxes.texts(), saveAs ? QStringList{QStringLiteral("配方复制成功！")} : QStringList());
+        QCOMPARE(catalogRecord(2).at(1), QStringLiteral("PF-2"));
+        if (saveAs) {
+            QVERIFY(w && w->isVisible());
+            QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
+        }
+        QVERIFY(!w || !w->isVisible());
+    }
+
     void copyRefusals_data()
     {
         QTest::addColumn<QString>("code");

@@ -291,6 +291,7 @@ private Q_SLOTS:
         PickingListWindow *picking = openPicking(main);
         click(picking, "按钮3");
         QCOMPARE(previews.count, 1);
+        QCOMPARE(previews.jobName, QStringLiteral("领料单 PF-900"));
         const DataSource *sheet = picking->pickingSheet();
         const PrintSettings &print = sheet->printSettings();
         QCOMPARE(print.orientation, 0);

@@ -237,6 +237,7 @@ private Q_SLOTS:
         QCOMPARE(savedField(1, 2), serial);
         QCOMPARE(savedField(2, 2), serial);
         QCOMPARE(previews.count, 1);
+        QCOMPARE(previews.jobName, QStringLiteral("生产单 ") + serial);
         QVERIFY(!order->isVisible());
         QVERIFY(boxes.shown.isEmpty());
 

@@ -431,6 +431,7 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("SCD-PRINT-7")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("原料3")));
         QVERIFY(text.contains(QStringLiteral("外墙涂料")));
+        QCOMPARE(kvtest::pdfTitle(pdf), QStringLiteral("生产单 SCD-PRINT-7"));
     }
 };
 

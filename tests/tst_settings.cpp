@@ -20,6 +20,7 @@
 #include "testsupport.h"
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -122,6 +123,31 @@ QString typeIntoCell(Grid *grid, int row, int column, const QString &text)
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
     return opened;
+}
+
+// Opens a cell's choice editor and picks an item from its list as the user
+// does; gives the items offered (empty when no choice opened) and the one
+// shown on opening.
+QStringList chooseInCell(Grid *grid, int row, int column, const QString &item, QString *opened)
+{
+    grid->setFocus();
+    grid->setCursor(row, column);
+    grid->edit(grid->currentIndex());
+    QComboBox *choice = nullptr;
+    for (QComboBox *c : grid->findChildren<QComboBox *>())
+        if (c->isVisible())
+            choice = c;
+    if (!choice || choice->isEditable())
+        return {};
+    *opened = choice->currentText();
+    QStringList items;
+    for (int i = 0; i < choice->count(); ++i)
+        items.append(choice->itemText(i));
+    choice->showPopup();
+    choice->view()->setCurrentIndex(choice->model()->index(items.indexOf(item), 0));
+    QTest::keyClick(choice->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    return items;
 }
 
 } // namespace
@@ -293,6 +319,58 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     }
 
+    // A row added or inserted below or above the visible rows becomes the
+    // current, selected row and is scrolled into view.
+    void addedRowIsShown_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("cursorRow"); // where the user put the cursor first
+        QTest::addColumn<int>("shownRow");
+        QTest::newRow("增加用户") << QStringLiteral("users") << QStringLiteral("按钮2") << 1 << 41;
+        QTest::newRow("增加客户") << QStringLiteral("customers") << QStringLiteral("按钮1") << 1 << 41;
+        QTest::newRow("增加类别") << QStringLiteral("categories") << QStringLiteral("按钮1") << 1 << 41;
+        QTest::newRow("增加品种") << QStringLiteral("stock") << QStringLiteral("按钮1") << 1 << 41;
+        QTest::newRow("插入原料") << QStringLiteral("stock") << QStringLiteral("按钮4") << 30 << 30;
+    }
+    void addedRowIsShown()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        QFETCH(int, cursorRow);
+        QFETCH(int, shownRow);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        session().rightsLevel = 1;
+        std::unique_ptr<Window> w;
+        if (window == QStringLiteral("users"))
+            w = std::make_unique<SettingsWindow>();
+        else if (window == QStringLiteral("customers"))
+            w = std::make_unique<CustomerWindow>();
+        else if (window == QStringLiteral("categories"))
+            w = std::make_unique<CategoryWindow>();
+        else
+            w = std::make_unique<InventoryWindow>();
+        w->show();
+        if (auto *settings = qobject_cast<SettingsWindow *>(w.get()))
+            QVERIFY(clickNode(*settings, 1));
+        auto *grid = unit<Grid>(w.get(), "表格1");
+        DataSource *rows = grid->source();
+        const int start = rows->rows();
+        rows->appendRows(40 - start);
+        for (int r = start + 1; r <= 40; ++r)
+            rows->setCell(r, 1, QStringLiteral("行%1").arg(r));
+        grid->setCursor(cursorRow, 1);
+        grid->scrollToTop();
+        QVERIFY(kvtest::clickUnit(unit(w.get(), button.toUtf8().constData())));
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(rows->rows(), 41);
+        QCOMPARE(rows->cell(shownRow, 1), QString());
+        QCOMPARE(grid->cursorRow(), shownRow);
+        QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList{grid->currentIndex()});
+        QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+    }
+
     // A typed password is stored only as a hash that logs in; the grid shows
     // a mask and its editor opens empty.
     void typedPasswordIsHashed()
@@ -308,7 +386,9 @@ private Q_SLOTS:
         QCOMPARE(grid->source()->rows(), 2);
         QCOMPARE(typeIntoCell(grid, 2, 1, QStringLiteral("李四")), QStringLiteral(""));
         QCOMPARE(typeIntoCell(grid, 2, 2, QStringLiteral("li4pw")), QStringLiteral(""));
-        QCOMPARE(typeIntoCell(grid, 2, 3, QStringLiteral("真")), QStringLiteral("假"));
+        QString opened;
+        QCOMPARE(chooseInCell(grid, 2, 3, QStringLiteral("真"), &opened), (QStringList{QStringLiteral("真"), QStringLiteral("假")}));
+        QCOMPARE(opened, QStringLiteral("假"));
         QVERIFY(boxes.shown.isEmpty());
 
         const QString stored = storedPassword(2);
@@ -328,6 +408,41 @@ private Q_SLOTS:
         QCOMPARE(findLoginRecord(users, QStringLiteral("李四"), QStringLiteral("li4new")), 2);
         QCOMPARE(findLoginRecord(users, QStringLiteral("李四"), QStringLiteral("li4pw")), 0);
         QCOMPARE(rightsFor(QStringLiteral("李四"), users.cell(2, 3)), 2);
+    }
+
+    // 权限 is chosen, 真 or 假, never typed: the choice opens at the stored
+    // value and what is picked is stored and gives the rights at login.
+    void rightsAreChosen_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<int>("rightsLevel");
+        QTest::newRow("假 to 真") << QStringLiteral("假") << QStringLiteral("真") << 2;
+        QTest::newRow("真 to 假") << QStringLiteral("真") << QStringLiteral("假") << 0;
+        QTest::newRow("真 kept") << QStringLiteral("真") << QStringLiteral("真") << 2;
+    }
+    void rightsAreChosen()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, picked);
+        QFETCH(int, rightsLevel);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        addUser(QStringLiteral("张三"), password::hash(QStringLiteral("pw")), before);
+        session().rightsLevel = 1;
+        SettingsWindow w;
+        w.show();
+        QVERIFY(clickNode(w, 1));
+        auto *grid = unit<Grid>(&w, "表格1");
+        QString opened;
+        QCOMPARE(chooseInCell(grid, 2, 3, picked, &opened), (QStringList{QStringLiteral("真"), QStringLiteral("假")}));
+        QCOMPARE(opened, before);
+        QVERIFY(boxes.shown.isEmpty());
+        DataSource users(new DatabaseProvider(tables::userTable()));
+        QCOMPARE(users.cell(2, 3), picked);
+        QCOMPARE(rightsFor(QStringLiteral("张三"), users.cell(2, 3)), rightsLevel);
+        // The administrator's rights open no choice at all.
+        QCOMPARE(chooseInCell(grid, 1, 3, QStringLiteral("假"), &opened), QStringList());
     }
 
     void passwordRefusals_data()
@@ -490,9 +605,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("drive");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("network") << QStringLiteral("PC1") << QStringLiteral("D") << QStringLiteral("data") << QStringLiteral("\\\\PC1\\D\\data\\lib");
-        QTest::newRow("local") << QStringLiteral("") << QStringLiteral("D") << QStringLiteral("data") << QStringLiteral("D:\\data\\lib");
-        QTest::newRow("all empty") << QStringLiteral("") << QStringLiteral("") << QStringLiteral("") << QStringLiteral(":\\\\lib");
+        // How the user confirms: a click on 确 定, or Enter in a box (the default button).
+        QTest::addColumn<QString>("confirm");
+        QTest::newRow("network") << QStringLiteral("PC1") << QStringLiteral("D") << QStringLiteral("data") << QStringLiteral("\\\\PC1\\D\\data\\lib") << QStringLiteral("编辑框2");
+        QTest::newRow("local") << QStringLiteral("") << QStringLiteral("D") << QStringLiteral("data") << QStringLiteral("D:\\data\\lib") << QStringLiteral("按钮1");
+        QTest::newRow("all empty") << QStringLiteral("") << QStringLiteral("") << QStringLiteral("") << QStringLiteral(":\\\\lib") << QStringLiteral("编辑框1");
     }
     void stockPathForms()
     {
@@ -500,6 +617,7 @@ private Q_SLOTS:
         QFETCH(QString, drive);
         QFETCH(QString, path);
         QFETCH(QString, stored);
+        QFETCH(QString, confirm);
         kvtest::DataFolder folder;
         kvtest::MessageRecorder boxes;
         session().rightsLevel = 2;
@@ -514,7 +632,13 @@ private Q_SLOTS:
             unit<EditBox>(dialog, "编辑框1")->setText(computer);
             unit<ComboBox>(dialog, "组合框1")->setEditText(drive);
             unit<EditBox>(dialog, "编辑框2")->setText(path);
-            QVERIFY(kvtest::clickUnit(unit(dialog, "按钮1")));
+            QWidget *confirmBy = dialog->findChild<QWidget *>(confirm);
+            if (qobject_cast<QPushButton *>(confirmBy)) {
+                QVERIFY(kvtest::clickUnit(confirmBy));
+            } else {
+                confirmBy->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(confirmBy, Qt::Key_Return);
+            }
         });
         QVERIFY(kvtest::clickUnit(unit(&w, "按钮5")));
         QCOMPARE(setting(7), stored);

@@ -308,6 +308,9 @@ private Q_SLOTS:
         QCOMPARE(print.bottomMargin, 80);
         QCOMPARE(print.rowsPerPage, f.w->sheet()->rows());
         QCOMPARE(print.zoom, -1);
+        const QString title = kvtest::pdfTitle(pdf);
+        if (!title.isNull())
+            QCOMPARE(title, QStringLiteral("统计表"));
         QCOMPARE(f.unit<Grid>("表格1")->palette().color(QPalette::Base), QColor(Qt::white));
         const QString text = kvtest::pdfText(pdf);
         if (!text.isNull()) {

@@ -316,7 +316,9 @@ private Q_SLOTS:
             PrintSettings expected;
             expected.leftMargin = expected.topMargin = expected.rightMargin = 15;
             expected.zoom = -2;
+            expected.jobName = QStringLiteral("库存表");
             QCOMPARE(sheet.printSettings(), expected);
+            QCOMPARE(previews.jobName, QStringLiteral("库存表"));
         }
         QVERIFY(boxes.shown.isEmpty());
     }

@@ -4,7 +4,9 @@
 #include "testsupport.h"
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QClipboard>
 #include <QSignalSpy>
@@ -59,6 +61,8 @@ private Q_SLOTS:
     void gridUserEdit_data();
     void gridUserEdit();
     void gridKeepsCursorOverRedisplay();
+    void gridTitleIsNeverSelected_data();
+    void gridTitleIsNeverSelected();
     void gridScalesItsSheet();
     void gridPastesBlock_data();
     void gridPastesBlock();
@@ -68,6 +72,8 @@ private Q_SLOTS:
     void passwordBoxMasksWithStars();
     void comboDropDownAsksFirst();
     void htmlViewTakesEitherSeparator();
+    void dateBoxShowsWholeDate_data();
+    void dateBoxShowsWholeDate();
 };
 
 void TestUnits::boundEditWritesTypedTextBack_data()
@@ -322,6 +328,45 @@ void TestUnits::gridKeepsCursorOverRedisplay()
     QCOMPARE(grid.cursorRow(), 1);
 }
 
+void TestUnits::gridTitleIsNeverSelected_data()
+{
+    // Row 1 is a title merged over all three columns, row 2 a label merged
+    // over two; the cell clicked, and whether a selection shows then.
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("title") << 1 << 1 << false;
+    QTest::newRow("two merged cells") << 2 << 1 << true;
+    QTest::newRow("plain cell") << 3 << 3 << true;
+}
+
+void TestUnits::gridTitleIsNeverSelected()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, selected);
+    QObject owner;
+    auto *provider = new GenericProvider;
+    provider->resize(3, 3);
+    auto *source = new DataSource(provider, &owner);
+    source->format().spans = {CellSpan{1, 1, 1, 3}, CellSpan{2, 1, 1, 2}};
+    Grid grid;
+    grid.setSource(source);
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setCursor(3, 2); // a selection to replace
+    const QRect cell = grid.visualRect(source->index(row - 1, column - 1));
+    QVERIFY(kvtest::clickUnit(grid.viewport(), cell.center()));
+    QCOMPARE(grid.cursorRow(), row);
+    QCOMPARE(grid.selectionModel()->hasSelection(), selected);
+    // Moving onto the title by key selects nothing either.
+    grid.setCursor(2, 1);
+    QTest::keyClick(&grid, Qt::Key_Up);
+    QCOMPARE(grid.cursorRow(), 1);
+    QVERIFY(!grid.selectionModel()->hasSelection());
+}
+
 void TestUnits::gridScalesItsSheet()
 {
     QObject owner;
@@ -472,6 +517,39 @@ void TestUnits::htmlViewTakesEitherSeparator()
     QCOMPARE(view.address(), address);
     QCOMPARE(view.source().toLocalFile(), page.fileName());
     QVERIFY(view.toPlainText().contains(QStringLiteral("help page body")));
+}
+
+void TestUnits::dateBoxShowsWholeDate_data()
+{
+    // The program's font and the sizes the windows lay date boxes out at.
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("shrinks");
+    QTest::newRow("query window, 112 wide") << QSize(112, 24) << true;
+    QTest::newRow("main window, 136 wide") << QSize(136, 20) << false;
+    QTest::newRow("wide") << QSize(240, 24) << false;
+}
+
+void TestUnits::dateBoxShowsWholeDate()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, shrinks);
+    QFont program(QStringLiteral("WenQuanYi Micro Hei"));
+    program.setPixelSize(12);
+    QWidget window;
+    window.setFont(program);
+    auto *box = new DateBox(&window);
+    box->setGeometry(QRect(QPoint(10, 10), size));
+    box->setDate(QDate(2026, 12, 28));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QLineEdit *text = box->findChild<QLineEdit *>();
+    QCOMPARE(text->text(), u"2026年12月28日"_s);
+    QCOMPARE(box->size(), size);
+    QCOMPARE(QFontInfo(text->font()).pixelSize() < 12, shrinks);
+    // Every character inside the line edit's text area.
+    const int room = text->contentsRect().width() - 4;
+    QVERIFY2(QFontMetrics(text->font()).horizontalAdvance(text->text()) < room,
+             qPrintable(QStringLiteral("%1 px for %2").arg(QFontMetrics(text->font()).horizontalAdvance(text->text())).arg(room)));
 }
 
 QTEST_MAIN(TestUnits)

@@ -5,6 +5,7 @@
 #include "testsupport.h"
 #include "platform/window.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void noActivationEventsInsideActivationHandler();
     void escapeCloses_data();
     void escapeCloses();
+    void enterPressesAButton_data();
+    void enterPressesAButton();
     void closeBoxClosesOrHides_data();
     void closeBoxClosesOrHides();
     void hideAndReturnActivatesOpener();
@@ -196,6 +199,49 @@ void TestWindow::escapeCloses()
     QCOMPARE(closed.count(), escCloses ? 1 : 0);
     flushDeletes();
     QCOMPARE(w.isNull(), escCloses);
+}
+
+void TestWindow::enterPressesAButton_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("withDefault");
+    QTest::addColumn<QString>("pressed"); // empty: no button
+    QTest::newRow("edit box: the default button") << u"edit"_s << true << u"ok"_s;
+    QTest::newRow("combo box: the default button") << u"combo"_s << true << u"ok"_s;
+    QTest::newRow("focused button: itself") << u"back"_s << true << u"back"_s;
+    QTest::newRow("focused button, no default: itself") << u"back"_s << false << u"back"_s;
+    QTest::newRow("text box: a line break") << u"text"_s << true << QString();
+    QTest::newRow("check box: the default button, not toggled") << u"check"_s << true << u"ok"_s;
+    QTest::newRow("edit box, no default: nothing") << u"edit"_s << false << QString();
+}
+
+void TestWindow::enterPressesAButton()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, withDefault);
+    QFETCH(QString, pressed);
+    QPointer<PlainWindow> w = new PlainWindow;
+    QWidget *units[] = {new EditBox, new ComboBox, new TextBox, new QCheckBox, new QPushButton(u"确定"_s),
+                        new QPushButton(u"返回"_s)};
+    const char *names[] = {"edit", "combo", "text", "check", "ok", "back"};
+    QStringList clicked;
+    for (int i = 0; i < 6; ++i) {
+        place(units[i], QString::fromLatin1(names[i]), w, 10 + 48 * i, 60, 44, 30);
+        if (auto *b = qobject_cast<QAbstractButton *>(units[i]))
+            connect(b, &QAbstractButton::clicked, this, [&clicked, b] { clicked << b->objectName(); });
+    }
+    if (withDefault)
+        w->setDefaultButton(w->findChild<QPushButton *>(u"ok"_s));
+    QVERIFY(activate(w));
+    QWidget *focused = w->findChild<QWidget *>(focus);
+    focused->setFocus();
+    QTest::keyClick(focused, Qt::Key_Return);
+    QCOMPARE(clicked, pressed.isEmpty() ? QStringList() : QStringList{pressed});
+    if (focus == u"check"_s)
+        QVERIFY(!w->findChild<QCheckBox *>(u"check"_s)->isChecked());
+    QTest::keyClick(w->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier); // the keypad's Enter alike
+    QCOMPARE(clicked.size(), pressed.isEmpty() ? 0 : 2);
+    delete w;
 }
 
 void TestWindow::closeBoxClosesOrHides_data()

@@ -35,6 +35,7 @@ void CategoryWindow::addCategory()
     if (!admin::settingsRightGranted())
         return;
     m_数据源1->appendRows(1);
+    m_表格1->showCell(m_数据源1->rows());
 }
 
 void CategoryWindow::removeLastCategory()

@@ -40,6 +40,7 @@ void CustomerWindow::addCustomer()
         return;
     }
     m_数据源1->appendRows(1);
+    m_表格1->showCell(m_数据源1->rows());
 }
 
 void CustomerWindow::deleteCustomer()

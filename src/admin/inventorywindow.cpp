@@ -33,6 +33,8 @@ InventoryWindow::InventoryWindow(QWidget *owner)
     place(closeBox(), QStringLiteral("图形按钮1"), this, 554, 5, 21, 21);
     m_数据源1 = namedSource(namedDatabase("数据库提供者1", tables::stockTable()), "数据源1", this);
     m_数据源1->setReadOnly(session().rightsLevel < 1);
+    for (int field : {tables::stockQuantityField, tables::stockPriceField})
+        m_数据源1->setColumnAlignment(field, Qt::AlignRight | Qt::AlignVCenter);
     // The external stock is read aside, read-only, by the synchronisation;
     // this provider never opens another installation's file for writing.
     m_数据库提供者2 = namedDatabase("数据库提供者2", QString());
@@ -77,6 +79,7 @@ void InventoryWindow::addStockItem()
     if (!admin::settingsRightGranted())
         return;
     m_数据源1->appendRows(1);
+    m_表格1->showCell(m_数据源1->rows());
 }
 
 void InventoryWindow::deleteStockItem()
@@ -90,8 +93,12 @@ void InventoryWindow::insertStockRow()
 {
     if (!admin::settingsRightGranted())
         return;
-    if (!admin::insertBlankRow(*m_数据源1, m_表格1->selectionFirstRow()))
+    const int row = m_表格1->selectionFirstRow();
+    if (!admin::insertBlankRow(*m_数据源1, row)) {
         msg::info(QStringLiteral("插入失败：库存库写入出错，库存未改变！"), QStringLiteral("错误"));
+        return;
+    }
+    m_表格1->showCell(row);
 }
 
 void InventoryWindow::syncStock()
@@ -127,6 +134,7 @@ void InventoryWindow::printStockList()
     }
     admin::fillStockList(*m_数据源4, *m_数据源1);
     m_表格2->applyFormat();
+    m_数据源4->printSettings().jobName = QStringLiteral("库存表");
     printPreview(*m_数据源4, this);
 }
 

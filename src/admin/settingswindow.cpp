@@ -12,6 +12,7 @@
 #include "platform/messagebox.h"
 #include "platform/treeview.h"
 #include "platform/units.h"
+#include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -37,6 +38,18 @@ public:
         const int row = index.row() + 1, column = index.column() + 1;
         if (row == 1 && column != admin::userPasswordColumn)
             return nullptr;
+        if (column == admin::userRightsColumn) {
+            // A flag: a choice of the two values, never free text.
+            auto *choice = new QComboBox(parent);
+            choice->addItems({QStringLiteral("真"), QStringLiteral("假")});
+            // A pick is the edit: stored at once, as Enter stores a typed cell.
+            auto *self = const_cast<UserCellDelegate *>(this);
+            connect(choice, &QComboBox::activated, self, [self, choice] {
+                Q_EMIT self->commitData(choice);
+                Q_EMIT self->closeEditor(choice);
+            });
+            return choice;
+        }
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor); line && column == admin::userPasswordColumn) {
             line->setEchoMode(QLineEdit::Password);
@@ -47,6 +60,11 @@ public:
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
+        if (auto *choice = qobject_cast<QComboBox *>(editor)) {
+            const bool granted = m_users->cell(index.row() + 1, index.column() + 1) == QStringLiteral("真");
+            choice->setCurrentIndex(granted ? 0 : 1);
+            return;
+        }
         if (index.column() + 1 == admin::userPasswordColumn) {
             if (auto *line = qobject_cast<QLineEdit *>(editor))
                 line->clear();
@@ -58,10 +76,11 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         auto *line = qobject_cast<QLineEdit *>(editor);
-        if (!line)
+        auto *choice = qobject_cast<QComboBox *>(editor);
+        if (!line && !choice)
             return QStyledItemDelegate::setModelData(editor, model, index);
         const int row = index.row() + 1, column = index.column() + 1;
-        const QString text = line->text();
+        const QString text = line ? line->text() : choice->currentText();
         if (column != admin::userPasswordColumn && text == m_users->cell(row, column))
             return; // left as it was
         if (!isAdministrator()) {
@@ -268,6 +287,7 @@ void SettingsWindow::addUser()
         return;
     }
     m_数据源1->appendRows(1);
+    m_表格1->showCell(m_数据源1->rows());
 }
 
 void SettingsWindow::deleteUser()

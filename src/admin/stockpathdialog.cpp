@@ -40,6 +40,7 @@ StockPathDialog::StockPathDialog(QWidget *owner)
     m_按钮2 = new QPushButton(QStringLiteral("返 回"));
     place(m_按钮2, QStringLiteral("按钮2"), this, 308, 145, 60, 20);
 
+    setDefaultButton(m_按钮1);
     connect(m_按钮1, &QPushButton::clicked, this, &StockPathDialog::saveStockPath);
     connect(m_按钮2, &QPushButton::clicked, this, &StockPathDialog::closeStockPathDialog);
 }

@@ -4,6 +4,7 @@
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
+#include "platform/waitcursor.h"
 #include <QDate>
 
 namespace kv {
@@ -49,12 +50,19 @@ bool LoginWindow::loginOnEnter(int key, int modifiers)
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
     const QString name = m_user->currentText();
-    const int record = findLoginRecord(*m_users, name, m_password->text());
+    // Checking a hashed password takes a noticeable moment on a busy machine.
+    const int record = [&] {
+        const WaitCursor busy;
+        return findLoginRecord(*m_users, name, m_password->text());
+    }();
     if (record == 0) {
         msg::info(QStringLiteral("用户名错或密码不正确"));
         return false;
     }
-    upgradeClearPassword(*m_users, record, m_password->text());
+    {
+        const WaitCursor busy; // hashing a clear-text password takes as long
+        upgradeClearPassword(*m_users, record, m_password->text());
+    }
     // The settings record is needed only now: opening it waits until a login
     // is made, so the window shows sooner.
     if (!m_settings) {

@@ -52,6 +52,9 @@ QVector<FieldDef> customerFields();
 QVector<FieldDef> productionLineFields();
 QVector<FieldDef> queryResultFields();
 
+// StockTable fields that hold figures (shown right-aligned).
+inline constexpr int stockQuantityField = 3, stockPriceField = 5;
+
 // The eight report templates shipped in lib.
 QStringList reportTemplateNames();
 

@@ -39,6 +39,8 @@ AddFormulaWindow::AddFormulaWindow(QWidget *owner)
     : Window(QStringLiteral("AddFormulaWindow"), QSize(580, 382), addFormulaStyle(), owner)
 {
     buildLayout();
+    // Enter adds and closes, as "确定" does; the two texts take Enter as a line break.
+    setDefaultButton(u.按钮2);
     connect(u.按钮1, &QPushButton::clicked, this, [this] { addFormula(AddForm::Continue); });
     connect(u.按钮2, &QPushButton::clicked, this, [this] { addFormula(AddForm::Close); });
     connect(u.按钮3, &QPushButton::clicked, this, &AddFormulaWindow::closeAddFormulaWindow);

@@ -68,6 +68,7 @@ void FormulaWorkbench::addMaterialRow()
     if (refusedByLock(lockedMessage()))
         return;
     u.数据源3->appendRows(1);
+    u.表格1->showCell(u.数据源3->rows());
 }
 
 void FormulaWorkbench::deleteMaterialRow()
@@ -84,9 +85,10 @@ void FormulaWorkbench::insertMaterialRow()
     const int row = u.表格1->cursorRow();
     const int column = u.表格1->cursorColumn();
     formulas::insertBlankRow(*u.数据源3, row);
-    // Appending resets the grid's view; the cursor stays where it was.
+    // Appending resets the grid's view; the cursor stays where it was, on
+    // the blank row, which is brought into view.
     if (row > 0)
-        u.表格1->setCursor(row, column);
+        u.表格1->showCell(row, column);
 }
 
 void FormulaWorkbench::moveMaterialUp()

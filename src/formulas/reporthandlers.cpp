@@ -94,6 +94,7 @@ void printFormulaReport(Window *window, MainUnits &u)
     }
     }
     u.表格2->applyFormat();
+    report.printSettings().jobName = QStringList{reportName.trimmed(), code}.join(QLatin1Char(' ')).trimmed();
     printPreview(report, window);
 }
 

@@ -27,6 +27,7 @@ SaveFormulaAsDialog::SaveFormulaAsDialog(QWidget *owner)
 {
     setWindowTitle(QStringLiteral("另存配方"));
     buildLayout();
+    setDefaultButton(u.按钮1);
     connect(u.按钮1, &QPushButton::clicked, this, &SaveFormulaAsDialog::saveFormulaAs);
     connect(u.按钮2, &QPushButton::clicked, this, &SaveFormulaAsDialog::closeSaveFormulaAsDialog);
 }

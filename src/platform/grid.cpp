@@ -90,6 +90,18 @@ void Grid::setCursor(int row, int column)
     setCurrentIndex(m_source->index(row - 1, column - 1));
 }
 
+void Grid::showCell(int row, int column)
+{
+    if (!m_source || row < 1 || row > m_source->rows() || column < 1 || column > m_source->columns())
+        return;
+    const QModelIndex cell = m_source->index(row - 1, column - 1);
+    QItemSelectionModel::SelectionFlags select = QItemSelectionModel::ClearAndSelect;
+    if (selectionBehavior() == QAbstractItemView::SelectRows)
+        select |= QItemSelectionModel::Rows;
+    selectionModel()->setCurrentIndex(cell, select);
+    scrollTo(cell);
+}
+
 int Grid::selectionFirstRow() const
 {
     int first = 0;
@@ -199,6 +211,14 @@ void Grid::mousePressEvent(QMouseEvent *event)
             return;
     }
     QTableView::mousePressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags Grid::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    const int columns = model() ? model()->columnCount() : 0;
+    if (index.isValid() && columns > 1 && columnSpan(index.row(), index.column()) >= columns)
+        return QItemSelectionModel::Clear;
+    return QTableView::selectionCommand(index, event);
 }
 
 void Grid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -28,16 +28,27 @@ bool showBox(QMessageBox::Icon icon, const QString &text, const QString &title, 
     return box.exec() == QMessageBox::Ok;
 }
 
+// The icon says what the title says: an error, a warning, or else a plain
+// message or a question.
+QMessageBox::Icon iconFor(const QString &title, bool question)
+{
+    if (title.startsWith(QStringLiteral("错误")))
+        return QMessageBox::Critical;
+    if (title.startsWith(QStringLiteral("警告")))
+        return QMessageBox::Warning;
+    return question ? QMessageBox::Question : QMessageBox::Information;
+}
+
 } // namespace
 
 void info(const QString &text, const QString &title)
 {
-    showBox(QMessageBox::Information, text, title, false);
+    showBox(iconFor(title, false), text, title, false);
 }
 
 bool question(const QString &text, const QString &title)
 {
-    return showBox(QMessageBox::Question, text, title, true);
+    return showBox(iconFor(title, true), text, title, true);
 }
 
 void setResponder(Responder responder)

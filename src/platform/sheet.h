@@ -65,6 +65,9 @@ struct PrintSettings {
     int rangeFirst = 1, rangeLast = 0;
     int rowsPerPage = 0;      // 0: decided by the page height
     int zoom = 0;             // 20..1000 percent, -1 fit width, -2 shrink when wider, 0 = 100
+    // The print job's name ("生产单 SCD-…"): what a print queue lists and a
+    // PDF's title. Set by the print, never kept in a template.
+    QString jobName;
     bool operator==(const PrintSettings &) const = default;
 };
 

@@ -395,6 +395,7 @@ int printToPdf(const DataSource &source, const QString &pdfPath)
 {
     QPdfWriter writer(pdfPath);
     writer.setCreator(QStringLiteral("Korvanel"));
+    writer.setTitle(source.printSettings().jobName);
     const SheetPainter sheet(source);
     sheet.setupDevice(&writer);
     QPainter painter;

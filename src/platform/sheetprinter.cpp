@@ -11,6 +11,7 @@ void setupPrinter(const DataSource &source, QPrinter *printer)
     SheetPainter(source).setupDevice(printer);
     const PrintSettings &p = source.printSettings();
     printer->setCopyCount(qMax(1, p.copies));
+    printer->setDocName(p.jobName);
     if (p.printToFile && !p.fileName.isEmpty())
         printer->setOutputFileName(paths::resolve(p.fileName));
 }

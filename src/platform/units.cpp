@@ -8,6 +8,9 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QUrl>
 #include <QValidator>
 
@@ -373,6 +376,7 @@ DateBox::DateBox(QWidget *parent) : QDateTimeEdit(QDateTime::currentDateTime(), 
     // A date-only format drops the time; the box still starts at this moment.
     setTimeSpec(Qt::LocalTime);
     setDateTime(QDateTime::currentDateTime());
+    m_fullFont = font();
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &when) {
         // A day picked in the calendar popup arrives while the popup shows.
         QCalendarWidget *calendar = calendarWidget();
@@ -380,6 +384,46 @@ DateBox::DateBox(QWidget *parent) : QDateTimeEdit(QDateTime::currentDateTime(), 
         if (m_userInput > 0 || fromPopup)
             emitAsChoice(this, m_userInput, [&] { Q_EMIT dateChosen(when); });
     });
+}
+
+void DateBox::changeEvent(QEvent *event)
+{
+    QDateTimeEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange && !m_fitting) {
+        m_fullFont = font();
+        fitFont();
+    }
+}
+
+void DateBox::resizeEvent(QResizeEvent *event)
+{
+    QDateTimeEdit::resizeEvent(event);
+    fitFont();
+}
+
+void DateBox::fitFont()
+{
+    // Measured against the widest day of the format: two-digit month and day.
+    const QString widest = textFromDateTime(QDateTime(QDate(2000, 12, 28), QTime(0, 0)));
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    const QRect field = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this);
+    // The line edit keeps a margin of two pixels on either side and a caret.
+    const int room = field.width() - 5;
+    QFont fitted = m_fullFont;
+    const bool points = fitted.pointSizeF() > 0;
+    qreal size = points ? fitted.pointSizeF() : fitted.pixelSize();
+    while (size > 6 && QFontMetrics(fitted).horizontalAdvance(widest) > room) {
+        size -= points ? 0.5 : 1;
+        if (points)
+            fitted.setPointSizeF(size);
+        else
+            fitted.setPixelSize(int(size));
+    }
+    if (fitted == font())
+        return;
+    const QScopedValueRollback<bool> guard(m_fitting, true);
+    setFont(fitted);
 }
 
 bool DateBox::event(QEvent *event)

@@ -135,6 +135,8 @@ private:
     int m_userInput = 0;                     // > 0 while a mouse or key event is handled
 };
 
+// A date box shows the whole date at the size it is laid out: a date too
+// wide for the box is drawn in a smaller font, never cut off.
 class DateBox : public QDateTimeEdit {
     Q_OBJECT
 public:
@@ -143,8 +145,13 @@ Q_SIGNALS:
     void dateChosen(const QDateTime &when);      // the user changed the date
 protected:
     bool event(QEvent *) override;
+    void changeEvent(QEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 private:
+    void fitFont();
     int m_userInput = 0;                         // > 0 while a mouse or key event is handled
+    QFont m_fullFont;                            // the font asked for; shown when the date fits
+    bool m_fitting = false;
 };
 
 // A grid over a data source. Cursor and selection are 1-based.
@@ -157,6 +164,9 @@ public:
     int cursorRow() const;
     int cursorColumn() const;
     void setCursor(int row, int column);
+    // Puts the cursor on a cell, selects it and scrolls it into view: a row
+    // just added or inserted is shown where the user can see and type.
+    void showCell(int row, int column = 1);
     int selectionFirstRow() const;
     int selectionFirstColumn() const;
     void setDefaultBackground(const QColor &colour);
@@ -176,6 +186,10 @@ protected:
     void keyPressEvent(QKeyEvent *) override;   // Ctrl+V pastes a block at the cursor
     void mousePressEvent(QMouseEvent *) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // A title merged across the whole sheet is never selected: chosen, it
+    // would show as one solid band.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
 private:
     DataSource *m_source = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSet>
@@ -405,12 +406,35 @@ void Window::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
+void Window::setDefaultButton(QPushButton *button)
+{
+    if (m_defaultButton)
+        m_defaultButton->setDefault(false);
+    m_defaultButton = button;
+    if (button)
+        button->setDefault(true);
+}
+
 void Window::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_style.escCloses) {
         event->accept();
         close();
         return;
+    }
+    // Enter reaches the window only when the unit with the focus left it
+    // alone: a button outside a dialog does, and so do edit and combo boxes.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
+        QAbstractButton *press = focused && !focused->isCheckable() ? focused : nullptr;
+        if (!press && m_defaultButton && m_defaultButton->isVisibleTo(this))
+            press = m_defaultButton;
+        if (press && press->isEnabled()) {
+            event->accept();
+            press->click();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

@@ -21,6 +21,7 @@
 
 class QEventLoop;
 class QPainter;
+class QPushButton;
 
 namespace kv {
 
@@ -53,6 +54,11 @@ public:
     ~Window() override;
 
     PictureButton *closeBox() const { return m_closeBox; }
+    // The button that Enter presses when the unit with the focus does not
+    // take Enter itself (an edit box, a combo box): the dialog's obvious
+    // action. Enter on a focused push or picture button presses that button.
+    void setDefaultButton(QPushButton *button);
+    QPushButton *defaultButton() const { return m_defaultButton; }
     const Style &style() const { return m_style; }
 
     // Shows the window modally and returns when it has closed or hidden.
@@ -99,6 +105,7 @@ private:
     QPixmap m_background;
     PictureButton *m_closeBox = nullptr;
     QWidget *m_opener = nullptr;
+    QPushButton *m_defaultButton = nullptr;
     QPoint m_dragOffset;
     bool m_dragging = false;
     bool m_createdRaised = false;

@@ -75,4 +75,11 @@ QString orderCustomer(const DataSource &sheet)
     return sheet.cell(ordercells::customer.row, ordercells::customer.column);
 }
 
+QString orderJobName(const DataSource &sheet)
+{
+    QString serial = sheet.cell(ordercells::serial.row, ordercells::serial.column);
+    serial.remove(QStringLiteral("流水号："));
+    return (QStringLiteral("生产单 ") + serial.trimmed()).trimmed();
+}
+
 } // namespace kv::production

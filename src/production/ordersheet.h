@@ -39,4 +39,7 @@ QVector<FieldTexts> orderRecords(const DataSource &sheet, const SheetLayout &lay
 // The customer cell, which a confirmed order hands back to the hand-off.
 QString orderCustomer(const DataSource &sheet);
 
+// The print job's name of the order the sheet shows: "生产单 " and its serial number.
+QString orderJobName(const DataSource &sheet);
+
 } // namespace kv::production

@@ -90,6 +90,7 @@ void PickingListWindow::printPickingList()
     production::setPickingPrintSettings(*m_数据源1, &printer);
     m_printed = true;
     m_表格1->setDefaultBackground(Qt::white);
+    m_数据源1->printSettings().jobName = production::pickingJobName(*m_数据源1);
     printPreview(*m_数据源1, this);
 }
 

@@ -89,4 +89,10 @@ bool deductStock(const DataSource &sheet, int lineCount, RecordTable *stock)
     return tx.commit();
 }
 
+QString pickingJobName(const DataSource &sheet)
+{
+    const QString code = sheet.cell(pickingcells::formulaCode.row, pickingcells::formulaCode.column);
+    return (QStringLiteral("领料单 ") + code.trimmed()).trimmed();
+}
+
 } // namespace kv::production

@@ -35,6 +35,9 @@ void setPickingPrintSettings(DataSource &sheet, QPagedPaintDevice *device);
 // stock record carrying the line's name (others of that name stay; the stock
 // may go negative; names without a stock record are skipped). All records
 // change in one transaction; false, with nothing changed, when a write fails.
+// The print job's name of the picking list: "领料单 " and the formula code.
+QString pickingJobName(const DataSource &sheet);
+
 bool deductStock(const DataSource &sheet, int lineCount, RecordTable *stock);
 
 } // namespace kv::production

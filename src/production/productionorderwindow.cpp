@@ -107,6 +107,7 @@ void ProductionOrderWindow::printSheet()
 {
     m_printed = true;
     m_表格1->setDefaultBackground(Qt::white);
+    m_数据源1->printSettings().jobName = production::orderJobName(*m_数据源1);
     printPreview(*m_数据源1, this);
 }
 

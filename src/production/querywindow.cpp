@@ -11,6 +11,7 @@
 #include "platform/waitcursor.h"
 #include "production/lineindexdialog.h"
 #include "production/orderqueries.h"
+#include "production/ordersheet.h"
 #include "production/queryreprint.h"
 #include <QHeaderView>
 #include <QLabel>
@@ -44,6 +45,7 @@ QueryWindow::QueryWindow(QWidget *owner)
     m_数据库提供者2 = namedDatabase("数据库提供者2", QueryResultTable::name());
     m_数据源2 = namedSource(m_数据库提供者2, "数据源2", this);
     m_数据源2->setReadOnly(true);
+    m_数据源2->setColumnAlignment(QueryResultTable::Quantity, Qt::AlignRight | Qt::AlignVCenter);
     m_通用提供者1 = new GenericProvider;
     m_通用提供者1->setObjectName(QStringLiteral("通用提供者1"));
     m_数据源3 = namedSource(m_通用提供者1, "数据源3", this);
@@ -201,6 +203,7 @@ void QueryWindow::loadOrderTemplate()
 
 void QueryWindow::printQueryOrder()
 {
+    m_数据源3->printSettings().jobName = production::orderJobName(*m_数据源3);
     printPreview(*m_数据源3, this);
 }
 

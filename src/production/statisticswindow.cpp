@@ -183,6 +183,7 @@ void StatisticsWindow::printStatistics()
     print.leftMargin = print.topMargin = print.rightMargin = print.bottomMargin = 80;
     print.rowsPerPage = m_数据源1->rows();
     print.zoom = -1;
+    print.jobName = QStringLiteral("统计表");
     m_printed = true;
     m_表格1->setDefaultBackground(Qt::white);
     printPreview(*m_数据源1, this);
