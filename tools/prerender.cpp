@@ -1,8 +1,10 @@
-// Draws an SVG picture into a PNG of a given size at build time, so the
-// window that shows first draws a ready picture instead of parsing and
-// rendering SVG while the user waits.
+// Draws an SVG picture at build time into the raw pixels of a given size
+// (premultiplied ARGB32, rows top down, no header), kept uncompressed in the
+// resources: the window that shows first draws them as they lie, without
+// parsing SVG or decoding an image file while the user waits.
 //
-//   korvanel-prerender <in.svg> <out.png> <width> <height>
+//   korvanel-prerender <in.svg> <out.argb32> <width> <height>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -16,7 +18,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 5) {
-        std::fprintf(stderr, "usage: korvanel-prerender <in.svg> <out.png> <width> <height>\n");
+        std::fprintf(stderr, "usage: korvanel-prerender <in.svg> <out.argb32> <width> <height>\n");
         return 2;
     }
     QSvgRenderer svg(args[1]);
@@ -31,7 +33,9 @@ int main(int argc, char *argv[])
     painter.setRenderHint(QPainter::Antialiasing);
     svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
-    if (!image.save(args[2], "PNG")) {
+    QFile out(args[2]);
+    if (!out.open(QIODevice::WriteOnly)
+        || out.write(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()) != image.sizeInBytes()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(args[2]));
         return 1;
     }

@@ -1,10 +1,11 @@
 #include "platform/art.h"
-#include <QFile>
 #include <QHash>
 #include <QIconEngine>
+#include <QImage>
 #include <QPixmapCache>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
 #include <QSvgRenderer>
 
 static void initArtResources()
@@ -53,11 +54,15 @@ QPixmap prepared(const QString &picture, const QSize &pixels)
     if (!path.startsWith(QStringLiteral(":/art/")) || !path.endsWith(QStringLiteral(".svg")))
         return {};
     const QString name = path.mid(6, path.size() - 10);
-    const QString file = QStringLiteral(":/art/prepared/%1-%2x%3.png").arg(name).arg(pixels.width()).arg(pixels.height());
-    QPixmap pixmap;
-    if (QFile::exists(file))
-        pixmap.load(file, "PNG");
-    return pixmap.size() == pixels ? pixmap : QPixmap();
+    // Raw pixels, stored uncompressed: they are drawn from the resource as
+    // they lie, with no image reader (which would load the image plugins).
+    const QResource raw(QStringLiteral(":/art/prepared/%1-%2x%3.argb32").arg(name).arg(pixels.width()).arg(pixels.height()));
+    const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
+    if (!raw.isValid() || raw.compressionAlgorithm() != QResource::NoCompression || raw.size() != bytes)
+        return {};
+    const QImage image(raw.data(), pixels.width(), pixels.height(), pixels.width() * 4,
+                       QImage::Format_ARGB32_Premultiplied);
+    return QPixmap::fromImage(image);
 }
 
 bool paint(QPainter &painter, const QString &picture, const QRectF &rect)
