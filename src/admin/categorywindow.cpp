@@ -15,7 +15,7 @@ CategoryWindow::CategoryWindow(QWidget *owner)
 {
     place(closeBox(), QStringLiteral("图形按钮1"), this, 553, 5, 21, 21);
     m_数据源1 = namedSource(namedDatabase("数据库提供者1", QStringLiteral("lib\\配方类别")), "数据源1", this);
-    m_数据源1->setReadOnly(session().rightsLevel < 1);
+    m_数据源1->setReadOnly(!hasRights(session().rightsLevel));
     m_画板1 = new Canvas;
     place(m_画板1, QStringLiteral("画板1"), this, 24, 48, 234, 296);
     m_表格1 = new Grid;

@@ -32,7 +32,7 @@ InventoryWindow::InventoryWindow(QWidget *owner)
 {
     place(closeBox(), QStringLiteral("图形按钮1"), this, 554, 5, 21, 21);
     m_数据源1 = namedSource(namedDatabase("数据库提供者1", tables::stockTable()), "数据源1", this);
-    m_数据源1->setReadOnly(session().rightsLevel < 1);
+    m_数据源1->setReadOnly(!hasRights(session().rightsLevel));
     for (int field : {tables::stockQuantityField, tables::stockPriceField})
         m_数据源1->setColumnAlignment(field, Qt::AlignRight | Qt::AlignVCenter);
     // The external stock is read aside, read-only, by the synchronisation;

@@ -24,7 +24,7 @@ namespace {
 constexpr int usersPage = 1, initialPage = 2, networkPage = 3, customersPage = 4, stockPage = 5, categoriesPage = 6;
 constexpr int settingsUnitField = 4, settingsPlacesField = 8, settingsPrefixField = 1, settingsCounterField = 3;
 
-bool isAdministrator() { return session().rightsLevel == 1; }
+bool isAdministrator() { return kv::isAdministrator(session().rightsLevel); }
 
 // The users grid's editor: the password column opens empty, masked, and
 // stores through the provider (which hashes); the administrator's name and

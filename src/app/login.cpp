@@ -37,8 +37,8 @@ void upgradeClearPassword(DataSource &users, int record, const QString &typed)
 RightsLevel rightsFor(const QString &name, const QString &rightsFlag)
 {
     if (name == administratorName())
-        return 1;
-    return rightsFlag == QStringLiteral("真") ? 2 : 0;
+        return RightsLevel::Administrator;
+    return rightsFlag == QStringLiteral("真") ? RightsLevel::WithRights : RightsLevel::None;
 }
 
 void applyLogin(DataSource &settings, const QString &name, const QString &rightsFlag, const QDate &today)

@@ -188,7 +188,7 @@ void FormulaWorkbench::openAddFormula()
 
 void FormulaWorkbench::toggleFormulaLock()
 {
-    if (session().rightsLevel == 0) {
+    if (!hasRights(session().rightsLevel)) {
         msg::info(QStringLiteral("没有解除锁定的权限！"));
         u.选择框1->setChecked(true);
         return;

@@ -209,7 +209,7 @@ void QueryWindow::printQueryOrder()
 
 void QueryWindow::deleteOrder()
 {
-    if (session().rightsLevel != 1) {
+    if (!isAdministrator(session().rightsLevel)) {
         msg::info(QStringLiteral("只有管理员才有删除权限！"));
         return;
     }
