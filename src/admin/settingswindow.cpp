@@ -22,7 +22,6 @@ namespace kv {
 namespace {
 
 constexpr int usersPage = 1, initialPage = 2, networkPage = 3, customersPage = 4, stockPage = 5, categoriesPage = 6;
-constexpr int settingsUnitField = 4, settingsPlacesField = 8, settingsPrefixField = 1, settingsCounterField = 3;
 
 bool isAdministrator() { return kv::isAdministrator(session().rightsLevel); }
 
@@ -306,10 +305,10 @@ void SettingsWindow::deleteUser()
 
 void SettingsWindow::loadInitialSettings()
 {
-    m_组合框1->setEditText(m_数据源2->cell(1, settingsUnitField));
-    m_组合框2->setEditText(m_数据源2->cell(1, settingsPlacesField));
-    m_编辑框2->setText(m_数据源2->cell(1, settingsPrefixField));
-    m_编辑框5->setText(m_数据源2->cell(1, settingsCounterField));
+    m_组合框1->setEditText(m_数据源2->cell(1, settingsfield::weightUnit));
+    m_组合框2->setEditText(m_数据源2->cell(1, settingsfield::decimalPlaces));
+    m_编辑框2->setText(m_数据源2->cell(1, settingsfield::serialPrefix));
+    m_编辑框5->setText(m_数据源2->cell(1, settingsfield::serialCounter));
 }
 
 void SettingsWindow::saveSettings()
@@ -319,10 +318,10 @@ void SettingsWindow::saveSettings()
         return;
     }
     Transaction transaction(m_数据源2->table());
-    m_数据源2->setCell(1, settingsUnitField, m_组合框1->currentText());
-    m_数据源2->setCell(1, settingsPlacesField, m_组合框2->currentText());
-    m_数据源2->setCell(1, settingsPrefixField, m_编辑框2->text());
-    m_数据源2->setCell(1, settingsCounterField, m_编辑框5->text());
+    m_数据源2->setCell(1, settingsfield::weightUnit, m_组合框1->currentText());
+    m_数据源2->setCell(1, settingsfield::decimalPlaces, m_组合框2->currentText());
+    m_数据源2->setCell(1, settingsfield::serialPrefix, m_编辑框2->text());
+    m_数据源2->setCell(1, settingsfield::serialCounter, m_编辑框5->text());
     if (!transaction.commit()) {
         msg::info(QStringLiteral("设置没有保存：设置库写入出错！"), QStringLiteral("错误"));
         return;
@@ -333,7 +332,7 @@ void SettingsWindow::saveSettings()
 
 void SettingsWindow::showStockPath()
 {
-    const QString name = admin::stockDatabaseName(m_数据源2->cell(1, admin::stockFolderField));
+    const QString name = admin::stockDatabaseName(m_数据源2->cell(1, settingsfield::stockFolder));
     if (m_编辑框4->text() != name)
         m_编辑框4->setText(name);
 }
@@ -341,7 +340,7 @@ void SettingsWindow::showStockPath()
 void SettingsWindow::testStockDatabase()
 {
     // The stored folder is tested, not what the box may show.
-    if (admin::stockDatabaseFound(m_数据源2->cell(1, admin::stockFolderField)))
+    if (admin::stockDatabaseFound(m_数据源2->cell(1, settingsfield::stockFolder)))
         msg::info(QStringLiteral("数据库找到！"));
     else
         msg::info(QStringLiteral("数据库连接失败！"));
@@ -349,7 +348,7 @@ void SettingsWindow::testStockDatabase()
 
 void SettingsWindow::confirmStockPath()
 {
-    if (admin::stockDatabaseFound(m_数据源2->cell(1, admin::stockFolderField))) {
+    if (admin::stockDatabaseFound(m_数据源2->cell(1, settingsfield::stockFolder))) {
         msg::info(QStringLiteral("数据库连接成功！"));
         m_画板3->hide();
     } else {

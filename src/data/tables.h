@@ -52,10 +52,43 @@ QVector<FieldDef> customerFields();
 QVector<FieldDef> productionLineFields();
 QVector<FieldDef> queryResultFields();
 
-// StockTable fields that hold figures (shown right-aligned).
-inline constexpr int stockQuantityField = 3, stockPriceField = 5;
-
 // The eight report templates shipped in lib.
 QStringList reportTemplateNames();
 
 } // namespace kv::tables
+
+// The field numbers of each record table (1-based), the one place they are
+// spelled; the map at the top of this file tells what each holds.
+namespace kv {
+namespace userfield {
+constexpr int name = 1, password = 2, rights = 3;
+} // namespace userfield
+namespace settingsfield {
+constexpr int serialPrefix = 1, usageDate = 2, serialCounter = 3, weightUnit = 4, operatorName = 5,
+              stockFolder = 7, decimalPlaces = 8;
+} // namespace settingsfield
+namespace categoryfield {
+constexpr int name = 1;
+} // namespace categoryfield
+namespace catalogfield {
+constexpr int category = 1, code = 2, specification = 3, process = 4, notes = 5, name = 6;
+} // namespace catalogfield
+namespace formulafield {
+constexpr int materialName = 1, unitPrice = 2, ratio = 3, amount = 4, materialNumber = 5, remark = 10;
+} // namespace formulafield
+namespace stockfield {
+constexpr int materialName = 1, specification = 2, quantity = 3, materialNumber = 4, unitPrice = 5, remark = 9;
+} // namespace stockfield
+namespace customerfield {
+constexpr int name = 1;
+} // namespace customerfield
+namespace linefield {
+constexpr int date = 1, serial = 2, orderCustomer = 3, productCode = 4, quantity = 5, unit = 6, amount = 7, materialName = 9,
+              orderNumber = 11, customer = 12, packaging = 13, contact = 16, specification = 17, process = 18,
+              supplyDate = 19, operatorName = 21, checkedBy = 22, formulaName = 25;
+constexpr int count = 25;
+} // namespace linefield
+namespace queryresultfield {
+constexpr int date = 1, serial = 2, productCode = 3, quantity = 4, customer = 5, packaging = 6;
+} // namespace queryresultfield
+} // namespace kv
