@@ -129,7 +129,7 @@ void InventoryWindow::syncStock()
 void InventoryWindow::printStockList()
 {
     // Loading replaces whatever the last print left, so rows never pile up.
-    if (!m_数据源4->loadTemplate(QStringLiteral("lib\\库存表.grd"))) {
+    if (!m_数据源4->loadTemplate(tables::stockReportTemplate())) {
         msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
         return;
     }

@@ -35,9 +35,9 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int row = index.row() + 1, column = index.column() + 1;
-        if (row == 1 && column != admin::userPasswordColumn)
+        if (row == 1 && column != userfield::password)
             return nullptr;
-        if (column == admin::userRightsColumn) {
+        if (column == userfield::rights) {
             // A flag: a choice of the two values, never free text.
             auto *choice = new QComboBox(parent);
             choice->addItems({QStringLiteral("真"), QStringLiteral("假")});
@@ -50,7 +50,7 @@ public:
             return choice;
         }
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor); line && column == admin::userPasswordColumn) {
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && column == userfield::password) {
             line->setEchoMode(QLineEdit::Password);
             line->setContextMenuPolicy(Qt::NoContextMenu);
         }
@@ -64,7 +64,7 @@ public:
             choice->setCurrentIndex(granted ? 0 : 1);
             return;
         }
-        if (index.column() + 1 == admin::userPasswordColumn) {
+        if (index.column() + 1 == userfield::password) {
             if (auto *line = qobject_cast<QLineEdit *>(editor))
                 line->clear();
             return;
@@ -80,7 +80,7 @@ public:
             return QStyledItemDelegate::setModelData(editor, model, index);
         const int row = index.row() + 1, column = index.column() + 1;
         const QString text = line ? line->text() : choice->currentText();
-        if (column != admin::userPasswordColumn && text == m_users->cell(row, column))
+        if (column != userfield::password && text == m_users->cell(row, column))
             return; // left as it was
         if (!isAdministrator()) {
             msg::info(QStringLiteral("只有管理员才能设置用户！"));
@@ -91,7 +91,7 @@ public:
             msg::info(refusal);
             return;
         }
-        if (column == admin::userPasswordColumn)
+        if (column == userfield::password)
             m_users->setCell(row, column, text); // the mask on show must not hide an equal typed text
         else
             model->setData(index, text, Qt::EditRole);
@@ -149,7 +149,7 @@ SettingsWindow::SettingsWindow(QWidget *owner)
     // ---- users page
     m_画板1 = new Canvas;
     place(m_画板1, QStringLiteral("画板1"), this, 161, 46, 399, 226);
-    m_数据源1 = namedSource(new admin::UserProvider(QStringLiteral("lib\\用户设置")),
+    m_数据源1 = namedSource(new admin::UserProvider(tables::userTable()),
                             "数据源1", this);
     m_数据源1->provider()->setObjectName(QStringLiteral("数据库提供者1"));
     m_表格1 = new Grid;
@@ -273,10 +273,10 @@ void SettingsWindow::selectSettingsPage()
 
 void SettingsWindow::guardAdministratorRow()
 {
-    if (m_表格1->selectionFirstRow() == 1 && m_表格1->selectionFirstColumn() == admin::userNameColumn)
-        m_表格1->setCursor(1, admin::userPasswordColumn);
-    if (m_表格1->selectionFirstRow() == 1 && m_表格1->selectionFirstColumn() == admin::userRightsColumn)
-        m_表格1->setCursor(1, admin::userPasswordColumn);
+    if (m_表格1->selectionFirstRow() == 1 && m_表格1->selectionFirstColumn() == userfield::name)
+        m_表格1->setCursor(1, userfield::password);
+    if (m_表格1->selectionFirstRow() == 1 && m_表格1->selectionFirstColumn() == userfield::rights)
+        m_表格1->setCursor(1, userfield::password);
 }
 
 void SettingsWindow::addUser()

@@ -53,8 +53,8 @@ void AddFormulaWindow::buildLayout()
 {
     u.数据源1 = namedSource(namedDatabase("数据库提供者1", tables::categoryTable()), "数据源1", this);
     // Re-pointed at each new formula file; the layout names the catalogue.
-    u.数据源2 = namedSource(namedDatabase("数据库提供者2", QStringLiteral("Lib\\配方类别库.edb")), "数据源2", this);
-    u.数据源3 = namedSource(namedDatabase("数据库提供者3", QStringLiteral("Lib\\配方类别库.edb")), "数据源3", this);
+    u.数据源2 = namedSource(namedDatabase("数据库提供者2", tables::formulaCatalog()), "数据源2", this);
+    u.数据源3 = namedSource(namedDatabase("数据库提供者3", tables::formulaCatalog()), "数据源3", this);
 
     u.标签2 = caption("标签2", "类别选择", this, 14, 43);
     u.类别组合 = unit(new ComboBox, "类别组合", this, 72, 43, 112, 20);

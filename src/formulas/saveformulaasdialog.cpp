@@ -34,7 +34,7 @@ SaveFormulaAsDialog::SaveFormulaAsDialog(QWidget *owner)
 
 void SaveFormulaAsDialog::buildLayout()
 {
-    u.数据源1 = namedSource(namedDatabase("数据库提供者1", QStringLiteral("lib\\配方类别")), "数据源1", this);
+    u.数据源1 = namedSource(namedDatabase("数据库提供者1", tables::categoryTable()), "数据源1", this);
     u.数据源1->setReadOnly(true);
     u.数据源2 = namedSource(namedDatabase("数据库提供者2", tables::formulaCatalog()), "数据源2", this);
     u.数据源2->setReadOnly(true);

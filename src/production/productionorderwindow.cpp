@@ -17,7 +17,6 @@ namespace kv {
 
 namespace {
 
-const QString orderTemplate() { return QStringLiteral("lib\\生产单模板.grd"); }
 const QColor screenBackground() { return QColor(238, 245, 253); }
 
 void templateMissing()
@@ -81,7 +80,7 @@ void ProductionOrderWindow::fillProductionOrder()
 {
     // The rebuild throws away whatever the user typed: each activation shows
     // the hand-off and the counter as they are now.
-    m_templateLoaded = m_数据源1->loadTemplate(orderTemplate());
+    m_templateLoaded = m_数据源1->loadTemplate(tables::orderTemplate());
     if (!m_templateLoaded) {
         templateMissing();
         return;

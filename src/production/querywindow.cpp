@@ -21,7 +21,6 @@ namespace kv {
 
 namespace {
 
-const QString orderTemplate() { return QStringLiteral("lib\\生产单模板.grd"); }
 const QString queryKind() { return QStringLiteral("生产单记录"); }
 // The sheet is shown smaller than its printed size, so its whole width fits.
 constexpr double displayScale = 0.9;
@@ -159,7 +158,7 @@ void QueryWindow::clearQueryResults()
 
 bool QueryWindow::loadTemplate()
 {
-    if (m_数据源3->loadTemplate(orderTemplate())) {
+    if (m_数据源3->loadTemplate(tables::orderTemplate())) {
         m_missingReported = false;
         return true;
     }
