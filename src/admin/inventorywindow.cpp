@@ -34,7 +34,7 @@ InventoryWindow::InventoryWindow(QWidget *owner)
     m_数据源1 = namedSource(namedDatabase("数据库提供者1", tables::stockTable()), "数据源1", this);
     m_数据源1->setReadOnly(!hasRights(session().rightsLevel));
     // The fields that hold figures are shown right-aligned.
-    for (int field : {stockfield::quantity, stockfield::unitPrice})
+    for (int field : {tables::stockfield::quantity, tables::stockfield::price})
         m_数据源1->setColumnAlignment(field, Qt::AlignRight | Qt::AlignVCenter);
     // The external stock is read aside, read-only, by the synchronisation;
     // this provider never opens another installation's file for writing.
@@ -108,7 +108,7 @@ void InventoryWindow::syncStock()
         return;
     if (!msg::question(syncWarning(), QStringLiteral("警告")))
         return;
-    const QString folder = m_数据源3->cell(1, settingsfield::stockFolder);
+    const QString folder = m_数据源3->cell(1, tables::settingsfield::stockFolder);
     // The look into the stock folder may wait on a share that is slow to answer.
     const admin::SyncOutcome outcome = [&] {
         const WaitCursor busy;

@@ -9,7 +9,7 @@ bool customerRowPending(const DataSource &customers)
 {
     const int n = customers.rows();
     // Rows outside the table read as the empty text.
-    return customers.cell(n, customerfield::name).isEmpty() && !customers.cell(n - 1, customerfield::name).isEmpty();
+    return customers.cell(n, tables::customerfield::name).isEmpty() && !customers.cell(n - 1, tables::customerfield::name).isEmpty();
 }
 
 void removeLastRow(DataSource &source)

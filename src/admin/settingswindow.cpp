@@ -35,9 +35,9 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int row = index.row() + 1, column = index.column() + 1;
-        if (row == 1 && column != userfield::password)
+        if (row == 1 && column != tables::userfield::passwordHash)
             return nullptr;
-        if (column == userfield::rights) {
+        if (column == tables::userfield::rights) {
             // A flag: a choice of the two values, never free text.
             auto *choice = new QComboBox(parent);
             choice->addItems({QStringLiteral("真"), QStringLiteral("假")});
@@ -50,7 +50,7 @@ public:
             return choice;
         }
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor); line && column == userfield::password) {
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && column == tables::userfield::passwordHash) {
             line->setEchoMode(QLineEdit::Password);
             line->setContextMenuPolicy(Qt::NoContextMenu);
         }
@@ -64,7 +64,7 @@ public:
             choice->setCurrentIndex(granted ? 0 : 1);
             return;
         }
-        if (index.column() + 1 == userfield::password) {
+        if (index.column() + 1 == tables::userfield::passwordHash) {
             if (auto *line = qobject_cast<QLineEdit *>(editor))
                 line->clear();
             return;
@@ -80,7 +80,7 @@ public:
             return QStyledItemDelegate::setModelData(editor, model, index);
         const int row = index.row() + 1, column = index.column() + 1;
         const QString text = line ? line->text() : choice->currentText();
-        if (column != userfield::password && text == m_users->cell(row, column))
+        if (column != tables::userfield::passwordHash && text == m_users->cell(row, column))
             return; // left as it was
         if (!isAdministrator()) {
             msg::info(QStringLiteral("只有管理员才能设置用户！"));
@@ -91,7 +91,7 @@ public:
             msg::info(refusal);
             return;
         }
-        if (column == userfield::password)
+        if (column == tables::userfield::passwordHash)
             m_users->setCell(row, column, text); // the mask on show must not hide an equal typed text
         else
             model->setData(index, text, Qt::EditRole);
@@ -273,10 +273,10 @@ void SettingsWindow::selectSettingsPage()
 
 void SettingsWindow::guardAdministratorRow()
 {
-    if (m_表格1->selectionFirstRow() == 1 && m_表格1->selectionFirstColumn() == userfield::name)
-        m_表格1->setCursor(1, userfield::password);
-    if (m_表格1->selectionFirstRow() == 1 && m_表格1->selectionFirstColumn() == userfield::rights)
-        m_表格1->setCursor(1, userfield::password);
+    if (m_表格1->selectionFirstRow() == 1 && m_表格1->selectionFirstColumn() == tables::userfield::name)
+        m_表格1->setCursor(1, tables::userfield::passwordHash);
+    if (m_表格1->selectionFirstRow() == 1 && m_表格1->selectionFirstColumn() == tables::userfield::rights)
+        m_表格1->setCursor(1, tables::userfield::passwordHash);
 }
 
 void SettingsWindow::addUser()
@@ -305,10 +305,10 @@ void SettingsWindow::deleteUser()
 
 void SettingsWindow::loadInitialSettings()
 {
-    m_组合框1->setEditText(m_数据源2->cell(1, settingsfield::weightUnit));
-    m_组合框2->setEditText(m_数据源2->cell(1, settingsfield::decimalPlaces));
-    m_编辑框2->setText(m_数据源2->cell(1, settingsfield::serialPrefix));
-    m_编辑框5->setText(m_数据源2->cell(1, settingsfield::serialCounter));
+    m_组合框1->setEditText(m_数据源2->cell(1, tables::settingsfield::weightUnit));
+    m_组合框2->setEditText(m_数据源2->cell(1, tables::settingsfield::decimalPlaces));
+    m_编辑框2->setText(m_数据源2->cell(1, tables::settingsfield::serialPrefix));
+    m_编辑框5->setText(m_数据源2->cell(1, tables::settingsfield::counter));
 }
 
 void SettingsWindow::saveSettings()
@@ -318,10 +318,10 @@ void SettingsWindow::saveSettings()
         return;
     }
     Transaction transaction(m_数据源2->table());
-    m_数据源2->setCell(1, settingsfield::weightUnit, m_组合框1->currentText());
-    m_数据源2->setCell(1, settingsfield::decimalPlaces, m_组合框2->currentText());
-    m_数据源2->setCell(1, settingsfield::serialPrefix, m_编辑框2->text());
-    m_数据源2->setCell(1, settingsfield::serialCounter, m_编辑框5->text());
+    m_数据源2->setCell(1, tables::settingsfield::weightUnit, m_组合框1->currentText());
+    m_数据源2->setCell(1, tables::settingsfield::decimalPlaces, m_组合框2->currentText());
+    m_数据源2->setCell(1, tables::settingsfield::serialPrefix, m_编辑框2->text());
+    m_数据源2->setCell(1, tables::settingsfield::counter, m_编辑框5->text());
     if (!transaction.commit()) {
         msg::info(QStringLiteral("设置没有保存：设置库写入出错！"), QStringLiteral("错误"));
         return;
@@ -332,7 +332,7 @@ void SettingsWindow::saveSettings()
 
 void SettingsWindow::showStockPath()
 {
-    const QString name = admin::stockDatabaseName(m_数据源2->cell(1, settingsfield::stockFolder));
+    const QString name = admin::stockDatabaseName(m_数据源2->cell(1, tables::settingsfield::stockFolder));
     if (m_编辑框4->text() != name)
         m_编辑框4->setText(name);
 }
@@ -340,7 +340,7 @@ void SettingsWindow::showStockPath()
 void SettingsWindow::testStockDatabase()
 {
     // The stored folder is tested, not what the box may show.
-    if (admin::stockDatabaseFound(m_数据源2->cell(1, settingsfield::stockFolder)))
+    if (admin::stockDatabaseFound(m_数据源2->cell(1, tables::settingsfield::stockFolder)))
         msg::info(QStringLiteral("数据库找到！"));
     else
         msg::info(QStringLiteral("数据库连接失败！"));
@@ -348,7 +348,7 @@ void SettingsWindow::testStockDatabase()
 
 void SettingsWindow::confirmStockPath()
 {
-    if (admin::stockDatabaseFound(m_数据源2->cell(1, settingsfield::stockFolder))) {
+    if (admin::stockDatabaseFound(m_数据源2->cell(1, tables::settingsfield::stockFolder))) {
         msg::info(QStringLiteral("数据库连接成功！"));
         m_画板3->hide();
     } else {

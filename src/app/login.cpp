@@ -14,9 +14,9 @@ int findLoginRecord(const DataSource &users, const QString &name, const QString 
         return 0;
     const int count = users.rows();
     for (int r = 1; r <= count; ++r) {
-        if (users.cell(r, userfield::name) != name)
+        if (users.cell(r, tables::userfield::name) != name)
             continue;
-        const QString stored = users.cell(r, userfield::password);
+        const QString stored = users.cell(r, tables::userfield::passwordHash);
         if (!stored.isEmpty() && password::verify(stored, password))
             return r;
     }
@@ -25,9 +25,9 @@ int findLoginRecord(const DataSource &users, const QString &name, const QString 
 
 void upgradeClearPassword(DataSource &users, int record, const QString &typed)
 {
-    if (record < 1 || password::isHashed(users.cell(record, userfield::password)))
+    if (record < 1 || password::isHashed(users.cell(record, tables::userfield::passwordHash)))
         return;
-    users.setCell(record, userfield::password, password::hash(typed));
+    users.setCell(record, tables::userfield::passwordHash, password::hash(typed));
 }
 
 RightsLevel rightsFor(const QString &name, const QString &rightsFlag)
@@ -39,17 +39,17 @@ RightsLevel rightsFor(const QString &name, const QString &rightsFlag)
 
 void applyLogin(DataSource &settings, const QString &name, const QString &rightsFlag, const QDate &today)
 {
-    settings.setCell(1, settingsfield::operatorName, name);
+    settings.setCell(1, tables::settingsfield::operatorName, name);
     Session &s = session();
     s.rightsLevel = rightsFor(name, rightsFlag);
-    s.login.weightUnit = settings.cell(1, settingsfield::weightUnit);
+    s.login.weightUnit = settings.cell(1, tables::settingsfield::weightUnit);
     // Truncated toward zero: "3.9" gives 3 digits, a non-number 0.
     // The value is clamped so a corrupt setting cannot overflow the rounding.
-    s.login.decimalPlaces = int(qBound(-15.0, textToNumber(settings.cell(1, settingsfield::decimalPlaces)), 15.0));
+    s.login.decimalPlaces = int(qBound(-15.0, textToNumber(settings.cell(1, tables::settingsfield::decimalPlaces)), 15.0));
     s.login.operatorName = name;
     const QString todayText = dateText(today);
-    if (todayText != settings.cell(1, settingsfield::usageDate))
-        settings.setCell(1, settingsfield::usageDate, todayText);
+    if (todayText != settings.cell(1, tables::settingsfield::date))
+        settings.setCell(1, tables::settingsfield::date, todayText);
     s.loggedIn = true;
 }
 

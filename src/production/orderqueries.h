@@ -28,6 +28,8 @@ class RecordTable;
 
 namespace kv::production {
 
+namespace linefield = tables::linefield;
+
 // Both days included; a first day after the last finds nothing.
 struct DayRange {
     QDate first;

@@ -31,9 +31,9 @@ SheetLayout fillOrderSheet(DataSource &sheet, const CalculationHandoff &handoff,
 
     const double q = handoff.productionQuantity;
     layout.fillLines(sheet, [&](int k) -> SheetLayout::LineTexts {
-        const double share = textToNumber(formula.cell(k, formulafield::ratio));
+        const double share = textToNumber(formula.cell(k, tables::formulafield::share));
         const double amount = roundToPlaces(q * share / 100, login.decimalPlaces);
-        return {{cells::nameColumn, formula.cell(k, formulafield::materialName)},
+        return {{cells::nameColumn, formula.cell(k, tables::formulafield::materialName)},
                 {cells::amountColumn, numberText(amount)}};
     });
     return layout;
@@ -49,24 +49,24 @@ QVector<FieldTexts> orderRecords(const DataSource &sheet, const SheetLayout &lay
     records.reserve(layout.lineCount());
     for (int i = 1; i <= layout.lineCount(); ++i) {
         records.append({
-            {linefield::date, dateText(today)},
-            {linefield::serial, serialNumber},
-            {linefield::orderCustomer, at(cells::customer)},
-            {linefield::productCode, at(cells::formulaCode)},
-            {linefield::quantity, singleText(productionQuantity)},
-            {linefield::unit, weightUnit},
-            {linefield::amount, layout.lineText(sheet, i, cells::amountColumn)},
-            {linefield::materialName, layout.lineText(sheet, i, cells::nameColumn)},
-            {linefield::orderNumber, at(cells::orderNumber)},
-            {linefield::customer, at(cells::customer)},
-            {linefield::packaging, at(cells::perBarrel) + packagingSuffix()},
-            {linefield::specification, at(cells::specification)},
-            {linefield::process, at(cells::process)},
-            {linefield::supplyDate, at(cells::supplyDate)},
-            {linefield::operatorName, at(cells::operatorName)},
-            {linefield::checkedBy, at(cells::checkedBy)},
-            {linefield::formulaName, at(cells::formulaName)},
-            {linefield::contact, at(cells::contact)},
+            {tables::linefield::date, dateText(today)},
+            {tables::linefield::serial, serialNumber},
+            {tables::linefield::chosenCustomer, at(cells::customer)},
+            {tables::linefield::productCode, at(cells::formulaCode)},
+            {tables::linefield::quantity, singleText(productionQuantity)},
+            {tables::linefield::unit, weightUnit},
+            {tables::linefield::amount, layout.lineText(sheet, i, cells::amountColumn)},
+            {tables::linefield::materialName, layout.lineText(sheet, i, cells::nameColumn)},
+            {tables::linefield::orderNumber, at(cells::orderNumber)},
+            {tables::linefield::customer, at(cells::customer)},
+            {tables::linefield::packaging, at(cells::perBarrel) + packagingSuffix()},
+            {tables::linefield::specification, at(cells::specification)},
+            {tables::linefield::process, at(cells::process)},
+            {tables::linefield::supplyDate, at(cells::supplyDate)},
+            {tables::linefield::operatorName, at(cells::operatorName)},
+            {tables::linefield::checkedBy, at(cells::checkedBy)},
+            {tables::linefield::formulaName, at(cells::formulaName)},
+            {tables::linefield::contact, at(cells::contact)},
         });
     }
     return records;

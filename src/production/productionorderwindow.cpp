@@ -89,7 +89,7 @@ void ProductionOrderWindow::fillProductionOrder()
 
     const QDate today = QDate::currentDate();
     m_counter = production::counterForNextOrder(m_数据库提供者2->table(), m_数据库提供者3->table(), today);
-    m_serial = production::serialNumber(m_数据源4->cell(1, settingsfield::serialPrefix), today, m_counter);
+    m_serial = production::serialNumber(m_数据源4->cell(1, tables::settingsfield::serialPrefix), today, m_counter);
     m_编辑框1->setText(m_serial);
 
     const CalculationHandoff &handoff = session().handoff;
