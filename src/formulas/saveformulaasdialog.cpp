@@ -60,9 +60,9 @@ void SaveFormulaAsDialog::saveFormulaAs()
     const int count = catalog.rows();
     int sourceRecord = 0;
     for (int r = 1; r <= count; ++r) {
-        if (catalog.cell(r, 2) == source)
+        if (catalog.cell(r, tables::catalogfield::code) == source)
             sourceRecord = r; // the last record of the source code counts
-        if (catalog.cell(r, 2) == code) {
+        if (catalog.cell(r, tables::catalogfield::code) == code) {
             msg::info(QStringLiteral("配方代号不可重复！"));
             return;
         }
