@@ -325,7 +325,7 @@ int main(int argc, char *argv[])
     // The windows as the user waits: press, then the grid shows the result.
     std::printf("\n");
     session().login = {QStringLiteral("kg"), 2, QStringLiteral("bench")};
-    session().rightsLevel = 1;
+    session().rightsLevel = RightsLevel::Administrator;
     {
         auto *query = new QueryWindow;
         query->show();

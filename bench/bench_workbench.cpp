@@ -133,7 +133,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    kv::session().rightsLevel = 2;
+    kv::session().rightsLevel = kv::RightsLevel::WithRights;
     kv::session().login.decimalPlaces = 2;
     kv::session().login.weightUnit = QStringLiteral("kg");
     kv::MainWindow window;

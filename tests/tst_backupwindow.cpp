@@ -207,7 +207,7 @@ void TestBackupWindow::backupWithoutBackupFolderClaimsNothing()
 void TestBackupWindow::restoreButtonAsksAndRedisplaysTheMainWindow()
 {
     kvtest::DataFolder folder(true);
-    session().rightsLevel = 1;
+    session().rightsLevel = RightsLevel::Administrator;
     auto *main = new MainWindow;
     main->show();
     DataSource *stock = main->units().数据源6;

@@ -155,7 +155,7 @@ void TestCovered::everyVisibleUnitLiesOnTop()
 {
     QFETCH(WindowFactory, factory);
     kvtest::MessageRecorder messages;
-    session().rightsLevel = 1;
+    session().rightsLevel = RightsLevel::Administrator;
     session().login = {QStringLiteral("kg"), 2, QStringLiteral("管理员")};
     Window *window = factory();
     window->show();

@@ -85,7 +85,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, flag);
         QFETCH(int, level);
-        QCOMPARE(rightsFor(name, flag), level);
+        QCOMPARE(int(rightsFor(name, flag)), level);
     }
 
     void loginFromTheWindow_data()
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(loginThroughWindow(name, &typed), succeeds);
         if (succeeds) {
             QVERIFY(boxes.shown.isEmpty());
-            QCOMPARE(session().rightsLevel, level);
+            QCOMPARE(int(session().rightsLevel), level);
             QCOMPARE(session().login.operatorName, name);
             QCOMPARE(setting(5), name);
         } else {
@@ -157,7 +157,7 @@ private Q_SLOTS:
         addUsers({{QStringLiteral("仓管"), QStringLiteral("********"), QStringLiteral("真")}});
         kvtest::MessageRecorder boxes;
         QVERIFY(loginThroughWindow(QStringLiteral("仓管"), nullptr));
-        QCOMPARE(session().rightsLevel, 2);
+        QCOMPARE(session().rightsLevel, RightsLevel::WithRights);
     }
 
     // A person clicks (or tabs) into the box showing "********" and types:
@@ -215,7 +215,7 @@ private Q_SLOTS:
         kvtest::MessageRecorder boxes;
         const QString pw = QStringLiteral("pw");
         QVERIFY(loginThroughWindow(QStringLiteral("张三"), &pw));
-        QCOMPARE(session().rightsLevel, 0);
+        QCOMPARE(session().rightsLevel, RightsLevel::None);
     }
 
     void hashedAndClearTextRecords()

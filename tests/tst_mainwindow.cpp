@@ -115,7 +115,7 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         kvtest::DataFolder folder;
         kvtest::MessageRecorder boxes;
-        session().rightsLevel = level;
+        session().rightsLevel = RightsLevel(level);
         MainWindow w;
         w.show();
         QVERIFY(kvtest::clickUnit(w.findChild<PictureButton *>(QStringLiteral("图形按钮5"))));
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(startProgram(), 0);
         QVERIFY(sawMain);
         QCOMPARE(operatorShown, QStringLiteral("管理员"));
-        QCOMPARE(session().rightsLevel, 1);
+        QCOMPARE(session().rightsLevel, RightsLevel::Administrator);
         QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("真的要退出吗？正常退出会自动备份数据库。"), QStringLiteral("数据库已安全备份！")}));
         QVERIFY(QFile::exists(folder.path() + QStringLiteral("/backup/设置.edb")));
     }

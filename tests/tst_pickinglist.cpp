@@ -150,7 +150,7 @@ private Q_SLOTS:
         m.choose(QStringLiteral("PF-A"));
         m.click(m.u().按钮10);
         if (realFormula) {
-            session().rightsLevel = 1;
+            session().rightsLevel = RightsLevel::Administrator;
             m.unlock();
             m.click(m.u().按钮13);
         }

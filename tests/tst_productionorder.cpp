@@ -169,7 +169,7 @@ private Q_SLOTS:
         kvtest::MessageRecorder boxes;
         kvtest::PreviewRecorder previews;
         kvtest::login();
-        session().rightsLevel = 2;
+        session().rightsLevel = RightsLevel::WithRights;
         kvtest::addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-A"), kvtest::threeMaterials,
                            QStringLiteral("外墙涂料"));
         kvtest::addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-B"), kvtest::threeMaterials,

@@ -82,7 +82,7 @@ struct Fixture {
     explicit Fixture(int rights = 1)
     {
         resetSession();
-        session().rightsLevel = rights;
+        session().rightsLevel = RightsLevel(rights);
         kvtest::login();
     }
     // Only this window: deleting it deletes its popups, which are

@@ -165,7 +165,7 @@ private Q_SLOTS:
     void layout()
     {
         kvtest::DataFolder folder;
-        session().rightsLevel = 1;
+        session().rightsLevel = RightsLevel::Administrator;
         SettingsWindow w;
         w.show();
         QCOMPARE(w.size(), QSize(580, 382));
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QFETCH(QString, window);
         kvtest::DataFolder folder(true);
         kvtest::MessageRecorder boxes;
-        session().rightsLevel = rights;
+        session().rightsLevel = RightsLevel(rights);
         SettingsWindow w;
         w.show();
         bool customers = false, categories = false;
@@ -284,7 +284,7 @@ private Q_SLOTS:
         kvtest::DataFolder folder;
         kvtest::MessageRecorder boxes;
         addUser(QStringLiteral("张三"), password::hash(QStringLiteral("pw")), QStringLiteral("真"));
-        session().rightsLevel = rights;
+        session().rightsLevel = RightsLevel(rights);
         auto users = kvtest::openTable(tables::userTable());
         const QString before = users->cell(2, 2);
         SettingsWindow w;
@@ -341,7 +341,7 @@ private Q_SLOTS:
         QFETCH(int, shownRow);
         kvtest::DataFolder folder;
         kvtest::MessageRecorder boxes;
-        session().rightsLevel = 1;
+        session().rightsLevel = RightsLevel::Administrator;
         std::unique_ptr<Window> w;
         if (window == QStringLiteral("users"))
             w = std::make_unique<SettingsWindow>();
@@ -377,7 +377,7 @@ private Q_SLOTS:
     {
         kvtest::DataFolder folder;
         kvtest::MessageRecorder boxes;
-        session().rightsLevel = 1;
+        session().rightsLevel = RightsLevel::Administrator;
         SettingsWindow w;
         w.show();
         QVERIFY(clickNode(w, 1));
@@ -407,7 +407,7 @@ private Q_SLOTS:
         DataSource users(new DatabaseProvider(tables::userTable()));
         QCOMPARE(findLoginRecord(users, QStringLiteral("李四"), QStringLiteral("li4new")), 2);
         QCOMPARE(findLoginRecord(users, QStringLiteral("李四"), QStringLiteral("li4pw")), 0);
-        QCOMPARE(rightsFor(QStringLiteral("李四"), users.cell(2, 3)), 2);
+        QCOMPARE(int(rightsFor(QStringLiteral("李四"), users.cell(2, 3))), 2);
     }
 
     // 权限 is chosen, 真 or 假, never typed: the choice opens at the stored
@@ -429,7 +429,7 @@ private Q_SLOTS:
         kvtest::DataFolder folder;
         kvtest::MessageRecorder boxes;
         addUser(QStringLiteral("张三"), password::hash(QStringLiteral("pw")), before);
-        session().rightsLevel = 1;
+        session().rightsLevel = RightsLevel::Administrator;
         SettingsWindow w;
         w.show();
         QVERIFY(clickNode(w, 1));
@@ -440,7 +440,7 @@ private Q_SLOTS:
         QVERIFY(boxes.shown.isEmpty());
         DataSource users(new DatabaseProvider(tables::userTable()));
         QCOMPARE(users.cell(2, 3), picked);
-        QCOMPARE(rightsFor(QStringLiteral("张三"), users.cell(2, 3)), rightsLevel);
+        QCOMPARE(int(rightsFor(QStringLiteral("张三"), users.cell(2, 3))), rightsLevel);
         // The administrator's rights open no choice at all.
         QCOMPARE(chooseInCell(grid, 1, 3, QStringLiteral("假"), &opened), QStringList());
     }
@@ -460,7 +460,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         kvtest::DataFolder folder;
         kvtest::MessageRecorder boxes;
-        session().rightsLevel = 1;
+        session().rightsLevel = RightsLevel::Administrator;
         const QString before = storedPassword(1);
         SettingsWindow w;
         w.show();
@@ -483,7 +483,7 @@ private Q_SLOTS:
         kvtest::DataFolder folder;
         kvtest::MessageRecorder boxes;
         addUser(QStringLiteral("张三"), password::hash(QStringLiteral("pw")), QStringLiteral("假"));
-        session().rightsLevel = 1;
+        session().rightsLevel = RightsLevel::Administrator;
         SettingsWindow w;
         w.show();
         QVERIFY(clickNode(w, 1));
@@ -540,7 +540,7 @@ private Q_SLOTS:
         kvtest::MessageRecorder boxes;
         for (const char *name : {"乙", "丙", "丁"})
             addUser(QString::fromUtf8(name), password::hash(QStringLiteral("pw")), QStringLiteral("假"));
-        session().rightsLevel = 1;
+        session().rightsLevel = RightsLevel::Administrator;
         SettingsWindow w;
         w.show();
         QVERIFY(clickNode(w, 1));
@@ -579,7 +579,7 @@ private Q_SLOTS:
         setSetting(4, QStringLiteral("公斤"));
         setSetting(8, QStringLiteral("3"));
         setSetting(1, QStringLiteral("PO-"));
-        session().rightsLevel = 1;
+        session().rightsLevel = RightsLevel::Administrator;
         SettingsWindow w;
         w.show();
         QVERIFY(clickNode(w, 2));
@@ -620,7 +620,7 @@ private Q_SLOTS:
         QFETCH(QString, confirm);
         kvtest::DataFolder folder;
         kvtest::MessageRecorder boxes;
-        session().rightsLevel = 2;
+        session().rightsLevel = RightsLevel::WithRights;
         SettingsWindow w;
         w.show();
         QVERIFY(clickNode(w, 3));
@@ -697,7 +697,7 @@ private Q_SLOTS:
                           : kind == QStringLiteral("own")   ? folder.lib()
                                                             : lib);
         kvtest::MessageRecorder boxes;
-        session().rightsLevel = 2;
+        session().rightsLevel = RightsLevel::WithRights;
         SettingsWindow w;
         w.show();
         QVERIFY(clickNode(w, 3));

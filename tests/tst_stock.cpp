@@ -117,7 +117,7 @@ private Q_SLOTS:
     void init()
     {
         resetSession();
-        session().rightsLevel = 2;
+        session().rightsLevel = RightsLevel::WithRights;
     }
     void cleanup()
     {

@@ -85,7 +85,7 @@ private Q_SLOTS:
         kvtest::DataFolder folder;
         addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
         addStock(QStringLiteral("钛白粉"), QStringLiteral("500"), QStringLiteral("TB-101"), QStringLiteral("18.6"));
-        session().rightsLevel = level;
+        session().rightsLevel = RightsLevel(level);
         Main m;
         m.choose(QStringLiteral("PF-1"));
         m.u().表格1->setCursor(2, 1);
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         kvtest::DataFolder folder;
         addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
-        session().rightsLevel = level;
+        session().rightsLevel = RightsLevel(level);
         Main m;
         m.choose(QStringLiteral("PF-1"));
         kvtest::MessageRecorder boxes;

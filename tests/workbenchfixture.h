@@ -27,7 +27,7 @@ using Rows = QList<QStringList>;
 inline void startWorkbenchSession()
 {
     kv::resetSession();
-    kv::session().rightsLevel = 2;
+    kv::session().rightsLevel = kv::RightsLevel::WithRights;
     kv::session().login.decimalPlaces = 2;
     kv::session().login.weightUnit = QStringLiteral("kg");
 }

@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
         return 1;
     kv::paths::setProgramFolder(dir.path());
     QDir::setCurrent(dir.path());
-    kv::session().rightsLevel = 1;
+    kv::session().rightsLevel = kv::RightsLevel::Administrator;
     kv::session().login.weightUnit = QStringLiteral("kg");
     kv::session().login.decimalPlaces = 2;
 

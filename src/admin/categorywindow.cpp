@@ -2,6 +2,7 @@
 #include "admin/masterdata.h"
 #include "admin/rightshandlers.h"
 #include "data/session.h"
+#include "data/tables.h"
 #include "platform/datasource.h"
 #include "platform/messagebox.h"
 #include "platform/units.h"
@@ -14,8 +15,8 @@ CategoryWindow::CategoryWindow(QWidget *owner)
     : Window(QStringLiteral("CategoryWindow"), QSize(580, 382), titledStyle(QStringLiteral("类别设置"), true), owner)
 {
     place(closeBox(), QStringLiteral("图形按钮1"), this, 553, 5, 21, 21);
-    m_数据源1 = namedSource(namedDatabase("数据库提供者1", QStringLiteral("lib\\配方类别")), "数据源1", this);
-    m_数据源1->setReadOnly(session().rightsLevel < 1);
+    m_数据源1 = namedSource(namedDatabase("数据库提供者1", tables::categoryTable()), "数据源1", this);
+    m_数据源1->setReadOnly(!hasRights(session().rightsLevel));
     m_画板1 = new Canvas;
     place(m_画板1, QStringLiteral("画板1"), this, 24, 48, 234, 296);
     m_表格1 = new Grid;

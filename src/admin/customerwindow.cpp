@@ -15,8 +15,8 @@ CustomerWindow::CustomerWindow(QWidget *owner)
     : Window(QStringLiteral("CustomerWindow"), QSize(580, 382), titledStyle(QStringLiteral("客户设置"), true), owner)
 {
     place(closeBox(), QStringLiteral("图形按钮1"), this, 550, 5, 21, 21);
-    m_数据源1 = namedSource(namedDatabase("数据库提供者1", QStringLiteral("lib\\客户库")), "数据源1", this);
-    m_数据源1->setReadOnly(session().rightsLevel < 1);
+    m_数据源1 = namedSource(namedDatabase("数据库提供者1", tables::customerTable()), "数据源1", this);
+    m_数据源1->setReadOnly(!hasRights(session().rightsLevel));
     m_画板1 = new Canvas;
     place(m_画板1, QStringLiteral("画板1"), this, 12, 47, 557, 286);
     m_表格1 = new Grid;

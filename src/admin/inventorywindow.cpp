@@ -32,8 +32,9 @@ InventoryWindow::InventoryWindow(QWidget *owner)
 {
     place(closeBox(), QStringLiteral("图形按钮1"), this, 554, 5, 21, 21);
     m_数据源1 = namedSource(namedDatabase("数据库提供者1", tables::stockTable()), "数据源1", this);
-    m_数据源1->setReadOnly(session().rightsLevel < 1);
-    for (int field : {tables::stockQuantityField, tables::stockPriceField})
+    m_数据源1->setReadOnly(!hasRights(session().rightsLevel));
+    // The fields that hold figures are shown right-aligned.
+    for (int field : {tables::stockfield::quantity, tables::stockfield::price})
         m_数据源1->setColumnAlignment(field, Qt::AlignRight | Qt::AlignVCenter);
     // The external stock is read aside, read-only, by the synchronisation;
     // this provider never opens another installation's file for writing.
@@ -107,7 +108,7 @@ void InventoryWindow::syncStock()
         return;
     if (!msg::question(syncWarning(), QStringLiteral("警告")))
         return;
-    const QString folder = m_数据源3->cell(1, admin::stockFolderField);
+    const QString folder = m_数据源3->cell(1, tables::settingsfield::stockFolder);
     // The look into the stock folder may wait on a share that is slow to answer.
     const admin::SyncOutcome outcome = [&] {
         const WaitCursor busy;
@@ -138,7 +139,7 @@ void InventoryWindow::syncStock()
 void InventoryWindow::printStockList()
 {
     // Loading replaces whatever the last print left, so rows never pile up.
-    if (!m_数据源4->loadTemplate(QStringLiteral("lib\\库存表.grd"))) {
+    if (!m_数据源4->loadTemplate(tables::stockReportTemplate())) {
         msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
         return;
     }

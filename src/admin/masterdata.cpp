@@ -1,4 +1,5 @@
 #include "admin/masterdata.h"
+#include "data/tables.h"
 #include "platform/datasource.h"
 #include "platform/recordstore.h"
 
@@ -8,7 +9,7 @@ bool customerRowPending(const DataSource &customers)
 {
     const int n = customers.rows();
     // Rows outside the table read as the empty text.
-    return customers.cell(n, 1).isEmpty() && !customers.cell(n - 1, 1).isEmpty();
+    return customers.cell(n, tables::customerfield::name).isEmpty() && !customers.cell(n - 1, tables::customerfield::name).isEmpty();
 }
 
 void removeLastRow(DataSource &source)

@@ -6,7 +6,7 @@ namespace kv::admin {
 
 bool settingsRightGranted()
 {
-    if (session().rightsLevel >= 1)
+    if (hasRights(session().rightsLevel))
         return true;
     msg::info(QStringLiteral("无设置权限！"));
     return false;

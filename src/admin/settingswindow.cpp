@@ -22,9 +22,8 @@ namespace kv {
 namespace {
 
 constexpr int usersPage = 1, initialPage = 2, networkPage = 3, customersPage = 4, stockPage = 5, categoriesPage = 6;
-constexpr int settingsUnitField = 4, settingsPlacesField = 8, settingsPrefixField = 1, settingsCounterField = 3;
 
-bool isAdministrator() { return session().rightsLevel == 1; }
+bool isAdministrator() { return kv::isAdministrator(session().rightsLevel); }
 
 // The users grid's editor: the password column opens empty, masked, and
 // stores through the provider (which hashes); the administrator's name and
@@ -36,9 +35,9 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int row = index.row() + 1, column = index.column() + 1;
-        if (row == 1 && column != admin::userPasswordColumn)
+        if (row == 1 && column != tables::userfield::passwordHash)
             return nullptr;
-        if (column == admin::userRightsColumn) {
+        if (column == tables::userfield::rights) {
             // A flag: a choice of the two values, never free text.
             auto *choice = new QComboBox(parent);
             choice->addItems({QStringLiteral("真"), QStringLiteral("假")});
@@ -51,7 +50,7 @@ public:
             return choice;
         }
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor); line && column == admin::userPasswordColumn) {
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && column == tables::userfield::passwordHash) {
             line->setEchoMode(QLineEdit::Password);
             line->setContextMenuPolicy(Qt::NoContextMenu);
         }
@@ -65,7 +64,7 @@ public:
             choice->setCurrentIndex(granted ? 0 : 1);
             return;
         }
-        if (index.column() + 1 == admin::userPasswordColumn) {
+        if (index.column() + 1 == tables::userfield::passwordHash) {
             if (auto *line = qobject_cast<QLineEdit *>(editor))
                 line->clear();
             return;
@@ -81,7 +80,7 @@ public:
             return QStyledItemDelegate::setModelData(editor, model, index);
         const int row = index.row() + 1, column = index.column() + 1;
         const QString text = line ? line->text() : choice->currentText();
-        if (column != admin::userPasswordColumn && text == m_users->cell(row, column))
+        if (column != tables::userfield::passwordHash && text == m_users->cell(row, column))
             return; // left as it was
         if (!isAdministrator()) {
             msg::info(QStringLiteral("只有管理员才能设置用户！"));
@@ -92,7 +91,7 @@ public:
             msg::info(refusal);
             return;
         }
-        if (column == admin::userPasswordColumn)
+        if (column == tables::userfield::passwordHash)
             m_users->setCell(row, column, text); // the mask on show must not hide an equal typed text
         else
             model->setData(index, text, Qt::EditRole);
@@ -150,7 +149,7 @@ SettingsWindow::SettingsWindow(QWidget *owner)
     // ---- users page
     m_画板1 = new Canvas;
     place(m_画板1, QStringLiteral("画板1"), this, 161, 46, 399, 226);
-    m_数据源1 = namedSource(new admin::UserProvider(QStringLiteral("lib\\用户设置")),
+    m_数据源1 = namedSource(new admin::UserProvider(tables::userTable()),
                             "数据源1", this);
     m_数据源1->provider()->setObjectName(QStringLiteral("数据库提供者1"));
     m_表格1 = new Grid;
@@ -274,10 +273,10 @@ void SettingsWindow::selectSettingsPage()
 
 void SettingsWindow::guardAdministratorRow()
 {
-    if (m_表格1->selectionFirstRow() == 1 && m_表格1->selectionFirstColumn() == admin::userNameColumn)
-        m_表格1->setCursor(1, admin::userPasswordColumn);
-    if (m_表格1->selectionFirstRow() == 1 && m_表格1->selectionFirstColumn() == admin::userRightsColumn)
-        m_表格1->setCursor(1, admin::userPasswordColumn);
+    if (m_表格1->selectionFirstRow() == 1 && m_表格1->selectionFirstColumn() == tables::userfield::name)
+        m_表格1->setCursor(1, tables::userfield::passwordHash);
+    if (m_表格1->selectionFirstRow() == 1 && m_表格1->selectionFirstColumn() == tables::userfield::rights)
+        m_表格1->setCursor(1, tables::userfield::passwordHash);
 }
 
 void SettingsWindow::addUser()
@@ -306,10 +305,10 @@ void SettingsWindow::deleteUser()
 
 void SettingsWindow::loadInitialSettings()
 {
-    m_组合框1->setEditText(m_数据源2->cell(1, settingsUnitField));
-    m_组合框2->setEditText(m_数据源2->cell(1, settingsPlacesField));
-    m_编辑框2->setText(m_数据源2->cell(1, settingsPrefixField));
-    m_编辑框5->setText(m_数据源2->cell(1, settingsCounterField));
+    m_组合框1->setEditText(m_数据源2->cell(1, tables::settingsfield::weightUnit));
+    m_组合框2->setEditText(m_数据源2->cell(1, tables::settingsfield::decimalPlaces));
+    m_编辑框2->setText(m_数据源2->cell(1, tables::settingsfield::serialPrefix));
+    m_编辑框5->setText(m_数据源2->cell(1, tables::settingsfield::counter));
 }
 
 void SettingsWindow::saveSettings()
@@ -319,10 +318,10 @@ void SettingsWindow::saveSettings()
         return;
     }
     Transaction transaction(m_数据源2->table());
-    m_数据源2->setCell(1, settingsUnitField, m_组合框1->currentText());
-    m_数据源2->setCell(1, settingsPlacesField, m_组合框2->currentText());
-    m_数据源2->setCell(1, settingsPrefixField, m_编辑框2->text());
-    m_数据源2->setCell(1, settingsCounterField, m_编辑框5->text());
+    m_数据源2->setCell(1, tables::settingsfield::weightUnit, m_组合框1->currentText());
+    m_数据源2->setCell(1, tables::settingsfield::decimalPlaces, m_组合框2->currentText());
+    m_数据源2->setCell(1, tables::settingsfield::serialPrefix, m_编辑框2->text());
+    m_数据源2->setCell(1, tables::settingsfield::counter, m_编辑框5->text());
     if (!transaction.commit()) {
         msg::info(QStringLiteral("设置没有保存：设置库写入出错！"), QStringLiteral("错误"));
         return;
@@ -333,7 +332,7 @@ void SettingsWindow::saveSettings()
 
 void SettingsWindow::showStockPath()
 {
-    const QString name = admin::stockDatabaseName(m_数据源2->cell(1, admin::stockFolderField));
+    const QString name = admin::stockDatabaseName(m_数据源2->cell(1, tables::settingsfield::stockFolder));
     if (m_编辑框4->text() != name)
         m_编辑框4->setText(name);
 }
@@ -341,7 +340,7 @@ void SettingsWindow::showStockPath()
 void SettingsWindow::testStockDatabase()
 {
     // The stored folder is tested, not what the box may show.
-    switch (admin::checkStockFolder(m_数据源2->cell(1, admin::stockFolderField))) {
+    switch (admin::checkStockFolder(m_数据源2->cell(1, tables::settingsfield::stockFolder))) {
     case admin::StockFolderState::Found:
         msg::info(QStringLiteral("数据库找到！"));
         break;
@@ -356,7 +355,7 @@ void SettingsWindow::testStockDatabase()
 
 void SettingsWindow::confirmStockPath()
 {
-    switch (admin::checkStockFolder(m_数据源2->cell(1, admin::stockFolderField))) {
+    switch (admin::checkStockFolder(m_数据源2->cell(1, tables::settingsfield::stockFolder))) {
     case admin::StockFolderState::Found:
         msg::info(QStringLiteral("数据库连接成功！"));
         m_画板3->hide();

@@ -1,5 +1,5 @@
 #pragma once
-// The external stock folder (SettingsRecord field 7) and the database in it.
+// The external stock folder (tables::settingsfield::stockFolder) and the database in it.
 // The folder is stored in the Windows form that data folders share
 // ("\\PC1\D\data\lib" or "D:\data\lib") and mapped onto this system at use
 // (kv::paths); a share that is not mounted reads as not found.
@@ -8,7 +8,6 @@
 
 namespace kv::admin {
 
-constexpr int stockFolderField = 7;
 constexpr int defaultCheckTimeoutMs = 5000;
 
 // The folder that StockPathDialog stores for its three boxes: the network

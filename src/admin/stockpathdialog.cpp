@@ -50,7 +50,7 @@ void StockPathDialog::saveStockPath()
     if (!admin::settingsRightGranted())
         return;
     const QString folder = admin::stockFolderFromParts(m_编辑框1->text(), m_组合框1->currentText(), m_编辑框2->text());
-    m_数据源2->setCell(1, admin::stockFolderField, folder);
+    m_数据源2->setCell(1, tables::settingsfield::stockFolder, folder);
     close();
 }
 

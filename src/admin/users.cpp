@@ -6,11 +6,11 @@ namespace kv::admin {
 
 QString userEditRefusal(int row, int column, const QString &text)
 {
-    if (row == 1 && (column == userNameColumn || column == userRightsColumn))
+    if (row == 1 && (column == tables::userfield::name || column == tables::userfield::rights))
         return QStringLiteral("管理员的用户名和权限不能修改！");
-    if (column == userNameColumn && row != 1 && text == tables::administratorName())
+    if (column == tables::userfield::name && row != 1 && text == tables::administratorName())
         return QStringLiteral("用户名“管理员”只属于管理员！");
-    if (column == userPasswordColumn) {
+    if (column == tables::userfield::passwordHash) {
         if (text.isEmpty())
             return QStringLiteral("密码不能为空！");
         if (text.size() > passwordLimit)
@@ -24,7 +24,7 @@ UserProvider::UserProvider(const QString &fileName, QObject *parent) : DatabaseP
 QString UserProvider::cell(int row, int column) const
 {
     const QString stored = DatabaseProvider::cell(row, column);
-    if (column != userPasswordColumn || stored.isEmpty())
+    if (column != tables::userfield::passwordHash || stored.isEmpty())
         return stored;
     return passwordMask();
 }
@@ -33,7 +33,7 @@ bool UserProvider::setCell(int row, int column, const QString &text)
 {
     if (row < 1 || row > rowCount() || !userEditRefusal(row, column, text).isEmpty())
         return false;
-    if (column == userPasswordColumn)
+    if (column == tables::userfield::passwordHash)
         return DatabaseProvider::setCell(row, column, password::hash(text));
     return DatabaseProvider::setCell(row, column, text);
 }

@@ -4,11 +4,11 @@
 // sight. Record 1 is the administrator: its name and rights never change, and
 // no other record may take its name. A password is 1 to 8 characters (the
 // login box's limit, counted as it counts) and is stored only hashed.
+#include "data/tables.h"
 #include "platform/datasource.h"
 
 namespace kv::admin {
 
-constexpr int userNameColumn = 1, userPasswordColumn = 2, userRightsColumn = 3;
 constexpr int passwordLimit = 8;
 
 // What the password column shows for a stored password, whatever its form.

@@ -1,14 +1,10 @@
 #include "app/login.h"
+#include "data/tables.h"
 #include "platform/convert.h"
 #include "platform/datasource.h"
 #include "platform/password.h"
 
 namespace kv {
-
-namespace {
-constexpr int userNameField = 1, userPasswordField = 2, userRightsField = 3;
-constexpr int settingsDateField = 2, settingsUnitField = 4, settingsOperatorField = 5, settingsPlacesField = 8;
-} // namespace
 
 int findLoginRecord(const DataSource &users, const QString &name, const QString &password)
 {
@@ -18,9 +14,9 @@ int findLoginRecord(const DataSource &users, const QString &name, const QString 
         return 0;
     const int count = users.rows();
     for (int r = 1; r <= count; ++r) {
-        if (users.cell(r, userNameField) != name)
+        if (users.cell(r, tables::userfield::name) != name)
             continue;
-        const QString stored = users.cell(r, userPasswordField);
+        const QString stored = users.cell(r, tables::userfield::passwordHash);
         if (!stored.isEmpty() && password::verify(stored, password))
             return r;
     }
@@ -29,31 +25,31 @@ int findLoginRecord(const DataSource &users, const QString &name, const QString 
 
 void upgradeClearPassword(DataSource &users, int record, const QString &typed)
 {
-    if (record < 1 || password::isHashed(users.cell(record, userPasswordField)))
+    if (record < 1 || password::isHashed(users.cell(record, tables::userfield::passwordHash)))
         return;
-    users.setCell(record, userPasswordField, password::hash(typed));
+    users.setCell(record, tables::userfield::passwordHash, password::hash(typed));
 }
 
 RightsLevel rightsFor(const QString &name, const QString &rightsFlag)
 {
     if (name == administratorName())
-        return 1;
-    return rightsFlag == QStringLiteral("真") ? 2 : 0;
+        return RightsLevel::Administrator;
+    return rightsFlag == QStringLiteral("真") ? RightsLevel::WithRights : RightsLevel::None;
 }
 
 void applyLogin(DataSource &settings, const QString &name, const QString &rightsFlag, const QDate &today)
 {
-    settings.setCell(1, settingsOperatorField, name);
+    settings.setCell(1, tables::settingsfield::operatorName, name);
     Session &s = session();
     s.rightsLevel = rightsFor(name, rightsFlag);
-    s.login.weightUnit = settings.cell(1, settingsUnitField);
+    s.login.weightUnit = settings.cell(1, tables::settingsfield::weightUnit);
     // Truncated toward zero: "3.9" gives 3 digits, a non-number 0.
     // The value is clamped so a corrupt setting cannot overflow the rounding.
-    s.login.decimalPlaces = int(qBound(-15.0, textToNumber(settings.cell(1, settingsPlacesField)), 15.0));
+    s.login.decimalPlaces = int(qBound(-15.0, textToNumber(settings.cell(1, tables::settingsfield::decimalPlaces)), 15.0));
     s.login.operatorName = name;
     const QString todayText = dateText(today);
-    if (todayText != settings.cell(1, settingsDateField))
-        settings.setCell(1, settingsDateField, todayText);
+    if (todayText != settings.cell(1, tables::settingsfield::date))
+        settings.setCell(1, tables::settingsfield::date, todayText);
     s.loggedIn = true;
 }
 

@@ -69,7 +69,7 @@ bool LoginWindow::loginOnEnter(int key, int modifiers)
         m_settings = new DataSource(new DatabaseProvider(tables::settingsRecord()), this);
         m_settings->setObjectName(QStringLiteral("数据源2"));
     }
-    applyLogin(*m_settings, name, m_users->cell(record, 3), QDate::currentDate());
+    applyLogin(*m_settings, name, m_users->cell(record, tables::userfield::rights), QDate::currentDate());
     m_succeeded = true;
     close();
     return true;

@@ -392,7 +392,7 @@ void MainWindow::openHelpWindow()
 
 void MainWindow::showOperator()
 {
-    const QString name = u.数据源5->cell(1, 5);
+    const QString name = u.数据源5->cell(1, tables::settingsfield::operatorName);
     if (u.编辑框5->text() != name)
         u.编辑框5->setText(name);
 }

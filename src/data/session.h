@@ -7,8 +7,15 @@
 
 namespace kv {
 
-// 1 administrator ("管理员"), 2 a user with rights, 0 a user without.
-using RightsLevel = int;
+// What the logged-in user may do. The values are those the tests and the
+// login have always used: 1 the administrator ("管理员"), 2 a user with
+// rights, 0 a user without.
+enum class RightsLevel { None = 0, Administrator = 1, WithRights = 2 };
+
+// Only the administrator manages users, settings and deletes orders.
+inline bool isAdministrator(RightsLevel level) { return level == RightsLevel::Administrator; }
+// The administrator and users with rights change master data and unlock formulas.
+inline bool hasRights(RightsLevel level) { return level != RightsLevel::None; }
 
 struct LoginSettings {
     QString weightUnit;     // appended to every weight shown or printed
@@ -45,7 +52,7 @@ struct CalculationHandoff {
 };
 
 struct Session {
-    RightsLevel rightsLevel = 0;
+    RightsLevel rightsLevel = RightsLevel::None;
     LoginSettings login;
     CalculationResult calculation;
     CalculationHandoff handoff;

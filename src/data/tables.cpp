@@ -67,10 +67,8 @@ QVector<FieldDef> queryResultFields()
 
 QStringList reportTemplateNames()
 {
-    return {QStringLiteral("lib\\制备工艺报表.grd"), QStringLiteral("lib\\技术指标报表.grd"),
-            QStringLiteral("lib\\原料配方成本模板.grd"), QStringLiteral("lib\\原料配方模板.grd"),
-            QStringLiteral("lib\\生产单模板.grd"), QStringLiteral("lib\\领料单模板.grd"),
-            QStringLiteral("lib\\统计表模板.grd"), QStringLiteral("lib\\库存表.grd")};
+    return {processReportTemplate(), specificationReportTemplate(), costFormulaTemplate(), formulaTemplate(),
+            orderTemplate(),         pickingTemplate(),               statisticsTemplate(),  stockReportTemplate()};
 }
 
 } // namespace kv::tables

@@ -92,10 +92,16 @@ QVector<FieldDef> customerFields();
 QVector<FieldDef> productionLineFields();
 QVector<FieldDef> queryResultFields();
 
-// StockTable fields that hold figures (shown right-aligned).
-inline constexpr int stockQuantityField = 3, stockPriceField = 5;
-
-// The eight report templates shipped in lib.
+// The report templates shipped in lib (the file names say what each prints).
+inline const QString processReportTemplate() { return QStringLiteral("lib\\制备工艺报表.grd"); }
+inline const QString specificationReportTemplate() { return QStringLiteral("lib\\技术指标报表.grd"); }
+inline const QString costFormulaTemplate() { return QStringLiteral("lib\\原料配方成本模板.grd"); }
+inline const QString formulaTemplate() { return QStringLiteral("lib\\原料配方模板.grd"); }
+inline const QString orderTemplate() { return QStringLiteral("lib\\生产单模板.grd"); }
+inline const QString pickingTemplate() { return QStringLiteral("lib\\领料单模板.grd"); }
+inline const QString statisticsTemplate() { return QStringLiteral("lib\\统计表模板.grd"); }
+inline const QString stockReportTemplate() { return QStringLiteral("lib\\库存表.grd"); }
+// All eight of them.
 QStringList reportTemplateNames();
 
 } // namespace kv::tables

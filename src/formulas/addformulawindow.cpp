@@ -53,13 +53,13 @@ void AddFormulaWindow::buildLayout()
 {
     u.数据源1 = namedSource(namedDatabase("数据库提供者1", tables::categoryTable()), "数据源1", this);
     // Re-pointed at each new formula file; the layout names the catalogue.
-    u.数据源2 = namedSource(namedDatabase("数据库提供者2", QStringLiteral("Lib\\配方类别库.edb")), "数据源2", this);
-    u.数据源3 = namedSource(namedDatabase("数据库提供者3", QStringLiteral("Lib\\配方类别库.edb")), "数据源3", this);
+    u.数据源2 = namedSource(namedDatabase("数据库提供者2", tables::formulaCatalog()), "数据源2", this);
+    u.数据源3 = namedSource(namedDatabase("数据库提供者3", tables::formulaCatalog()), "数据源3", this);
 
     u.标签2 = caption("标签2", "类别选择", this, 14, 43);
     u.类别组合 = unit(new ComboBox, "类别组合", this, 72, 43, 112, 20);
     bind::combo(u.类别组合, u.数据源1, QStringLiteral("配方类别"));
-    u.类别组合->setEditText(u.数据源1->cell(1, 1));
+    u.类别组合->setEditText(u.数据源1->cell(1, tables::categoryfield::name));
     u.标签6 = caption("标签6", "配方代号", this, 300, 43);
     u.编辑框1 = unit(new EditBox, "编辑框1", this, 358, 43, 194, 20);
     u.编辑框1->setMaxBytes(10);

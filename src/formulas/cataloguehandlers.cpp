@@ -48,13 +48,13 @@ void FormulaWorkbench::wireCatalogue()
 
 void FormulaWorkbench::setDefaultCategory()
 {
-    u.类别组合框->setEditText(u.数据源1->cell(1, 1));
+    u.类别组合框->setEditText(u.数据源1->cell(1, tables::categoryfield::name));
 }
 
 void FormulaWorkbench::ensureCategory()
 {
     if (category().isEmpty())
-        u.类别组合框->setEditText(u.数据源1->cell(1, 1));
+        u.类别组合框->setEditText(u.数据源1->cell(1, tables::categoryfield::name));
 }
 
 void FormulaWorkbench::chooseCategory()
@@ -82,8 +82,8 @@ void FormulaWorkbench::fillFormulaList()
     catalog->goTo(count);
     QStringList listed;
     for (int record = 1; record <= count; ++record)
-        if (catalog->cell(record, 1) == wanted)
-            listed.append(catalog->cell(record, 2));
+        if (catalog->cell(record, tables::catalogfield::category) == wanted)
+            listed.append(catalog->cell(record, tables::catalogfield::code));
     std::reverse(listed.begin(), listed.end());
     codes->addItems(listed);
     // Inserting into an empty combo selects the first item; the code box
@@ -200,7 +200,7 @@ void FormulaWorkbench::openAddFormula()
 
 void FormulaWorkbench::toggleFormulaLock()
 {
-    if (session().rightsLevel == 0) {
+    if (!hasRights(session().rightsLevel)) {
         msg::info(QStringLiteral("没有解除锁定的权限！"));
         u.选择框1->setChecked(true);
         return;

@@ -1,6 +1,7 @@
 #include "formulas/formulareports.h"
 #include "data/reportcells.h"
 #include "data/sheetlayout.h"
+#include "data/tables.h"
 #include "formulas/formularows.h"
 #include "platform/convert.h"
 #include "platform/datasource.h"
@@ -107,15 +108,15 @@ QString reportTemplate(ReportKind kind)
 {
     switch (kind) {
     case ReportKind::Specification:
-        return QStringLiteral("lib\\制备工艺报表.grd");
+        return tables::processReportTemplate();
     case ReportKind::Process:
-        return QStringLiteral("lib\\技术指标报表.grd");
+        return tables::specificationReportTemplate();
     case ReportKind::Cost:
-        return QStringLiteral("lib\\原料配方成本模板.grd");
+        return tables::costFormulaTemplate();
     case ReportKind::Material:
         break;
     }
-    return QStringLiteral("lib\\原料配方模板.grd");
+    return tables::formulaTemplate();
 }
 
 void applyReportPrintSettings(DataSource &report)

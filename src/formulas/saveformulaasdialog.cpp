@@ -34,7 +34,7 @@ SaveFormulaAsDialog::SaveFormulaAsDialog(QWidget *owner)
 
 void SaveFormulaAsDialog::buildLayout()
 {
-    u.数据源1 = namedSource(namedDatabase("数据库提供者1", QStringLiteral("lib\\配方类别")), "数据源1", this);
+    u.数据源1 = namedSource(namedDatabase("数据库提供者1", tables::categoryTable()), "数据源1", this);
     u.数据源1->setReadOnly(true);
     u.数据源2 = namedSource(namedDatabase("数据库提供者2", tables::formulaCatalog()), "数据源2", this);
     u.数据源2->setReadOnly(true);
@@ -60,9 +60,9 @@ void SaveFormulaAsDialog::saveFormulaAs()
     const int count = catalog.rows();
     int sourceRecord = 0;
     for (int r = 1; r <= count; ++r) {
-        if (catalog.cell(r, 2) == source)
+        if (catalog.cell(r, tables::catalogfield::code) == source)
             sourceRecord = r; // the last record of the source code counts
-        if (catalog.cell(r, 2) == code) {
+        if (catalog.cell(r, tables::catalogfield::code) == code) {
             msg::info(QStringLiteral("配方代号不可重复！"));
             return;
         }

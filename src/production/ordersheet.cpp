@@ -1,5 +1,6 @@
 #include "production/ordersheet.h"
 #include "platform/convert.h"
+#include "data/tables.h"
 #include "platform/datasource.h"
 
 namespace kv::production {
@@ -30,9 +31,10 @@ SheetLayout fillOrderSheet(DataSource &sheet, const CalculationHandoff &handoff,
 
     const double q = handoff.productionQuantity;
     layout.fillLines(sheet, [&](int k) -> SheetLayout::LineTexts {
-        const double share = textToNumber(formula.cell(k, 3));
+        const double share = textToNumber(formula.cell(k, tables::formulafield::share));
         const double amount = roundToPlaces(q * share / 100, login.decimalPlaces);
-        return {{cells::nameColumn, formula.cell(k, 1)}, {cells::amountColumn, numberText(amount)}};
+        return {{cells::nameColumn, formula.cell(k, tables::formulafield::materialName)},
+                {cells::amountColumn, numberText(amount)}};
     });
     return layout;
 }
@@ -47,24 +49,24 @@ QVector<FieldTexts> orderRecords(const DataSource &sheet, const SheetLayout &lay
     records.reserve(layout.lineCount());
     for (int i = 1; i <= layout.lineCount(); ++i) {
         records.append({
-            {1, dateText(today)},
-            {2, serialNumber},
-            {3, at(cells::customer)},
-            {4, at(cells::formulaCode)},
-            {5, singleText(productionQuantity)},
-            {6, weightUnit},
-            {7, layout.lineText(sheet, i, cells::amountColumn)},
-            {9, layout.lineText(sheet, i, cells::nameColumn)},
-            {11, at(cells::orderNumber)},
-            {12, at(cells::customer)},
-            {13, at(cells::perBarrel) + packagingSuffix()},
-            {17, at(cells::specification)},
-            {18, at(cells::process)},
-            {19, at(cells::supplyDate)},
-            {21, at(cells::operatorName)},
-            {22, at(cells::checkedBy)},
-            {25, at(cells::formulaName)},
-            {16, at(cells::contact)},
+            {tables::linefield::date, dateText(today)},
+            {tables::linefield::serial, serialNumber},
+            {tables::linefield::chosenCustomer, at(cells::customer)},
+            {tables::linefield::productCode, at(cells::formulaCode)},
+            {tables::linefield::quantity, singleText(productionQuantity)},
+            {tables::linefield::unit, weightUnit},
+            {tables::linefield::amount, layout.lineText(sheet, i, cells::amountColumn)},
+            {tables::linefield::materialName, layout.lineText(sheet, i, cells::nameColumn)},
+            {tables::linefield::orderNumber, at(cells::orderNumber)},
+            {tables::linefield::customer, at(cells::customer)},
+            {tables::linefield::packaging, at(cells::perBarrel) + packagingSuffix()},
+            {tables::linefield::specification, at(cells::specification)},
+            {tables::linefield::process, at(cells::process)},
+            {tables::linefield::supplyDate, at(cells::supplyDate)},
+            {tables::linefield::operatorName, at(cells::operatorName)},
+            {tables::linefield::checkedBy, at(cells::checkedBy)},
+            {tables::linefield::formulaName, at(cells::formulaName)},
+            {tables::linefield::contact, at(cells::contact)},
         });
     }
     return records;

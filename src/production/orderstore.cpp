@@ -7,9 +7,6 @@ namespace kv::production {
 
 namespace {
 
-constexpr int serialField = 2;
-constexpr int counterField = 3;
-
 bool fail(QString *error, const QString &text)
 {
     if (error)
@@ -20,7 +17,7 @@ bool fail(QString *error, const QString &text)
 QString serialOf(const FieldTexts &record)
 {
     for (const auto &[field, text] : record)
-        if (field == serialField)
+        if (field == tables::linefield::serial)
             return text;
     return {};
 }
@@ -48,14 +45,14 @@ bool saveOrder(RecordTable *lines, RecordTable *settings, const QVector<FieldTex
 
     // The last guard against a number given twice.
     const QString serial = records.isEmpty() ? QString() : serialOf(records.first());
-    if (!serial.isEmpty() && write.containsValue(lines, serialField, serial))
+    if (!serial.isEmpty() && write.containsValue(lines, tables::linefield::serial, serial))
         return fail(error, QStringLiteral("serial number %1 already recorded").arg(serial));
 
     for (int i = 0; i < records.size(); ++i) {
         if (!step(SaveStep::Line, i) || !write.appendRecord(lines, records[i]))
             return fail(error, QStringLiteral("line %1 not written: %2").arg(i + 1).arg(write.error()));
     }
-    if (!step(SaveStep::Counter, 0) || !write.setCell(settings, 1, counterField, newCounter))
+    if (!step(SaveStep::Counter, 0) || !write.setCell(settings, 1, tables::settingsfield::counter, newCounter))
         return fail(error, QStringLiteral("counter not written: ") + write.error());
     if (!step(SaveStep::Commit, 0) || !write.commit())
         return fail(error, QStringLiteral("not committed: ") + write.error());
@@ -66,19 +63,19 @@ QString counterForNextOrder(RecordTable *lines, RecordTable *settings, const QDa
 {
     if (!settings)
         return {};
-    const QString stored = settings->cell(1, counterField);
+    const QString stored = settings->cell(1, tables::settingsfield::counter);
     if (!lines)
         return stored;
-    const QString prefix = settings->cell(1, 1);
+    const QString prefix = settings->cell(1, tables::settingsfield::serialPrefix);
     QString counter = stored;
     // Every step passes a recorded number, so the lines bound the walk.
     for (int guard = lines->recordCount(); guard >= 0; --guard) {
-        if (!lines->containsValue(serialField, serialNumber(prefix, date, counter)))
+        if (!lines->containsValue(tables::linefield::serial, serialNumber(prefix, date, counter)))
             break;
         counter = nextCounter(counter);
     }
     if (counter != stored)
-        settings->setCell(1, counterField, counter);
+        settings->setCell(1, tables::settingsfield::counter, counter);
     return counter;
 }
 

@@ -15,7 +15,6 @@ namespace kv {
 
 namespace {
 
-const QString pickingTemplate() { return QStringLiteral("lib\\领料单模板.grd"); }
 const QColor screenBackground() { return QColor(238, 245, 253); }
 // The sheet is shown smaller than its printed size, so its whole width fits.
 constexpr double displayScale = 0.9;
@@ -64,7 +63,7 @@ PickingListWindow::PickingListWindow(DataSource *mainMaterials, QWidget *owner)
 
 void PickingListWindow::fillPickingList()
 {
-    if (!m_数据源1->loadTemplate(pickingTemplate())) {
+    if (!m_数据源1->loadTemplate(tables::pickingTemplate())) {
         // Showing and activating both fill: one message per showing is enough.
         if (!m_missingReported) {
             m_missingReported = true;

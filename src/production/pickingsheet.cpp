@@ -1,4 +1,5 @@
 #include "production/pickingsheet.h"
+#include "data/tables.h"
 #include "platform/convert.h"
 #include "platform/datasource.h"
 #include "platform/recordstore.h"
@@ -25,9 +26,9 @@ SheetLayout fillPickingSheet(DataSource &sheet, const CalculationHandoff &handof
 
     const double q = handoff.productionQuantity;
     layout.fillLines(sheet, [&](int k) -> SheetLayout::LineTexts {
-        const double share = textToNumber(formula.cell(k, 3));
-        return {{cells::nameColumn, formula.cell(k, 1)},
-                {cells::codeColumn, mainMaterials ? mainMaterials->cell(k, 5) : QString()},
+        const double share = textToNumber(formula.cell(k, tables::formulafield::share));
+        return {{cells::nameColumn, formula.cell(k, tables::formulafield::materialName)},
+                {cells::codeColumn, mainMaterials ? mainMaterials->cell(k, tables::formulafield::materialCode) : QString()},
                 {cells::amountColumn, numberText(share * q / 100)}};
     });
     return layout;
@@ -78,10 +79,10 @@ bool deductStock(const DataSource &sheet, int lineCount, RecordTable *stock)
         const QString amount = layout.lineText(sheet, k, pickingcells::amountColumn);
         const int m = stock->recordCount();
         for (int r = 1; r <= m; ++r) {
-            if (stock->cell(r, 1) != name)
+            if (stock->cell(r, tables::stockfield::materialName) != name)
                 continue;
-            const double left = textToNumber(stock->cell(r, 3)) - textToNumber(amount);
-            if (!stock->setCell(r, 3, numberText(left)))
+            const double left = textToNumber(stock->cell(r, tables::stockfield::quantity)) - textToNumber(amount);
+            if (!stock->setCell(r, tables::stockfield::quantity, numberText(left)))
                 return false;
             break;
         }

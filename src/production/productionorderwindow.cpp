@@ -18,7 +18,6 @@ namespace kv {
 
 namespace {
 
-const QString orderTemplate() { return QStringLiteral("lib\\生产单模板.grd"); }
 const QColor screenBackground() { return QColor(238, 245, 253); }
 
 void templateMissing()
@@ -106,7 +105,7 @@ void ProductionOrderWindow::fillProductionOrder()
 {
     // The build throws away whatever the user typed.
     m_builtFrom.reset();
-    m_templateLoaded = m_数据源1->loadTemplate(orderTemplate());
+    m_templateLoaded = m_数据源1->loadTemplate(tables::orderTemplate());
     if (!m_templateLoaded) {
         templateMissing();
         return;
@@ -115,7 +114,7 @@ void ProductionOrderWindow::fillProductionOrder()
 
     const QDate today = QDate::currentDate();
     m_counter = production::counterForNextOrder(m_数据库提供者2->table(), m_数据库提供者3->table(), today);
-    m_serial = production::serialNumber(m_数据源4->cell(1, 1), today, m_counter);
+    m_serial = production::serialNumber(m_数据源4->cell(1, tables::settingsfield::serialPrefix), today, m_counter);
     m_编辑框1->setText(m_serial);
 
     const CalculationHandoff &handoff = session().handoff;

@@ -21,7 +21,6 @@ namespace kv {
 
 namespace {
 
-const QString orderTemplate() { return QStringLiteral("lib\\生产单模板.grd"); }
 const QString queryKind() { return QStringLiteral("生产单记录"); }
 // The sheet is shown smaller than its printed size, so its whole width fits.
 constexpr double displayScale = 0.9;
@@ -191,7 +190,7 @@ void QueryWindow::clearQueryResults()
 
 bool QueryWindow::loadTemplate()
 {
-    if (m_数据源3->loadTemplate(orderTemplate())) {
+    if (m_数据源3->loadTemplate(tables::orderTemplate())) {
         m_missingReported = false;
         return true;
     }
@@ -257,7 +256,7 @@ void QueryWindow::printQueryOrder()
 
 void QueryWindow::deleteOrder()
 {
-    if (session().rightsLevel != 1) {
+    if (!isAdministrator(session().rightsLevel)) {
         msg::info(QStringLiteral("只有管理员才有删除权限！"));
         return;
     }

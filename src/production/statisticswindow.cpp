@@ -18,7 +18,6 @@ namespace kv {
 
 namespace {
 
-const QString statisticsTemplate() { return QStringLiteral("lib\\统计表模板.grd"); }
 const QColor screenBackground() { return QColor(248, 252, 254); }
 
 QLabel *label(const char *text, const char *name, QWidget *parent, int left, int top)
@@ -104,7 +103,7 @@ void StatisticsWindow::loadStatisticsTemplate()
         m_reloadPending = false; // done already, before the figures were written
         return;
     }
-    if (!m_数据源1->loadTemplate(statisticsTemplate())) {
+    if (!m_数据源1->loadTemplate(tables::statisticsTemplate())) {
         msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
         return;
     }
