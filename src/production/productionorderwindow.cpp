@@ -96,9 +96,14 @@ bool ProductionOrderWindow::orderOutdated() const
 
 void ProductionOrderWindow::hideEvent(QHideEvent *event)
 {
-    Window::hideEvent(event);
-    if (!event->spontaneous())
+    // A hidden order window shows no formula, so it holds none of its files:
+    // the formula may be deleted or replaced before the next order; its next
+    // showing builds the sheet anew. (A minimised one still shows it.)
+    if (!event->spontaneous()) {
+        m_数据库提供者1->setFileName(QString());
         m_builtFrom.reset();
+    }
+    Window::hideEvent(event);
 }
 
 void ProductionOrderWindow::fillProductionOrder()
@@ -190,16 +195,6 @@ bool ProductionOrderWindow::saveProductionLines()
 void ProductionOrderWindow::hideProductionOrder()
 {
     hideAndReturn();
-}
-
-void ProductionOrderWindow::hideEvent(QHideEvent *event)
-{
-    // A hidden order window shows no formula, so it holds none of its files:
-    // the formula may be deleted or replaced before the next order. (A
-    // minimised one still shows it.)
-    if (!event->spontaneous())
-        m_数据库提供者1->setFileName(QString());
-    Window::hideEvent(event);
 }
 
 void ProductionOrderWindow::showSerialNumber()
