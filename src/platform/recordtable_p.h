@@ -46,6 +46,8 @@ bool readStructure(sqlite3 *db, QVector<FieldDef> *fields, QString *error, const
 // is escaped, so any file name names only its file.
 QByteArray readOnlyUri(const QString &path);
 bool createMemoFile(const QString &edtPath, QString *error);
+// Device and inode of a file; false when it cannot be read.
+bool fileIdentity(const QString &path, quint64 *device, quint64 *inode);
 } // namespace recordfile
 
 using fieldcodec::Raw;
@@ -85,6 +87,9 @@ struct RecordTable::Impl {
     RowMap rowids;
     int depth = 0;
     qint64 dataVersion = 0;
+    // The ".edb" the connection opened (device and inode): a file deleted or
+    // replaced under the same name is another file.
+    quint64 device = 0, inode = 0;
 
     sqlite::Statement selectBlock, insertBlank, selectMemo, writeMemo, deleteMemo, readVersion;
     std::vector<sqlite::Statement> updates;
