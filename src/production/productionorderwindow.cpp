@@ -10,6 +10,7 @@
 #include "platform/waitcursor.h"
 #include "production/orderstore.h"
 #include "production/serialnumber.h"
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -157,6 +158,16 @@ bool ProductionOrderWindow::saveProductionLines()
 void ProductionOrderWindow::hideProductionOrder()
 {
     hideAndReturn();
+}
+
+void ProductionOrderWindow::hideEvent(QHideEvent *event)
+{
+    // A hidden order window shows no formula, so it holds none of its files:
+    // the formula may be deleted or replaced before the next order. (A
+    // minimised one still shows it.)
+    if (!event->spontaneous())
+        m_数据库提供者1->setFileName(QString());
+    Window::hideEvent(event);
 }
 
 void ProductionOrderWindow::showSerialNumber()

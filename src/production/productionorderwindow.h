@@ -38,6 +38,9 @@ public:
     // A fault seam handed to every save of this window (tests); none by default.
     void setSaveFault(production::SaveFault fault) { m_saveFault = std::move(fault); }
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     bool saveProductionLines();
     void printSheet();
