@@ -43,7 +43,9 @@ build() {
     if [ ! -f "$BUILD/build.ninja" ]; then
         echo "==> 配置构建目录 $BUILD (cmake)"
     fi
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    # KORVANEL_WERROR=ON (as CI sets it) turns every compiler warning into an error.
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DKORVANEL_WERROR="${KORVANEL_WERROR:-OFF}" >/dev/null
     if [ $# -gt 0 ]; then
         echo "==> 编译 $* (首次约需一两分钟)"
         cmake --build "$BUILD" --target "$@"
@@ -86,7 +88,7 @@ test-sanitize)
     launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     cmake -S "$ROOT" -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-          -DKORVANEL_SANITIZE=ON "${launcher[@]}" >/dev/null
+          -DKORVANEL_SANITIZE=ON -DKORVANEL_WERROR="${KORVANEL_WERROR:-OFF}" "${launcher[@]}" >/dev/null
     cmake --build "$SANITIZE_BUILD"
     cd "$SANITIZE_BUILD"
     # Any finding fails its test. The one leak left alone on purpose is the

@@ -85,7 +85,7 @@ QStringList tabCycle(bool backwards, int maxPresses)
     return names;
 }
 
-MessageRecorder::MessageRecorder(bool answer) : answer(answer)
+MessageRecorder::MessageRecorder(bool reply) : answer(reply)
 {
     kv::msg::setResponder([this](const kv::msg::Shown &box) {
         shown.append(box);

@@ -4,9 +4,13 @@
 // after which the next start opens one complete data folder.
 #include "copysupport.h"
 #include "data/tables.h"
+#include "formulas/newformula.h"
+#include "platform/datasource.h"
 #include "testsupport.h"
 #include "upkeep/datacopies.h"
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -20,12 +24,77 @@ namespace {
 
 QString formulaPath(const QString &code) { return paths::resolveDatabase(tables::formulaFile(code)); }
 
+QString historyFolder() { return paths::programFolder() + QStringLiteral("/history/20260305"); }
+
+// A formula "PF-1" of two rows with its catalogue record.
+void addFormulaPF1()
+{
+    DataSource catalog(new DatabaseProvider(tables::formulaCatalog()));
+    catalog.appendRows(1);
+    catalog.setCell(catalog.rows(), 1, QStringLiteral("涂料"));
+    catalog.setCell(catalog.rows(), 2, QStringLiteral("PF-1"));
+    QVERIFY(RecordTable::create(formulaPath(QStringLiteral("PF-1")), tables::formulaFields()));
+    RecordTable::open(formulaPath(QStringLiteral("PF-1")))->appendRecords(2);
+}
+
+// The formula steps of a child, killed at their step `killAt` (counted from
+// 0 over the formula steps and the copy engine's steps together).
+int formulaChild(const QString &action, int killAt)
+{
+    static int counter = 0;
+    auto kill = [killAt] {
+        if (killAt >= 0 && counter++ == killAt)
+            ::raise(SIGKILL);
+    };
+    formulas::setStepHook([kill](const QString &) { kill(); });
+    foldercopy::setStepHook([kill](const QString &) { return kill(), true; });
+    DataSource catalog(new DatabaseProvider(tables::formulaCatalog()));
+    const QStringList fields{QStringLiteral("涂料"), QStringLiteral("PF-2")};
+    bool ok = false;
+    if (action == QLatin1String("add"))
+        ok = formulas::addNewFormula(catalog, fields);
+    else if (action == QLatin1String("copy"))
+        ok = formulas::addFormulaCopy(catalog, QStringLiteral("PF-1"), fields);
+    else if (action == QLatin1String("delete"))
+        ok = formulas::deleteFormula(catalog, QStringLiteral("PF-1"));
+    else if (action == QLatin1String("snapshot"))
+        ok = datacopies::saveSnapshot(historyFolder()).ok;
+    return ok ? 0 : 3;
+}
+
+// The data folder and the history folders as the next start leaves them:
+// every file with its content, every folder by name.
+QMap<QString, QByteArray> startedState(const QString &programFolder)
+{
+    recoverDataFolder(datacopies::dataFolder());
+    formulas::recoverStagedFormulas();
+    datacopies::recoverUnfinishedSnapshot();
+    db::closeAll();
+    QMap<QString, QByteArray> state;
+    QDirIterator it(programFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QString backup = datacopies::backupFolder();
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.startsWith(backup) || path.contains(QLatin1String("/help")))
+            continue;
+        QFile f(path);
+        state.insert(QDir(programFolder).relativeFilePath(path),
+                     it.fileInfo().isDir() || !f.open(QIODevice::ReadOnly)
+                         ? QByteArray("folder")
+                         : QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1));
+    }
+    return state;
+}
+
 int childMain(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QString action = QString::fromLocal8Bit(argv[2]);
     paths::setProgramFolder(QString::fromLocal8Bit(argv[3]));
     QDir::setCurrent(paths::programFolder());
+    if (action != QLatin1String("backup") && action != QLatin1String("restore"))
+        return formulaChild(action, QString::fromLocal8Bit(argv[4]).toInt());
     // The program's tables are open while it copies.
     auto open = RecordTable::open(orderTable());
     kvtest::killAtStep(QString::fromLocal8Bit(argv[4]).toInt());
@@ -68,6 +137,9 @@ private Q_SLOTS:
     void manyTablesCopyOnSeveralThreads();
     void killedBackupAndRestoreLeaveOneCompleteDataFolder_data();
     void killedBackupAndRestoreLeaveOneCompleteDataFolder();
+    void restoreRightAfterDeleteAndBackupChangesNothing();
+    void killedFormulaStepsLeaveTheFolderBeforeOrAfter_data();
+    void killedFormulaStepsLeaveTheFolderBeforeOrAfter();
 };
 
 void TestDataCopies::snapshotNames_data()
@@ -315,6 +387,88 @@ void TestDataCopies::killedBackupAndRestoreLeaveOneCompleteDataFolder()
         QVERIFY(round(-1, int(rng.bounded(quint32(fullRun)))) != -2);
     QVERIFY(newSeen > 0);
     QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
+}
+
+void TestDataCopies::restoreRightAfterDeleteAndBackupChangesNothing()
+{
+    kvtest::DataFolder folder;
+    QVERIFY(folder.ok());
+    addFormulaPF1();
+    QVERIFY(datacopies::backupDataFolder().ok); // the backup keeps PF-1's files from here on
+    {
+        DataSource catalog(new DatabaseProvider(tables::formulaCatalog()));
+        QVERIFY(formulas::deleteFormula(catalog, QStringLiteral("PF-1")));
+    }
+    QVERIFY(datacopies::backupDataFolder().ok);
+    QVERIFY(QFile::exists(datacopies::backupFolder() + QStringLiteral("/PF-1.edb")));
+    db::closeAll();
+    const auto before = kvtest::folderDigest(folder.lib());
+    const foldercopy::Result result = datacopies::restoreDataFolder(datacopies::backupFolder());
+    QVERIFY2(result.ok, qPrintable(result.error));
+    db::closeAll();
+    QCOMPARE(kvtest::folderDigest(folder.lib()), before);
+    QCOMPARE(formulas::checkNewCodeFiles(QStringLiteral("PF-1")), formulas::NewCode::Usable);
+}
+
+void TestDataCopies::killedFormulaStepsLeaveTheFolderBeforeOrAfter_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("add") << QStringLiteral("add");
+    QTest::newRow("copy") << QStringLiteral("copy");
+    QTest::newRow("delete") << QStringLiteral("delete");
+    QTest::newRow("snapshot") << QStringLiteral("snapshot");
+}
+
+// Killed at each of its steps, then started: the folder is as before the
+// step or as after it, with nothing left over.
+void TestDataCopies::killedFormulaStepsLeaveTheFolderBeforeOrAfter()
+{
+    QFETCH(QString, action);
+    kvtest::DataFolder folder;
+    QVERIFY(folder.ok());
+    addFormulaPF1();
+    QVERIFY(QDir().mkpath(QFileInfo(historyFolder()).absolutePath()));
+    db::closeAll();
+    const QString pristine = folder.path() + QStringLiteral("/pristine");
+    QVERIFY(QDir().mkpath(pristine));
+    for (const QString &name : QDir(folder.lib()).entryList(QDir::Files))
+        QVERIFY(QFile::copy(folder.lib() + QLatin1Char('/') + name, pristine + QLatin1Char('/') + name));
+    auto reset = [&] {
+        QDir(folder.lib()).removeRecursively();
+        QDir(QFileInfo(historyFolder()).absolutePath()).removeRecursively();
+        QDir().mkpath(folder.lib());
+        QDir().mkpath(QFileInfo(historyFolder()).absolutePath());
+        for (const QString &name : QDir(pristine).entryList(QDir::Files))
+            QFile::copy(pristine + QLatin1Char('/') + name, folder.lib() + QLatin1Char('/') + name);
+    };
+    auto state = [&] {
+        auto s = startedState(folder.path());
+        for (auto it = s.begin(); it != s.end();)
+            it = it.key().startsWith(QLatin1String("pristine")) ? s.erase(it) : std::next(it);
+        return s;
+    };
+    const auto before = state();
+    QCOMPARE(kvtest::runChild(action, folder.path(), -1), 0);
+    const auto after = state();
+    QVERIFY(after != before);
+    int befores = 0, afters = 0, step = 0;
+    for (;; ++step) {
+        reset();
+        const int status = kvtest::runChild(action, folder.path(), step);
+        const auto now = state();
+        if (now != before && now != after) {
+            for (auto it = now.cbegin(); it != now.cend(); ++it)
+                if (before.value(it.key()) != it.value() && after.value(it.key()) != it.value())
+                    qWarning() << "unexpected" << it.key();
+            QFAIL(qPrintable(QStringLiteral("killed at step %1: the folder is neither as before nor as after").arg(step)));
+        }
+        (now == before ? befores : afters) += 1;
+        if (status == 0)
+            break;
+        QCOMPARE(status, -1);
+    }
+    QVERIFY(step > 2);
+    QVERIFY(befores > 0 && afters > 0);
 }
 
 int main(int argc, char *argv[])

@@ -520,6 +520,54 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(target + QStringLiteral(".kvcopy")));
     }
 
+    // A name whose file was deleted and made again opens the file there now,
+    // while whoever still holds the old table keeps reading the old file.
+    void replacedFileOpensAnew_data()
+    {
+        QTest::addColumn<bool>("released");
+        QTest::addColumn<bool>("byRename");
+        QTest::newRow("made again, old table held") << false << false;
+        QTest::newRow("renamed in, old table held") << false << true;
+        QTest::newRow("made again, old table released") << true << false;
+    }
+    void replacedFileOpensAnew()
+    {
+        QFETCH(bool, released);
+        QFETCH(bool, byRename);
+        const QString path = makeTable(tables::categoryFields(), 4);
+        auto held = RecordTable::open(path);
+        QSignalSpy reset(held.get(), &RecordTable::recordsChanged);
+        if (released)
+            QVERIFY(releaseTablesOf(path));
+        QVERIFY(QFile::remove(path) && QFile::remove(paths::companionOf(path)));
+        if (byRename) {
+            const QString other = makeTable(tables::categoryFields(), 3);
+            QVERIFY(QFile::rename(other, path) && QFile::rename(paths::companionOf(other), paths::companionOf(path)));
+        } else {
+            QVERIFY(RecordTable::create(path, tables::categoryFields()));
+            RecordTable::open(path)->appendRecords(3);
+        }
+        auto now = RecordTable::open(path);
+        QVERIFY(now && now != held);
+        QCOMPARE(now->recordCount(), 3);
+        now->setCell(1, 1, QStringLiteral("新"));
+        QCOMPARE(rawRecordCount(path), 3);
+        QCOMPARE(RecordTable::open(path), now);
+        QCOMPARE(held->recordCount(), released ? 0 : 4);
+        QCOMPARE(reset.count(), released ? 1 : 0);
+    }
+
+    void releaseRefusedDuringTransaction()
+    {
+        const QString path = makeTable(tables::categoryFields(), 2);
+        auto t = RecordTable::open(path);
+        Transaction tx(t.get());
+        QVERIFY(!releaseTablesOf(path));
+        QVERIFY(tx.commit());
+        QCOMPARE(t->recordCount(), 2);
+        QCOMPARE(RecordTable::open(path), t);
+    }
+
     void copyRefusedDuringTransaction()
     {
         const QString target = makeTable(tables::categoryFields(), 1);

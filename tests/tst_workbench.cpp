@@ -1,16 +1,19 @@
 // The formula catalogue of the main window driven through its widgets:
 // choosing a formula, the lock and its guards, the masked copy and deleting.
-#include "formulas/addformulawindow.h"
-#include "formulas/saveformulaasdialog.h"
-#include "testsupport.h"
-#include "workbenchfixture.h"
 #include "app/otherwindows.h"
+#include "formulas/addformulawindow.h"
+#include "formulas/newformula.h"
+#include "formulas/saveformulaasdialog.h"
+#include "production/productionorderwindow.h"
+#include "testsupport.h"
+#include "upkeep/datacopies.h"
+#include "workbenchfixture.h"
 #include <QLabel>
 #include <QPointer>
-#include <QTextCursor>
-#include <algorithm>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextCursor>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -309,6 +312,8 @@ private Q_SLOTS:
         QTest::newRow("confirmed") << true << "A" << QStringList{u"B"_s, u"A"_s} << true;
         QTest::newRow("cancelled") << false << "A" << QStringList{u"A"_s, u"B"_s, u"A"_s} << false;
         QTest::newRow("code without record") << true << "C" << QStringList{u"A"_s, u"B"_s, u"A"_s} << true;
+        // The files match "a" in any case, but they are the listed A's.
+        QTest::newRow("listed code in another case") << true << "a" << QStringList{u"A"_s, u"B"_s, u"A"_s} << false;
     }
     void deleting()
     {
@@ -326,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(edb) && QFile::exists(edt));
         Main m;
         m.unlock();
-        if (code == QLatin1String("C"))
+        if (code == QLatin1String("C") || code == QLatin1String("a"))
             m.u().配方组合框->setEditText(code);
         else
             m.choose(code);
@@ -344,6 +349,102 @@ private Q_SLOTS:
         const bool recordRemoved = answer && code == QLatin1String("A");
         QCOMPARE(m.bench()->code(), recordRemoved ? QString() : code);
         QCOMPARE(m.gridFile(), answer ? QString() : fileBefore);
+    }
+
+    // A formula deleted and made again under its code, while a window that
+    // showed the old one stays open: the main window shows the new file and
+    // its edits go there.
+    void remadeFormulaShowsItsNewFile_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("byCopy");
+        QTest::newRow("order window, copy") << "order" << true;
+        QTest::newRow("order window, add") << "order" << false;
+        QTest::newRow("add window, copy") << "add" << true;
+        QTest::newRow("add window, add") << "add" << false;
+    }
+    void remadeFormulaShowsItsNewFile()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, byCopy);
+        kvtest::DataFolder folder;
+        const QString code = QStringLiteral("TL-001");
+        const Rows twoMaterials = namedRows({u"乳液"_s, u"水"_s}, 3, {u"50"_s, u"50"_s});
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("TL-002"), twoMaterials);
+        Main m;
+        QPointer<AddFormulaWindow> adder;
+        if (holder == QLatin1String("order")) {
+            addFormula(QStringLiteral("我的配方"), code, threeMaterials);
+            m.choose(code);
+            m.click(m.u().按钮10);
+            m.click(m.u().按钮14);
+            auto *order = loadedWindow<ProductionOrderWindow>();
+            QVERIFY(order);
+            QTRY_VERIFY(!order->serialNumber().isEmpty());
+            QVERIFY(clickUnit(order->findChild<QAbstractButton *>(QStringLiteral("图形按钮1"))));
+            QVERIFY(!order->isVisible());
+        } else {
+            adder = new AddFormulaWindow;
+            adder->show();
+            adder->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(adder));
+            adder->units().编辑框1->setFocus(Qt::MouseFocusReason);
+            QTest::keyClicks(adder->units().编辑框1, code);
+            QVERIFY(clickUnit(adder->units().按钮1));
+            adder->move(4000, 4000); // left open, out of the main window's way
+        }
+        m.settle();
+        m.unlock();
+        m.choose(code);
+        {
+            kvtest::MessageRecorder boxes(true);
+            m.click(m.u().按钮15);
+        }
+        QVERIFY(!formulas::formulaFilesPresent(code));
+        const QStringList fields{QStringLiteral("我的配方"), code};
+        QVERIFY(byCopy ? formulas::addFormulaCopy(*m.u().数据源2, QStringLiteral("TL-002"), fields)
+                       : formulas::addNewFormula(*m.u().数据源2, fields));
+        const QStringList names = byCopy ? QStringList{u"乳液"_s, u"水"_s} : QStringList{QString()};
+        QCOMPARE(columnOf(DataSource(new DatabaseProvider(tables::formulaFile(code))), 1), names);
+        m.choose(code);
+        QCOMPARE(columnOf(*m.u().数据源3, 1), names);
+        m.click(m.u().按钮13); // the file itself, unlocked
+        QCOMPARE(m.gridFile(), tables::formulaFile(code));
+        m.typeIntoCell(1, 1, QStringLiteral("X1"));
+        DataSource file(new DatabaseProvider(tables::formulaFile(code)));
+        QCOMPARE(file.rows(), int(names.size()));
+        QCOMPARE(file.cell(1, 1), QStringLiteral("X1"));
+        delete adder;
+    }
+
+    // A restore brings back the masked copy of the formula chosen when the
+    // copy was made: the main window starts over as before a choice.
+    void restoreShowsNoOtherFormula_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::newRow("backup") << false;
+        QTest::newRow("history") << true;
+    }
+    void restoreShowsNoOtherFormula()
+    {
+        QFETCH(bool, history);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("A"), threeMaterials);
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("B"), namedRows({u"乳液"_s, u"水"_s}, 3, {u"50"_s, u"50"_s}));
+        Main m;
+        m.choose(QStringLiteral("A"));
+        const QString source = history ? folder.path() + QStringLiteral("/history/20260305") : datacopies::backupFolder();
+        QVERIFY(QDir().mkpath(QFileInfo(source).absolutePath()));
+        if (!history)
+            QVERIFY(QDir().mkpath(source));
+        QVERIFY(history ? datacopies::saveSnapshot(source).ok : datacopies::backupDataFolder().ok);
+        m.choose(QStringLiteral("B"));
+        QCOMPARE(m.u().数据源3->rows(), 2);
+        QVERIFY(datacopies::restoreDataFolder(source).ok);
+        QCOMPARE(m.bench()->code(), QString());
+        QCOMPARE(m.u().数据源3->rows(), 0);
+        QCOMPARE(m.u().标签13->text(), QStringLiteral("无"));
+        QVERIFY(!session().calculation.done);
     }
 
     // A code that names no formula file inside the data folder deletes no file.

@@ -4,12 +4,14 @@
 #include "app/startupprobe.h"
 #include "data/session.h"
 #include "data/tables.h"
+#include "formulas/newformula.h"
 #include "platform/art.h"
 #include "platform/messagebox.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include "platform/translations.h"
 #include "production/lineindexdialog.h"
+#include "upkeep/datacopies.h"
 #include "upkeep/foldercopy.h"
 #include <QApplication>
 #include <QDir>
@@ -141,6 +143,9 @@ int runProgram(int argc, char *argv[])
     // Hot journals rolled back, then super-journals left by an interrupted
     // joint commit (an order save) and needed by no journal removed.
     recoverDataFolder(paths::resolve(QStringLiteral("lib")));
+    // Formula steps and a history snapshot that a kill interrupted.
+    formulas::recoverStagedFormulas();
+    datacopies::recoverUnfinishedSnapshot();
 
     // The check's user table stays open for the login window.
     std::shared_ptr<RecordTable> users;

@@ -42,6 +42,46 @@ inline const QString administratorName() { return QStringLiteral("管理员"); }
 // names a program table (see paths::formulaFileName, the one place).
 inline QString formulaFile(const QString &code) { return paths::formulaFileName(code); }
 
+// Field numbers of each table (1-based), the one place they are named.
+namespace userfield {
+constexpr int name = 1, passwordHash = 2, rights = 3;
+} // namespace userfield
+namespace settingsfield {
+constexpr int serialPrefix = 1, date = 2, counter = 3, weightUnit = 4, operatorName = 5, stockFolder = 7,
+              decimalPlaces = 8;
+} // namespace settingsfield
+namespace categoryfield {
+constexpr int name = 1;
+} // namespace categoryfield
+namespace catalogfield {
+constexpr int category = 1, code = 2, specification = 3, process = 4, notes = 5, name = 6;
+} // namespace catalogfield
+namespace formulafield {
+constexpr int materialName = 1, price = 2, share = 3, amount = 4, materialCode = 5, grade = 6, origin = 7,
+              supplier = 8, kind = 9, remark = 10;
+constexpr int count = 10;
+} // namespace formulafield
+namespace stockfield {
+constexpr int materialName = 1, model = 2, quantity = 3, materialCode = 4, price = 5, grade = 6, origin = 7,
+              supplier = 8, remark = 9, kind = 10;
+constexpr int count = 10;
+} // namespace stockfield
+namespace customerfield {
+constexpr int name = 1;
+} // namespace customerfield
+// Field 3 (客户) is the customer chosen in the calculation; field 12
+// (客户名称) the one typed on the order sheet, which the query reads.
+namespace linefield {
+constexpr int date = 1, serial = 2, chosenCustomer = 3, productCode = 4, quantity = 5, unit = 6, amount = 7,
+              materialName = 9, orderNumber = 11, customer = 12, packaging = 13, contact = 16,
+              specification = 17, process = 18, supplyDate = 19, operatorName = 21, checkedBy = 22,
+              formulaName = 25;
+constexpr int count = 25;
+} // namespace linefield
+namespace queryresultfield {
+constexpr int date = 1, serial = 2, productCode = 3, quantity = 4, customer = 5, packaging = 6;
+} // namespace queryresultfield
+
 QVector<FieldDef> userFields();
 QVector<FieldDef> settingsFields();
 QVector<FieldDef> categoryFields();

@@ -127,18 +127,9 @@ void AddFormulaWindow::addFormula(AddForm form)
     const QString code = u.编辑框1->text();
     if (!codeAccepted(code))
         return;
-    // The file comes first: a catalogue record never points at a formula
-    // that has no file.
-    if (!formulas::createFormulaFile(code)) {
-        msg::info(QStringLiteral("配方文件建立失败！"), QStringLiteral("错误"));
-        return;
-    }
-    u.数据源2->databaseProvider()->setFileName(tables::formulaFile(code));
     const QStringList fields{u.类别组合->currentText(), code, u.编辑框3->toPlainText(),
                              u.编辑框2->toPlainText(), u.编辑框4->text(), u.编辑框5->text()};
-    if (!formulas::appendCatalogRecord(*u.数据源3, fields)) {
-        u.数据源2->databaseProvider()->setFileName(QString());
-        formulas::deleteFormulaFiles(code);
+    if (!formulas::addNewFormula(*u.数据源3, fields)) {
         msg::info(QStringLiteral("配方文件建立失败！"), QStringLiteral("错误"));
         return;
     }

@@ -4,6 +4,7 @@
 #include "data/tables.h"
 #include "formulas/addformulawindow.h"
 #include "formulas/formularows.h"
+#include "formulas/newformula.h"
 #include "formulas/saveformulaasdialog.h"
 #include "formulas/workbenchhandlers.h"
 #include "platform/datasource.h"
@@ -11,6 +12,7 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "ui/mainunits.h"
+#include "upkeep/datacopies.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -38,6 +40,10 @@ void FormulaWorkbench::wireCatalogue()
     // The information panel edits the catalogue, so it is read-only while
     // the library is locked, like every other change to formulas.
     u.数据源2->setReadOnly(formulaLocked());
+    // A restore brings back a masked copy made from whatever formula was
+    // chosen then: the view starts over as before a choice.
+    connect(&datacopies::notices(), &datacopies::Notices::dataFolderRestored, this,
+            [this] { resetFormulaView(ResetForm::List); });
 }
 
 void FormulaWorkbench::setDefaultCategory()
@@ -155,12 +161,13 @@ void FormulaWorkbench::deleteFormula()
     const QString chosen = code();
     // The grid lets go of the file before it is deleted.
     setGridFile(QString());
-    formulas::deleteFormulaFiles(chosen);
-    if (const int record = formulas::findCatalogRecord(*u.数据源2, chosen)) {
-        u.数据源2->deleteRows(record, 1);
-        u.配方组合框->clearEditText();
-        setGridFile(QString());
+    const bool listed = formulas::findCatalogRecord(*u.数据源2, chosen) != 0;
+    if (!formulas::deleteFormula(*u.数据源2, chosen)) {
+        msg::info(QStringLiteral("配方删除失败！"), QStringLiteral("错误"));
+        return;
     }
+    if (listed)
+        u.配方组合框->clearEditText();
 }
 
 void FormulaWorkbench::openSaveFormulaAs()

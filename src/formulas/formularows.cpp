@@ -110,16 +110,6 @@ void swapRows(DataSource &rows, int a, int b)
     transaction.commit();
 }
 
-void deleteFormulaFiles(const QString &code)
-{
-    // Empty for a code that is unsafe or would name a file outside "lib".
-    const QString edb = paths::formulaFilePath(code);
-    if (edb.isEmpty())
-        return;
-    QFile::remove(edb);
-    QFile::remove(paths::companionOf(edb));
-}
-
 int findCatalogRecord(const DataSource &catalog, const QString &code)
 {
     const int count = catalog.rows();

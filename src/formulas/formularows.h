@@ -61,11 +61,6 @@ void insertBlankRow(DataSource &rows, int at);
 // Swaps the texts of every column of two rows.
 void swapRows(DataSource &rows, int a, int b);
 
-// Deletes the two files of a formula, "lib\" + code + ".edb" and ".edt".
-// A code that names no file inside the data folder deletes nothing. Failed
-// deletions are not reported.
-void deleteFormulaFiles(const QString &code);
-
 // Catalogue (FormulaCatalog): the first record whose code (field 2) equals
 // `code` exactly; 0 when none does.
 int findCatalogRecord(const DataSource &catalog, const QString &code);

@@ -4,37 +4,202 @@
 #include "platform/datasource.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kv::formulas {
 
 namespace {
 
-// Copies `from` into a new temporary file beside `besides`; its path, or
-// empty (and nothing left) when the copy is not whole.
-QString copyToTemporary(const QString &from, const QString &besides)
+std::function<void(const QString &)> &stepHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+void step(const QString &what)
+{
+    if (stepHook())
+        stepHook()(what);
+}
+
+QString stagingFolder() { return paths::resolve(QStringLiteral("lib")) + QStringLiteral("/kvstage"); }
+
+// A step's own folder in the staging folder: what it does and how many
+// catalogue records named the code before it ("add-0", "del-1"). The step is
+// done once that number has changed.
+QString stepFolder(const char *kind, int recordsBefore)
+{
+    return stagingFolder() + QLatin1Char('/') + QLatin1String(kind) + QLatin1Char('-')
+           + QString::number(recordsBefore);
+}
+
+// True when a catalogue code names the files of `stem` (in any case, as the
+// data folder matches names; a code may carry the ".edb" itself).
+bool codeNames(QString code, const QString &stem)
+{
+    if (code.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive))
+        code.chop(4);
+    return code.compare(stem, Qt::CaseInsensitive) == 0;
+}
+
+int recordsNaming(const DataSource &catalog, const QString &stem)
+{
+    int n = 0;
+    const int count = catalog.rows();
+    for (int r = 1; r <= count; ++r)
+        n += codeNames(catalog.cell(r, 2), stem);
+    return n;
+}
+
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void syncFolder(const QString &path) { syncFile(path); }
+
+// Copies a file into a new one (never over an existing file), on disk when
+// true; nothing is left when false.
+bool copyWhole(const QString &from, const QString &to)
 {
     QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return {};
-    QTemporaryFile target(QFileInfo(besides).absolutePath() + QStringLiteral("/kvcopy-XXXXXX.tmp"));
-    if (!target.open())
-        return {};
+    QFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
     QByteArray chunk;
     bool ok = true;
     while (ok && !(chunk = source.read(1 << 20)).isEmpty())
         ok = target.write(chunk) == chunk.size();
-    ok = ok && source.error() == QFileDevice::NoError && target.flush();
+    ok = ok && source.error() == QFileDevice::NoError && target.flush() && ::fsync(target.handle()) == 0;
+    target.close();
     if (!ok)
-        return {}; // the temporary file removes itself
-    target.setPermissions(source.permissions());
-    target.setAutoRemove(false);
-    return target.fileName();
+        QFile::remove(to);
+    return ok;
+}
+
+// Moves a file without replacing one (QFile::rename never does).
+bool moveFile(const QString &from, const QString &to) { return QFile::rename(from, to); }
+
+void removeFolder(const QString &folder)
+{
+    QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
+    QDir().rmdir(folder);
+}
+
+void removeStaging(const QString &folder)
+{
+    removeFolder(folder);
+    QDir().rmdir(stagingFolder());
+}
+
+// The staging folder of a step, fresh and empty.
+bool makeStepFolder(const QString &folder)
+{
+    removeFolder(folder);
+    return QDir().mkpath(folder);
+}
+
+// Puts staged files into the data folder; false (the files moved back)
+// when one cannot go.
+bool placeFiles(const QString &folder, const QStringList &names)
+{
+    const QString lib = paths::resolve(QStringLiteral("lib"));
+    QStringList placed;
+    for (const QString &name : names) {
+        step(QStringLiteral("place ") + name);
+        if (!moveFile(folder + QLatin1Char('/') + name, lib + QLatin1Char('/') + name)) {
+            for (const QString &back : placed)
+                moveFile(lib + QLatin1Char('/') + back, folder + QLatin1Char('/') + back);
+            return false;
+        }
+        placed.append(name);
+    }
+    syncFolder(lib);
+    return true;
+}
+
+// Appends one catalogue record with `fields` (1 to 6) in one transaction.
+bool appendCatalogRecord(DataSource &catalog, const QStringList &fields)
+{
+    RecordTable *table = catalog.table();
+    if (!table)
+        return false;
+    const int before = catalog.rows();
+    Transaction transaction(table);
+    catalog.appendRows(1);
+    const int record = catalog.rows();
+    if (record != before + 1)
+        return false;
+    catalog.last();
+    for (int f = 1; f <= fields.size(); ++f)
+        catalog.setCell(record, f, fields[f - 1]);
+    return transaction.commit();
+}
+
+bool presentInAnyCase(const QDir &dir, const QString &name)
+{
+    for (const QString &n : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool removeLastRecordOf(DataSource &catalog, const QString &code)
+{
+    for (int r = catalog.rows(); r >= 1; --r) {
+        if (catalog.cell(r, 2) == code) {
+            const int before = catalog.rows();
+            catalog.deleteRows(r, 1);
+            return catalog.rows() == before - 1;
+        }
+    }
+    return false;
+}
+
+// Commits the record of a new formula whose files stand staged, then puts
+// them in place.
+bool commitNewFormula(DataSource &catalog, const QStringList &fields, const QString &folder, const QStringList &names)
+{
+    step(QStringLiteral("record"));
+    if (!appendCatalogRecord(catalog, fields)) {
+        removeStaging(folder);
+        return false;
+    }
+    if (!placeFiles(folder, names)) {
+        // The record goes again, so that the next start finds nothing to do.
+        removeLastRecordOf(catalog, fields.value(1));
+        removeStaging(folder);
+        return false;
+    }
+    removeStaging(folder);
+    return true;
+}
+
+bool listedUnderAnotherSpelling(const DataSource &catalog, const QString &code)
+{
+    const int count = catalog.rows();
+    for (int r = 1; r <= count; ++r) {
+        const QString listed = catalog.cell(r, 2);
+        if (listed != code && listed.compare(code, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
+
+void setStepHook(std::function<void(const QString &step)> hook) { stepHook() = std::move(hook); }
 
 bool formulaFilesPresent(const QString &code)
 {
@@ -57,71 +222,156 @@ NewCode checkNewCodeFiles(const QString &code)
     return NewCode::Usable;
 }
 
-bool createFormulaFile(const QString &code)
+bool addNewFormula(DataSource &catalog, const QStringList &fields)
 {
-    if (checkNewCodeFiles(code) != NewCode::Usable)
+    const QString code = fields.value(1);
+    if (checkNewCodeFiles(code) != NewCode::Usable || !catalog.table())
         return false;
-    const QString edb = paths::formulaFilePath(code);
-    if (!db::open(tables::formulaTemplateDatabase()))
+    const QString name = QFileInfo(paths::formulaFilePath(code)).completeBaseName();
+    const QStringList names{name + QStringLiteral(".edt"), name + QStringLiteral(".edb")};
+    const QString folder = stepFolder("add", recordsNaming(catalog, name));
+    step(QStringLiteral("stage"));
+    if (!makeStepFolder(folder))
         return false;
-    const bool made = db::current()->createLike(edb);
+    const QString edb = folder + QLatin1Char('/') + names[1];
+    bool ok = db::open(tables::formulaTemplateDatabase());
+    ok = ok && db::current()->createLike(edb);
     db::close();
-    if (!made)
-        return false;
-    bool ok = false;
-    if (auto file = RecordTable::open(edb)) {
-        file->appendRecords(1);
-        ok = file->recordCount() == 1;
+    if (ok) {
+        auto file = RecordTable::open(edb);
+        if (file)
+            file->appendRecords(1);
+        ok = file && file->recordCount() == 1;
     }
-    if (!ok)
-        deleteFormulaFiles(code);
-    return ok;
+    ok = ok && syncFile(edb) && syncFile(folder + QLatin1Char('/') + names[0]);
+    if (!ok) {
+        removeStaging(folder);
+        return false;
+    }
+    return commitNewFormula(catalog, fields, folder, names);
 }
 
-bool copyFormulaFiles(const QString &from, const QString &to)
+bool addFormulaCopy(DataSource &catalog, const QString &from, const QStringList &fields)
 {
+    const QString code = fields.value(1);
     const QString sourceEdb = paths::formulaFilePath(from);
-    if (sourceEdb.isEmpty() || checkNewCodeFiles(to) != NewCode::Usable)
+    if (sourceEdb.isEmpty() || checkNewCodeFiles(code) != NewCode::Usable || !catalog.table())
         return false;
     const QString sourceEdt = paths::companionOf(sourceEdb);
-    if (!QFileInfo::exists(sourceEdb) || !QFileInfo::exists(sourceEdt))
+    if (!QFileInfo(sourceEdb).isFile() || !QFileInfo(sourceEdt).isFile())
         return false;
-    const QString targetEdb = paths::formulaFilePath(to);
-    const QString targetEdt = paths::companionOf(targetEdb);
-
-    const QString tempEdb = copyToTemporary(sourceEdb, targetEdb);
-    const QString tempEdt = tempEdb.isEmpty() ? QString() : copyToTemporary(sourceEdt, targetEdt);
-    // rename() never replaces an existing file, so a file that appeared
-    // meanwhile under the new name is left alone.
-    bool ok = !tempEdt.isEmpty() && QFile::rename(tempEdt, targetEdt);
-    if (ok && !QFile::rename(tempEdb, targetEdb)) {
-        QFile::remove(targetEdt);
-        ok = false;
+    const QString name = QFileInfo(paths::formulaFilePath(code)).completeBaseName();
+    const QStringList names{name + QStringLiteral(".edt"), name + QStringLiteral(".edb")};
+    const QString folder = stepFolder("add", recordsNaming(catalog, name));
+    step(QStringLiteral("stage"));
+    if (!makeStepFolder(folder))
+        return false;
+    if (!copyWhole(sourceEdt, folder + QLatin1Char('/') + names[0])
+        || !copyWhole(sourceEdb, folder + QLatin1Char('/') + names[1])) {
+        removeStaging(folder);
+        return false;
     }
-    if (!ok) {
-        if (!tempEdb.isEmpty())
-            QFile::remove(tempEdb);
-        if (!tempEdt.isEmpty())
-            QFile::remove(tempEdt);
-    }
-    return ok;
+    return commitNewFormula(catalog, fields, folder, names);
 }
 
-bool appendCatalogRecord(DataSource &catalog, const QStringList &fields)
+bool deleteFormula(DataSource &catalog, const QString &code)
 {
-    RecordTable *table = catalog.table();
+    const int record = findCatalogRecord(catalog, code);
+    // Empty for a code that is unsafe or would name a file outside "lib".
+    const QString edb = paths::formulaFilePath(code);
+    QStringList names;
+    if (!edb.isEmpty() && !listedUnderAnotherSpelling(catalog, code)) {
+        for (const QString &path : {paths::companionOf(edb), edb})
+            if (QFileInfo(path).isFile())
+                names.append(QFileInfo(path).fileName());
+    }
+    const QString lib = paths::resolve(QStringLiteral("lib"));
+    const QString folder = stepFolder("del", recordsNaming(catalog, QFileInfo(edb).completeBaseName()));
+    if (!names.isEmpty()) {
+        if (!releaseTablesOf(edb))
+            return false;
+        step(QStringLiteral("stage"));
+        if (!makeStepFolder(folder))
+            return false;
+        syncFolder(folder);
+        QStringList moved;
+        for (const QString &name : names) {
+            step(QStringLiteral("stage ") + name);
+            if (!moveFile(lib + QLatin1Char('/') + name, folder + QLatin1Char('/') + name)) {
+                placeFiles(folder, moved);
+                removeStaging(folder);
+                return false;
+            }
+            moved.append(name);
+        }
+        syncFolder(lib);
+    }
+    if (record) {
+        step(QStringLiteral("record"));
+        const int before = catalog.rows();
+        catalog.deleteRows(record, 1);
+        if (catalog.rows() != before - 1) {
+            placeFiles(folder, names);
+            removeStaging(folder);
+            return false;
+        }
+    }
+    if (!names.isEmpty()) {
+        step(QStringLiteral("remove"));
+        removeStaging(folder);
+    }
+    return true;
+}
+
+void recoverStagedFormulas()
+{
+    const QString lib = paths::resolve(QStringLiteral("lib"));
+    // Temporary copies of earlier versions: never a whole file of anyone's.
+    QDir libDir(lib);
+    for (const QString &name : libDir.entryList({QStringLiteral("kvcopy-*.tmp"), QStringLiteral("*.kvcopy")},
+                                                QDir::Files | QDir::Hidden | QDir::System))
+        libDir.remove(name);
+
+    const QString staging = stagingFolder();
+    if (!QFileInfo(staging).isDir())
+        return;
+    auto table = RecordTable::open(paths::resolveDatabase(tables::formulaCatalog()));
     if (!table)
-        return false;
-    const int before = catalog.rows();
-    Transaction transaction(table);
-    catalog.appendRows(1);
-    const int record = catalog.rows();
-    if (record != before + 1)
-        return false;
-    catalog.last();
-    for (int f = 1; f <= fields.size(); ++f)
-        catalog.setCell(record, f, fields[f - 1]);
-    return transaction.commit();
+        return;
+    QStringList codes;
+    for (int r = 1; r <= table->recordCount(); ++r)
+        codes.append(table->cell(r, 2));
+    table.reset();
+    auto recordsNow = [&](const QString &stem) {
+        int n = 0;
+        for (const QString &c : codes)
+            n += codeNames(c, stem);
+        return n;
+    };
+    const QFileInfoList steps = QDir(staging).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &stepInfo : steps) {
+        const QString kind = stepInfo.fileName().section(QLatin1Char('-'), 0, 0);
+        bool number = false;
+        const int before = stepInfo.fileName().section(QLatin1Char('-'), 1).toInt(&number);
+        const bool adding = kind == QLatin1String("add");
+        const bool known = number && (adding || kind == QLatin1String("del"));
+        QDir dir(stepInfo.absoluteFilePath());
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const bool recordFile = name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
+                                    || name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive);
+            const QString stem = QFileInfo(name).completeBaseName();
+            const bool done = recordsNow(stem) != before;
+            // An add that got its record, or a delete that did not lose it,
+            // puts its file in place; a name already taken keeps its file.
+            if (known && recordFile && adding == done && !presentInAnyCase(libDir, name)
+                && moveFile(dir.filePath(name), libDir.filePath(name)))
+                continue;
+            dir.remove(name);
+        }
+        QDir().rmdir(stepInfo.absoluteFilePath());
+    }
+    syncFolder(lib);
+    QDir().rmdir(staging);
 }
 
 } // namespace kv::formulas

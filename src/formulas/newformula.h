@@ -1,14 +1,24 @@
 #pragma once
-// Making a new formula's files and its catalogue record, for the add and the
-// save-as windows. Widget-free: the windows show the messages.
+// Making, copying and deleting a formula's files together with its catalogue
+// record, for the add and save-as windows and the main window. Widget-free:
+// the windows show the messages.
 //
 // A new code must name files of its own: it is refused when it cannot be a
 // file name, when the data folder already holds a file of that name (in any
 // case, as the data folder matches names), or when it names one of the
-// system's own record databases. Files are made whole before the catalogue
-// learns of them, so a failure leaves neither a record nor a partial file.
+// system's own record databases.
+//
+// Formula files come and go through a staging folder inside the data folder
+// ("lib/kvstage"): a new formula's files are made whole there, its record is
+// committed, then they are moved into place; a deleted formula's files are
+// moved there, its record is removed, then they are deleted. Whenever the
+// program stops, the next start finishes the step from the catalogue alone
+// (recoverStagedFormulas): a staged file goes into place when a record names
+// its code and is removed when none does. So the folder is always as before
+// the step or as after it, and no file is left that no record names.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kv {
 class DataSource;
@@ -30,20 +40,33 @@ NewCode checkNewCodeFiles(const QString &code);
 // True when the data folder holds "<code>.edb" or "<code>.edt" in any case.
 bool formulaFilesPresent(const QString &code);
 
-// Creates the formula file of `code` with the structure of the formula
-// template database and one blank material row. False when it cannot be
-// made (template missing, disk error, files already there); then nothing of
-// it is left behind.
-bool createFormulaFile(const QString &code);
+// Adds the formula `fields[1]` (catalogue fields 1 to 6): its file with the
+// structure of the formula template database and one blank material row,
+// then its record. False when either cannot be made; then neither is left.
+bool addNewFormula(DataSource &catalog, const QStringList &fields);
 
-// Copies both files of the formula `from` to new files of `to`: each is copied
-// to a temporary name first and renamed once both copies are whole. Never
-// replaces an existing file. False when a source file is missing or a step
-// fails; then no file of `to` and no temporary file is left.
-bool copyFormulaFiles(const QString &from, const QString &to);
+// Adds the formula `fields[1]` as a copy of both files of the formula `from`,
+// then its record. Never replaces an existing file. False when a source file
+// is missing or a step fails; then no file of the new code and no record is
+// left.
+bool addFormulaCopy(DataSource &catalog, const QString &from, const QStringList &fields);
 
-// Appends one catalogue record with `fields` (1 to 6) in one transaction.
-// False when it could not be stored; the catalogue is then unchanged.
-bool appendCatalogRecord(DataSource &catalog, const QStringList &fields);
+// Deletes the formula `code`: its first catalogue record of exactly that code
+// and its files. The files, matched in any case, are left alone while the
+// catalogue lists a formula under another spelling of the code, since they
+// are that formula's. Every open table of them is closed first. False (and
+// nothing changed) when a step fails.
+bool deleteFormula(DataSource &catalog, const QString &code);
+
+// Start-up: finishes or undoes every step the staging folder holds, from the
+// catalogue of the data folder, and removes temporary copies that an earlier
+// version left. Runs after the data folder's journals are rolled back and
+// before any window opens. Leaves the staging folder alone when the
+// catalogue cannot be read.
+void recoverStagedFormulas();
+
+// Test seam: called before each step of an add, copy or delete that changes
+// the data folder, with a short description of the step.
+void setStepHook(std::function<void(const QString &step)> hook);
 
 } // namespace kv::formulas

@@ -87,16 +87,10 @@ void SaveFormulaAsDialog::saveFormulaAs()
         return;
     }
 
-    // Files first, whole, under the new name; the record only once they stand.
-    if (!formulas::copyFormulaFiles(source, code)) {
-        msg::info(QStringLiteral("配方复制失败！"), QStringLiteral("错误"));
-        return;
-    }
     QStringList fields{category, code};
     for (int f = 3; f <= 6; ++f)
         fields.append(sourceRecord ? catalog.cell(sourceRecord, f) : QString());
-    if (!formulas::appendCatalogRecord(catalog, fields)) {
-        formulas::deleteFormulaFiles(code);
+    if (!formulas::addFormulaCopy(catalog, source, fields)) {
         msg::info(QStringLiteral("配方复制失败！"), QStringLiteral("错误"));
         return;
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 
 namespace kv {
 
@@ -95,6 +96,18 @@ bool createMemoFile(const QString &edtPath, QString *error)
     return true;
 }
 
+bool fileIdentity(const QString &path, quint64 *device, quint64 *inode)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        *device = *inode = 0;
+        return false;
+    }
+    *device = quint64(info.st_dev);
+    *inode = quint64(info.st_ino);
+    return true;
+}
+
 } // namespace recordfile
 
 using namespace recordfile;
@@ -147,6 +160,7 @@ bool RecordTable::Impl::openConnection(QString *error)
         return false;
     }
     dataVersion = currentDataVersion();
+    fileIdentity(path, &device, &inode);
     return true;
 }
 

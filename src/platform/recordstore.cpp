@@ -61,11 +61,18 @@ std::shared_ptr<RecordTable> RecordTable::open(const QString &edbPath, QString *
     auto &tables = openTables();
     if (auto it = tables.find(key); it != tables.end()) {
         if (std::shared_ptr<RecordTable> shared = it->table.lock()) {
-            // Another program may have written the file since we read it.
+            // A table is shared only while it still holds the file that lies
+            // under the name now: a file deleted and made again is another
+            // one, and its old table keeps the old file to its last user.
             Impl &s = *shared->d;
-            if (s.db && s.depth == 0 && s.currentDataVersion() != s.dataVersion)
-                shared->reload();
-            return shared;
+            quint64 device = 0, inode = 0;
+            if (s.db && fileIdentity(key, &device, &inode) && device == s.device && inode == s.inode) {
+                // Another program may have written the file since we read it.
+                if (s.depth == 0 && s.currentDataVersion() != s.dataVersion)
+                    shared->reload();
+                return shared;
+            }
+            tables.erase(it);
         }
     }
     std::shared_ptr<RecordTable> t(new RecordTable);
@@ -476,6 +483,30 @@ bool closeOpenTables()
     }
     for (const auto &close : closers)
         close();
+    return true;
+}
+
+bool releaseTablesOf(const QString &edbPath)
+{
+    const QString edb = absoluteName(edbPath);
+    const QString edt = paths::companionOf(edb);
+    std::vector<std::pair<QString, std::shared_ptr<RecordTable>>> held;
+    for (auto it = openTables().cbegin(); it != openTables().cend(); ++it) {
+        std::shared_ptr<RecordTable> t = it->table.lock();
+        if (!t || !(samePath(it.key(), edb) || samePath(it->edtPath, edt)))
+            continue;
+        if (it->inTransaction())
+            return false;
+        held.emplace_back(it.key(), std::move(t));
+    }
+    for (auto &[key, t] : held) {
+        openTables().remove(key);
+        t->d->closeConnection();
+        t->d->fields.clear();
+        t->d->rowids.clear();
+        t->d->resetFields();
+        Q_EMIT t->recordsChanged();
+    }
     return true;
 }
 

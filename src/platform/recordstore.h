@@ -101,6 +101,7 @@ Q_SIGNALS:
 
 private:
     friend class JointWrite;
+    friend bool releaseTablesOf(const QString &edbPath);
     RecordTable();
     struct Impl;
     std::unique_ptr<Impl> d;
@@ -177,6 +178,12 @@ bool copyFileOver(const QString &from, const QString &to);
 // its users (recordsChanged), so every window shows the files now there.
 bool closeOpenTables();
 void reopenOpenTables();
+
+// Closes every open table of a record database (by its ".edb" path) before
+// its files go: the tables read as empty from then on, their users are told
+// (recordsChanged), and opening the name again opens whatever file lies there
+// then. False, with nothing closed, while one is inside a transaction.
+bool releaseTablesOf(const QString &edbPath);
 
 // Start-up recovery of a data folder: every record database with a journal
 // beside it (or beside its companion) is opened once, so SQLite rolls the

@@ -41,6 +41,8 @@ bool isRecordFile(const QString &path, QString *error);
 // written) for a file that is not a record database.
 bool readStructure(sqlite3 *db, QVector<FieldDef> *fields, QString *error);
 bool createMemoFile(const QString &edtPath, QString *error);
+// Device and inode of a file; false when it cannot be read.
+bool fileIdentity(const QString &path, quint64 *device, quint64 *inode);
 } // namespace recordfile
 
 using fieldcodec::Raw;
@@ -80,6 +82,9 @@ struct RecordTable::Impl {
     RowMap rowids;
     int depth = 0;
     qint64 dataVersion = 0;
+    // The ".edb" the connection opened (device and inode): a file deleted or
+    // replaced under the same name is another file.
+    quint64 device = 0, inode = 0;
 
     sqlite::Statement selectBlock, insertBlank, selectMemo, writeMemo, deleteMemo, readVersion;
     std::vector<sqlite::Statement> updates;

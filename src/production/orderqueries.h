@@ -15,6 +15,7 @@
 // store's own conversions, so every result equals the walk's. A table whose
 // structure is not the shipped one is walked record by record instead.
 #include "data/queryresulttable.h"
+#include "data/tables.h"
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -27,13 +28,7 @@ class RecordTable;
 
 namespace kv::production {
 
-// ProductionLineTable fields that the query, the reprint and the totals read.
-namespace linefield {
-constexpr int date = 1, serial = 2, productCode = 4, quantity = 5, unit = 6, amount = 7, materialName = 9,
-              orderNumber = 11, customer = 12, packaging = 13, contact = 16, specification = 17, process = 18,
-              supplyDate = 19, operatorName = 21, checkedBy = 22, formulaName = 25;
-constexpr int count = 25;
-} // namespace linefield
+namespace linefield = tables::linefield;
 
 // Both days included; a first day after the last finds nothing.
 struct DayRange {

@@ -193,6 +193,16 @@ void ProductionOrderWindow::hideProductionOrder()
     hideAndReturn();
 }
 
+void ProductionOrderWindow::hideEvent(QHideEvent *event)
+{
+    // A hidden order window shows no formula, so it holds none of its files:
+    // the formula may be deleted or replaced before the next order. (A
+    // minimised one still shows it.)
+    if (!event->spontaneous())
+        m_数据库提供者1->setFileName(QString());
+    Window::hideEvent(event);
+}
+
 void ProductionOrderWindow::showSerialNumber()
 {
     m_编辑框1->setText(m_serial);

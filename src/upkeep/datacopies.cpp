@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QSet>
 #include <QUrl>
+#include <cstdio>
+#include <unistd.h>
 
 namespace kv::datacopies {
 
@@ -75,6 +78,51 @@ QString snapshotPath(const QString &directory, const QDate &day)
     return dir + snapshotFolderName(day);
 }
 
+namespace {
+
+// Names the history folder a snapshot is writing, until it is done: a kill
+// leaves its staging folders beside the user's history folders, where only
+// this note leads the next start.
+QString snapshotNote() { return dataFolder() + QStringLiteral("/kvsnapshot"); }
+
+bool writeNote(const QString &path, const QString &text)
+{
+    QFile note(path + QStringLiteral(".part"));
+    const QByteArray bytes = text.toUtf8();
+    bool ok = note.open(QIODevice::WriteOnly | QIODevice::Truncate) && note.write(bytes) == bytes.size()
+              && note.flush() && ::fsync(note.handle()) == 0;
+    note.close();
+    ok = ok && std::rename(QFile::encodeName(note.fileName()).constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok)
+        QFile::remove(note.fileName());
+    return ok;
+}
+
+// The codes a copy's formula catalogue names, lower-cased; false when the
+// catalogue cannot be read.
+bool catalogueCodes(const QString &folder, QSet<QString> *codes)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    QString catalogue;
+    for (const QString &n : names)
+        if (n.compare(QStringLiteral("配方类别库.edb"), Qt::CaseInsensitive) == 0)
+            catalogue = QDir(folder).filePath(n);
+    if (catalogue.isEmpty())
+        return false;
+    sqlite::Connection c = openAsIs(catalogue);
+    sqlite::Statement s = c ? sqlite::prepare(c.get(), "SELECT f2 FROM kv_records") : sqlite::Statement();
+    if (!s)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0));
+        codes->insert(QString::fromUtf8(text ? text : "").toLower());
+    }
+    return rc == SQLITE_DONE;
+}
+
+} // namespace
+
 foldercopy::Result saveSnapshot(const QString &folder)
 {
     foldercopy::Job job;
@@ -82,7 +130,29 @@ foldercopy::Result saveSnapshot(const QString &folder)
     job.sourceKind = foldercopy::Kind::Live;
     job.target = folder;
     job.targetKind = foldercopy::Kind::Copy;
-    return foldercopy::copyFolder(job);
+    const bool noted = writeNote(snapshotNote(), QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    const foldercopy::Result result = foldercopy::copyFolder(job);
+    if (noted)
+        QFile::remove(snapshotNote());
+    return result;
+}
+
+void recoverUnfinishedSnapshot()
+{
+    QFile::remove(snapshotNote() + QStringLiteral(".part"));
+    QFile note(snapshotNote());
+    if (!note.open(QIODevice::ReadOnly))
+        return;
+    const QString folder = QString::fromUtf8(note.readAll());
+    note.close();
+    if (folder.isEmpty() || foldercopy::recoverSwap(folder))
+        QFile::remove(snapshotNote());
+}
+
+Notices &notices()
+{
+    static Notices instance;
+    return instance;
 }
 
 QStringList coreTableNames()
@@ -128,11 +198,30 @@ foldercopy::Result restoreDataFolder(const QString &from)
     job.targetKind = foldercopy::Kind::Live;
     job.targetMustExist = true;
     job.allOrNothing = true;
+    // A formula file that lib no longer has and the source's catalogue does
+    // not name belongs to a formula deleted before the source was written: a
+    // backup keeps such copies, and the restore does not bring them back.
+    QSet<QString> codes;
+    if (catalogueCodes(from, &codes)) {
+        QSet<QString> present;
+        for (const QString &n : QDir(job.target).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            present.insert(n.toLower());
+        job.leaveOut = [codes, present](const QString &name) {
+            const bool recordFile = name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
+                                    || name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive);
+            const QString stem = QFileInfo(name).completeBaseName();
+            return recordFile && !paths::isSystemTableName(stem) && !codes.contains(stem.toLower())
+                   && !present.contains(name.toLower());
+        };
+    }
     // The data folder is complete once the swap is done.
     job.removeOldAfterwards = true;
     job.beforeSwap = [] { return closeOpenTables(); };
     job.afterSwap = [] { reopenOpenTables(); };
-    return foldercopy::copyFolder(job);
+    const foldercopy::Result result = foldercopy::copyFolder(job);
+    if (result.ok)
+        Q_EMIT notices().dataFolderRestored();
+    return result;
 }
 
 DiskFigures diskFigures()

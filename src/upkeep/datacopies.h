@@ -5,6 +5,7 @@
 // and build their folders from the program folder itself.
 #include "upkeep/foldercopy.h"
 #include <QDate>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -45,7 +46,24 @@ QStringList coreTableNames();
 // current files with the source's copied over them, built beside lib; then
 // every open table is closed, the folders are swapped and the tables are
 // reopened (their windows redisplay). The caller checks the source first.
+// The source's formula files come only for the codes its catalogue names: a
+// backup keeps copies of deleted formulas, and they stay deleted. After a
+// restore notices().dataFolderRestored() is emitted.
 foldercopy::Result restoreDataFolder(const QString &from);
+
+// Start-up: a history snapshot that a kill interrupted is finished or undone
+// in the history folder it was writing (remembered in lib while it runs).
+void recoverUnfinishedSnapshot();
+
+// Signals about the data folder as a whole.
+class Notices : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    // The data folder was replaced by a restore: whatever a window derived
+    // from the files before is stale.
+    void dataFolderRestored();
+};
+Notices &notices();
 
 // The figures of the statistics panel.
 struct DiskFigures {

@@ -813,7 +813,7 @@ Result copyFolder(const Job &job)
 
     QStringList sourceNames;
     for (const QString &n : fileNames(source))
-        if (isCopiedName(n))
+        if (isCopiedName(n) && !(job.leaveOut && job.leaveOut(n)))
             sourceNames.append(n);
     const NameSet sourceSet(sourceNames);
     QStringList oldList, targetOnly;

@@ -44,6 +44,8 @@ struct Job {
     Kind targetKind = Kind::Copy; // what the target is (for the files it alone holds)
     bool targetMustExist = false; // the backup folder is supplied by the installation
     bool allOrNothing = false;    // a file that cannot be read aborts the copy (restores)
+    // Source files the copy leaves out (by name), as if the source lacked them.
+    std::function<bool(const QString &name)> leaveOut;
     // Called after the staging folder is complete and flushed, right before
     // the swap (closes open tables); false aborts with nothing changed.
     std::function<bool()> beforeSwap;
