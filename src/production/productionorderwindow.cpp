@@ -95,13 +95,6 @@ bool ProductionOrderWindow::orderOutdated() const
         || was.customerName != now.customerName || was.supplyDate.date() != now.supplyDate.date();
 }
 
-void ProductionOrderWindow::hideEvent(QHideEvent *event)
-{
-    Window::hideEvent(event);
-    if (!event->spontaneous())
-        m_builtFrom.reset();
-}
-
 void ProductionOrderWindow::fillProductionOrder()
 {
     // The build throws away whatever the user typed.
@@ -198,8 +191,11 @@ void ProductionOrderWindow::hideEvent(QHideEvent *event)
     // A hidden order window shows no formula, so it holds none of its files:
     // the formula may be deleted or replaced before the next order. (A
     // minimised one still shows it.)
-    if (!event->spontaneous())
+    // Shown again, the order is built afresh.
+    if (!event->spontaneous()) {
         m_数据库提供者1->setFileName(QString());
+        m_builtFrom.reset();
+    }
     Window::hideEvent(event);
 }
 
