@@ -386,30 +386,30 @@ int main(int argc, char *argv[])
             QueryResultTable(table.get()).replace(results);
         };
         auto open = [&](int held) {
-            std::vector<double> ms;
+            std::vector<double> runs;
             for (int run = 0; run < 5; ++run) {
                 hold(held);
                 db::closeAll();
-                QElapsedTimer t;
-                t.start();
+                QElapsedTimer clock;
+                clock.start();
                 auto *query = new QueryWindow;
                 query->show();
                 query->repaint();
                 QCoreApplication::processEvents();
-                ms.push_back(t.nsecsElapsed() / 1e6);
+                runs.push_back(clock.nsecsElapsed() / 1e6);
                 delete query;
                 db::closeAll();
-                if (ms.back() > 5000) // before it was linear: once is enough
+                if (runs.back() > 5000) // before it was linear: once is enough
                     break;
             }
-            std::sort(ms.begin(), ms.end());
-            return ms[ms.size() / 2];
+            std::sort(runs.begin(), runs.end());
+            return runs[runs.size() / 2];
         };
         const double empty = open(0);
         std::printf("reference: open the query window, nothing held %9.1f ms\n", empty);
         for (const int held : {60000, 240000}) {
-            const double ms = open(held);
-            std::printf("open the query window, %6d held  %9.1f ms   ratio %6.2f\n", held, ms, ms / empty);
+            const double took = open(held);
+            std::printf("open the query window, %6d held  %9.1f ms   ratio %6.2f\n", held, took, took / empty);
         }
     }
 
@@ -434,13 +434,13 @@ int main(int argc, char *argv[])
             query->findChild<DateBox *>(QStringLiteral("日期框2"))->setDate(decade.last);
             auto *start = query->findChild<QPushButton *>(QStringLiteral("按钮1"));
             Stall stall;
-            QElapsedTimer t;
+            QElapsedTimer clock;
             pressStall.push_back(stall.during([&] {
-                t.start();
+                clock.start();
                 start->click();
                 query->repaint();
                 QCoreApplication::processEvents();
-                press.push_back(t.nsecsElapsed() / 1e6);
+                press.push_back(clock.nsecsElapsed() / 1e6);
             }));
             after = QFileInfo(fresh).size();
             delete query;
@@ -449,9 +449,9 @@ int main(int argc, char *argv[])
             if (prepareFolder(records, true).isEmpty())
                 return 1;
             startUpStall.push_back(stall.during([&] {
-                t.start();
+                clock.start();
                 production::prepareLineIndexes(fresh);
-                startUp.push_back(t.nsecsElapsed() / 1e6);
+                startUp.push_back(clock.nsecsElapsed() / 1e6);
             }));
             db::closeAll();
         }
