@@ -1,8 +1,7 @@
 // Figures read right-aligned: the figure columns of every grid of the windows
 // and of the printed sheets; and a figure too wide for its label
 // shrinks inside it instead of losing digits or spilling over its neighbours.
-#include "admin/categorywindow.h"
-#include "admin/customerwindow.h"
+#include "admin/masterdatawindow.h"
 #include "admin/inventorywindow.h"
 #include "admin/settingswindow.h"
 #include "data/stocklistcells.h"

@@ -3,8 +3,7 @@
 // under an opaque unit drawn over it (a panel swapped with a grid), all but
 // a thin rim: nobody sees it then, so nobody can click it by mistake. A unit clipped
 // away by its parent is not seen either.
-#include "admin/categorywindow.h"
-#include "admin/customerwindow.h"
+#include "admin/masterdatawindow.h"
 #include "admin/inventorywindow.h"
 #include "admin/settingswindow.h"
 #include "admin/stockpathdialog.h"

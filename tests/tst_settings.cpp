@@ -1,8 +1,7 @@
 // The settings window: its page tree and the rights on each page and action,
 // the users grid (hashed, masked passwords; the administrator's row), the
 // initial settings, and the stock folder with its two tests.
-#include "admin/categorywindow.h"
-#include "admin/customerwindow.h"
+#include "admin/masterdatawindow.h"
 #include "admin/inventorywindow.h"
 #include "admin/settingswindow.h"
 #include "admin/stockpath.h"

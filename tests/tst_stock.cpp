@@ -1,7 +1,6 @@
 // Customers, categories and stock: the row rules of their grids, the stock
 // synchronisation from another installation's file, and the stock list.
-#include "admin/categorywindow.h"
-#include "admin/customerwindow.h"
+#include "admin/masterdatawindow.h"
 #include "admin/inventorywindow.h"
 #include "admin/stocklist.h"
 #include "admin/stocksync.h"

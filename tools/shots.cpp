@@ -1,7 +1,6 @@
 // Developer tool: renders the windows to PNG files for a visual check.
 //   QT_QPA_PLATFORM=offscreen korvanel-shots OUTDIR
-#include "admin/categorywindow.h"
-#include "admin/customerwindow.h"
+#include "admin/masterdatawindow.h"
 #include "admin/inventorywindow.h"
 #include "admin/settingswindow.h"
 #include "admin/stockpathdialog.h"

@@ -1,6 +1,5 @@
 #include "admin/settingswindow.h"
-#include "admin/categorywindow.h"
-#include "admin/customerwindow.h"
+#include "admin/masterdatawindow.h"
 #include "admin/inventorywindow.h"
 #include "admin/rightshandlers.h"
 #include "admin/stockpath.h"

@@ -1,0 +1,87 @@
+#include "admin/masterdatawindow.h"
+#include "admin/masterdata.h"
+#include "admin/rightshandlers.h"
+#include "data/session.h"
+#include "data/tables.h"
+#include "platform/datasource.h"
+#include "platform/messagebox.h"
+#include "platform/units.h"
+#include <QHeaderView>
+#include <QPushButton>
+
+namespace kv {
+
+MasterDataWindow::MasterDataWindow(const Layout &layout, QWidget *owner)
+    : Window(layout.objectName, layout.size, titledStyle(layout.title, true), owner)
+{
+    place(closeBox(), QStringLiteral("图形按钮1"), this, layout.closeBoxLeft, 5, 21, 21);
+    m_数据源1 = namedSource(namedDatabase("数据库提供者1", layout.table), "数据源1", this);
+    m_数据源1->setReadOnly(!hasRights(session().rightsLevel));
+    m_画板1 = new Canvas;
+    const QRect &c = layout.canvas, &g = layout.grid, &a = layout.addButton, &r = layout.removeButton;
+    place(m_画板1, QStringLiteral("画板1"), this, c.x(), c.y(), c.width(), c.height());
+    m_表格1 = new Grid;
+    place(m_表格1, QStringLiteral("表格1"), m_画板1, g.x(), g.y(), g.width(), g.height());
+    m_表格1->setSource(m_数据源1);
+    m_表格1->horizontalHeader()->setStretchLastSection(true);
+    m_按钮1 = new QPushButton(layout.addCaption);
+    place(m_按钮1, QStringLiteral("按钮1"), this, a.x(), a.y(), a.width(), a.height());
+    m_按钮2 = new QPushButton(layout.removeCaption);
+    place(m_按钮2, QStringLiteral("按钮2"), this, r.x(), r.y(), r.width(), r.height());
+    connect(m_按钮1, &QPushButton::clicked, this, &MasterDataWindow::addRow);
+    connect(m_按钮2, &QPushButton::clicked, this, &MasterDataWindow::removeRow);
+}
+
+void MasterDataWindow::addRow()
+{
+    if (!admin::settingsRightGranted() || !mayAddRow())
+        return;
+    m_数据源1->appendRows(1);
+    m_表格1->showCell(m_数据源1->rows());
+}
+
+void MasterDataWindow::removeRow()
+{
+    if (!admin::settingsRightGranted())
+        return;
+    removeChosenRow();
+}
+
+CategoryWindow::CategoryWindow(QWidget *owner)
+    : MasterDataWindow({QStringLiteral("CategoryWindow"), QStringLiteral("类别设置"), tables::categoryTable(),
+                        QStringLiteral("增加类别"), QStringLiteral("减少类别"), QSize(580, 382), 553,
+                        QRect(24, 48, 234, 296), QRect(-2, -2, 232, 312), QRect(390, 337, 80, 20),
+                        QRect(482, 337, 80, 20)},
+                       owner)
+{
+}
+
+void CategoryWindow::removeChosenRow()
+{
+    admin::removeLastRow(source());
+}
+
+CustomerWindow::CustomerWindow(QWidget *owner)
+    : MasterDataWindow({QStringLiteral("CustomerWindow"), QStringLiteral("客户设置"), tables::customerTable(),
+                        QStringLiteral("增加客户"), QStringLiteral("减少客户"), QSize(580, 382), 550,
+                        QRect(12, 47, 557, 286), QRect(1, 1, 552, 280), QRect(390, 344, 80, 20),
+                        QRect(488, 344, 80, 20)},
+                       owner)
+{
+}
+
+bool CustomerWindow::mayAddRow()
+{
+    if (admin::customerRowPending(source())) {
+        msg::info(QStringLiteral("已有新记录！"));
+        return false;
+    }
+    return true;
+}
+
+void CustomerWindow::removeChosenRow()
+{
+    source().deleteRows(grid().selectionFirstRow(), 1);
+}
+
+} // namespace kv
