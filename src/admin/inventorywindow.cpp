@@ -79,8 +79,7 @@ void InventoryWindow::addStockItem()
 {
     if (!admin::settingsRightGranted())
         return;
-    m_数据源1->appendRows(1);
-    m_表格1->showCell(m_数据源1->rows());
+    m_表格1->appendShownRow();
 }
 
 void InventoryWindow::deleteStockItem()

@@ -36,8 +36,7 @@ void MasterDataWindow::addRow()
 {
     if (!admin::settingsRightGranted() || !mayAddRow())
         return;
-    m_数据源1->appendRows(1);
-    m_表格1->showCell(m_数据源1->rows());
+    m_表格1->appendShownRow();
 }
 
 void MasterDataWindow::removeRow()

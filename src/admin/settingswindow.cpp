@@ -284,8 +284,7 @@ void SettingsWindow::addUser()
         msg::info(QStringLiteral("只有管理员才能设置用户！"));
         return;
     }
-    m_数据源1->appendRows(1);
-    m_表格1->showCell(m_数据源1->rows());
+    m_表格1->appendShownRow();
 }
 
 void SettingsWindow::deleteUser()

@@ -75,8 +75,7 @@ void FormulaWorkbench::addMaterialRow()
 {
     if (refusedByLock(lockedMessage()))
         return;
-    u.数据源3->appendRows(1);
-    u.表格1->showCell(u.数据源3->rows());
+    u.表格1->appendShownRow();
 }
 
 void FormulaWorkbench::deleteMaterialRow()

@@ -197,6 +197,17 @@ bool listedUnderAnotherSpelling(const DataSource &catalog, const QString &code)
     return false;
 }
 
+// Opens the staging folder of an add step for `code` and names the two files
+// it will hold (companion first); empty when the folder cannot be made.
+QString openAddStep(const DataSource &catalog, const QString &code, QStringList *names)
+{
+    const QString name = QFileInfo(paths::formulaFilePath(code)).completeBaseName();
+    *names = {name + QStringLiteral(".edt"), name + QStringLiteral(".edb")};
+    const QString folder = stepFolder("add", recordsNaming(catalog, name));
+    step(QStringLiteral("stage"));
+    return makeStepFolder(folder) ? folder : QString();
+}
+
 } // namespace
 
 void setStepHook(std::function<void(const QString &step)> hook) { stepHook() = std::move(hook); }
@@ -227,11 +238,9 @@ bool addNewFormula(DataSource &catalog, const QStringList &fields)
     const QString code = fields.value(1);
     if (checkNewCodeFiles(code) != NewCode::Usable || !catalog.table())
         return false;
-    const QString name = QFileInfo(paths::formulaFilePath(code)).completeBaseName();
-    const QStringList names{name + QStringLiteral(".edt"), name + QStringLiteral(".edb")};
-    const QString folder = stepFolder("add", recordsNaming(catalog, name));
-    step(QStringLiteral("stage"));
-    if (!makeStepFolder(folder))
+    QStringList names;
+    const QString folder = openAddStep(catalog, code, &names);
+    if (folder.isEmpty())
         return false;
     const QString edb = folder + QLatin1Char('/') + names[1];
     bool ok = db::open(tables::formulaTemplateDatabase());
@@ -260,11 +269,9 @@ bool addFormulaCopy(DataSource &catalog, const QString &from, const QStringList 
     const QString sourceEdt = paths::companionOf(sourceEdb);
     if (!QFileInfo(sourceEdb).isFile() || !QFileInfo(sourceEdt).isFile())
         return false;
-    const QString name = QFileInfo(paths::formulaFilePath(code)).completeBaseName();
-    const QStringList names{name + QStringLiteral(".edt"), name + QStringLiteral(".edb")};
-    const QString folder = stepFolder("add", recordsNaming(catalog, name));
-    step(QStringLiteral("stage"));
-    if (!makeStepFolder(folder))
+    QStringList names;
+    const QString folder = openAddStep(catalog, code, &names);
+    if (folder.isEmpty())
         return false;
     if (!copyWhole(sourceEdt, folder + QLatin1Char('/') + names[0])
         || !copyWhole(sourceEdb, folder + QLatin1Char('/') + names[1])) {

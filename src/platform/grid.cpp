@@ -90,6 +90,14 @@ void Grid::setCursor(int row, int column)
     setCurrentIndex(m_source->index(row - 1, column - 1));
 }
 
+void Grid::appendShownRow()
+{
+    if (!m_source)
+        return;
+    m_source->appendRows(1);
+    showCell(m_source->rows());
+}
+
 void Grid::showCell(int row, int column)
 {
     if (!m_source || row < 1 || row > m_source->rows() || column < 1 || column > m_source->columns())

@@ -174,6 +174,8 @@ public:
     // Puts the cursor on a cell, selects it and scrolls it into view: a row
     // just added or inserted is shown where the user can see and type.
     void showCell(int row, int column = 1);
+    // Appends a blank row to the source and shows it as showCell() does.
+    void appendShownRow();
     int selectionFirstRow() const;
     int selectionFirstColumn() const;
     void setDefaultBackground(const QColor &colour);
