@@ -1,6 +1,8 @@
 #include "platform/recordreader.h"
 #include "platform/recordtable_p.h"
+#include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace kv {
 
@@ -100,6 +102,52 @@ bool readRecordsReadOnly(const QString &edbPath, int fieldLimit, RecordSnapshot 
         return fail(sqlite::errorText(db.get()));
     *out = std::move(snapshot);
     return true;
+}
+
+namespace {
+
+sqlite::Connection openAsIs(const QString &path)
+{
+    const QByteArray uri = "file:" + QUrl::toPercentEncoding(QDir::cleanPath(path), "/") + "?immutable=1";
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    sqlite::Connection c(raw);
+    if (rc != SQLITE_OK)
+        c.reset();
+    return c;
+}
+
+} // namespace
+
+bool copyRecordFileReadable(const QString &path)
+{
+    if (!recordfile::isRecordFile(path, nullptr))
+        return false;
+    sqlite::Connection c = openAsIs(path);
+    if (!c)
+        return false;
+    if (path.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive))
+        return bool(sqlite::prepare(c.get(), "SELECT rec, field, text FROM kv_memo LIMIT 0"));
+    QVector<FieldDef> fields;
+    return recordfile::readStructure(c.get(), &fields, nullptr);
+}
+
+bool readCopyField(const QString &edbPath, int field, QStringList *texts)
+{
+    if (field < 1)
+        return false;
+    sqlite::Connection c = openAsIs(edbPath);
+    sqlite::Statement s =
+        c ? sqlite::prepare(c.get(), "SELECT f" + QByteArray::number(field) + " FROM kv_records") : sqlite::Statement();
+    if (!s)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0));
+        texts->append(QString::fromUtf8(text ? text : ""));
+    }
+    return rc == SQLITE_DONE;
 }
 
 } // namespace kv

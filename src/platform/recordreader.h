@@ -20,4 +20,13 @@ struct RecordSnapshot {
 // database, or a read that fails midway.
 bool readRecordsReadOnly(const QString &edbPath, int fieldLimit, RecordSnapshot *out, QString *error = nullptr);
 
+// A record file of a copy (a backup or history folder) read as it lies:
+// SQLite neither locks it nor looks at a journal beside it.
+// True for one of ours that reads so: an ".edb" with its structure, an
+// ".edt" with its memo table.
+bool copyRecordFileReadable(const QString &path);
+// The stored texts of one field of every record of such an ".edb", record
+// order; false when it cannot be read.
+bool readCopyField(const QString &edbPath, int field, QStringList *texts);
+
 } // namespace kv

@@ -64,4 +64,41 @@ bool SqliteFile::isOurs(const uchar (&h)[100])
     return id == quint32(recordfile::ApplicationId);
 }
 
+HeldRecordFiles::HeldRecordFiles(const QString &edbPath, const QString &edtPath)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(edbPath).constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    m_db.reset(raw);
+    if (rc != SQLITE_OK)
+        return;
+    sqlite3 *db = m_db.get();
+    sqlite3_busy_timeout(db, recordfile::BusyTimeoutMs);
+    if (!edtPath.isEmpty()) {
+        sqlite::Statement a = sqlite::prepare(db, "ATTACH DATABASE ?1 AS memo");
+        const QByteArray name = QFile::encodeName(edtPath);
+        m_memo = a && sqlite3_bind_text(a.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) == SQLITE_OK
+                 && sqlite::run(a.get());
+    }
+    // Reading each schema takes (and the open transaction keeps) the shared
+    // lock; a hot journal is rolled back first.
+    m_held = sqlite::exec(db, "BEGIN; SELECT count(*) FROM main.sqlite_schema;")
+             && (!m_memo || sqlite::exec(db, "SELECT count(*) FROM memo.sqlite_schema;"));
+}
+
+HeldRecordFiles::~HeldRecordFiles()
+{
+    if (m_held)
+        sqlite::exec(m_db.get(), "COMMIT");
+}
+
+sqlite3_file *HeldRecordFiles::file(const char *schema) const
+{
+    sqlite3_file *f = nullptr;
+    if (!m_held || sqlite3_file_control(m_db.get(), schema, SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f
+        || !f->pMethods)
+        return nullptr;
+    return f;
+}
+
 } // namespace kv

@@ -10,6 +10,7 @@
 // descriptor open after close while another connection still holds a lock.
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <sqlite3.h>
 
 namespace kv {
@@ -51,6 +52,36 @@ private:
     decltype(sqlite3_create_filename(nullptr, nullptr, nullptr, 0, nullptr)) m_name = nullptr;
     sqlite3_file *m_file = nullptr;
     bool m_locked = false;
+};
+
+// Both files of a record database held at one moment by a connection of
+// their own, as SQLite's reader holds them: a hot journal is rolled back
+// first and a writer under way is waited for (the store's busy timeout).
+// While this lives no writer can change either file; they are read through
+// SQLite's own handles (see SqliteFile).
+class HeldRecordFiles {
+public:
+    // `edtPath` empty: the ".edb" alone (give only a companion that is ours).
+    HeldRecordFiles(const QString &edbPath, const QString &edtPath);
+    ~HeldRecordFiles();
+    HeldRecordFiles(const HeldRecordFiles &) = delete;
+    HeldRecordFiles &operator=(const HeldRecordFiles &) = delete;
+
+    bool held() const { return m_held; }
+    // The companion was attached and is held with the ".edb".
+    bool memoHeld() const { return m_memo; }
+    // SQLite's handle of either file; null when it cannot be had.
+    sqlite3_file *edbFile() const { return file("main"); }
+    sqlite3_file *edtFile() const { return m_memo ? file("memo") : nullptr; }
+
+private:
+    sqlite3_file *file(const char *schema) const;
+    struct Closer {
+        void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+    };
+    std::unique_ptr<sqlite3, Closer> m_db;
+    bool m_held = false;
+    bool m_memo = false;
 };
 
 } // namespace kv

@@ -79,4 +79,24 @@ QString counterForNextOrder(RecordTable *lines, RecordTable *settings, const QDa
     return counter;
 }
 
+bool deleteOrder(RecordTable *lines, const QString &serial)
+{
+    if (!lines || serial.isEmpty())
+        return true;
+    const QVector<int> records = orderLineRecords(lines, serial);
+    if (records.isEmpty())
+        return true;
+    Transaction tx(lines);
+    // Runs of adjacent lines, last run first, so the record numbers still to
+    // delete do not move.
+    for (qsizetype end = records.size(); end > 0;) {
+        qsizetype start = end - 1;
+        while (start > 0 && records[start - 1] == records[start] - 1)
+            --start;
+        lines->removeRecords(records[start], int(end - start));
+        end = start;
+    }
+    return orderLineRecords(lines, serial).isEmpty() && tx.commit();
+}
+
 } // namespace kv::production

@@ -32,4 +32,10 @@ bool saveOrder(RecordTable *lines, RecordTable *settings, const QVector<FieldTex
 // lowered counter, a restored settings file); a moved counter is stored.
 QString counterForNextOrder(RecordTable *lines, RecordTable *settings, const QDate &date);
 
+// Removes every line of the order `serial` in one transaction. The empty
+// serial number is no order (it would match every line saved without one)
+// and removes nothing, as does a serial number no line carries. False, with
+// every record as it was, when the write fails.
+bool deleteOrder(RecordTable *lines, const QString &serial);
+
 } // namespace kv::production

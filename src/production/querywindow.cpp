@@ -12,6 +12,7 @@
 #include "production/lineindexdialog.h"
 #include "production/orderqueries.h"
 #include "production/ordersheet.h"
+#include "production/orderstore.h"
 #include "production/queryreprint.h"
 #include <QHeaderView>
 #include <QLabel>
@@ -264,26 +265,9 @@ void QueryWindow::deleteOrder()
     // nothing chosen deletes nothing.
     const QString serial = m_shownSerial;
     const bool shownIsChosen = QueryResultTable(m_数据库提供者2->table()).serialAt(chosenRow()) == serial;
-    // An empty serial would match every line saved without one: no order.
-    if (shownIsChosen && !serial.isEmpty()) {
-        RecordTable *lines = m_数据库提供者1->table();
-        const QVector<int> records = production::orderLineRecords(lines, serial);
-        if (!records.isEmpty()) {
-            Transaction tx(lines);
-            // Runs of adjacent lines, last run first, so the record numbers
-            // still to delete do not move.
-            for (qsizetype end = records.size(); end > 0;) {
-                qsizetype start = end - 1;
-                while (start > 0 && records[start - 1] == records[start] - 1)
-                    --start;
-                lines->removeRecords(records[start], int(end - start));
-                end = start;
-            }
-            if (!production::orderLineRecords(lines, serial).isEmpty() || !tx.commit()) {
-                msg::info(QStringLiteral("表单没有删除：生产单库写入出错，记录未改变！"), QStringLiteral("错误"));
-                return;
-            }
-        }
+    if (shownIsChosen && !production::deleteOrder(m_数据库提供者1->table(), serial)) {
+        msg::info(QStringLiteral("表单没有删除：生产单库写入出错，记录未改变！"), QStringLiteral("错误"));
+        return;
     }
     m_数据源2->redisplay();
     giveFocus();

@@ -1,47 +1,20 @@
 #include "upkeep/datacopies.h"
+#include "data/tables.h"
 #include "platform/paths.h"
+#include "platform/recordreader.h"
 #include "platform/recordstore.h"
-#include "platform/recordtable_p.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QSet>
-#include <QUrl>
 #include <cstdio>
 #include <unistd.h>
 
 namespace kv::datacopies {
 
 namespace {
-
-// A copy's record file opened so that SQLite neither locks it nor looks at a
-// journal beside it: what lies in a backup or history folder is read as it is.
-sqlite::Connection openAsIs(const QString &path)
-{
-    const QByteArray uri = "file:" + QUrl::toPercentEncoding(QDir::cleanPath(path), "/") + "?immutable=1";
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    sqlite::Connection c(raw);
-    if (rc != SQLITE_OK)
-        c.reset();
-    return c;
-}
-
-bool readableRecordFile(const QString &path)
-{
-    if (!recordfile::isRecordFile(path, nullptr))
-        return false;
-    sqlite::Connection c = openAsIs(path);
-    if (!c)
-        return false;
-    if (path.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive))
-        return bool(sqlite::prepare(c.get(), "SELECT rec, field, text FROM kv_memo LIMIT 0"));
-    QVector<FieldDef> fields;
-    return recordfile::readStructure(c.get(), &fields, nullptr);
-}
 
 QString canonical(const QString &path)
 {
@@ -109,16 +82,12 @@ bool catalogueCodes(const QString &folder, QSet<QString> *codes)
             catalogue = QDir(folder).filePath(n);
     if (catalogue.isEmpty())
         return false;
-    sqlite::Connection c = openAsIs(catalogue);
-    sqlite::Statement s = c ? sqlite::prepare(c.get(), "SELECT f2 FROM kv_records") : sqlite::Statement();
-    if (!s)
+    QStringList texts;
+    if (!readCopyField(catalogue, tables::catalogfield::code, &texts))
         return false;
-    int rc;
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0));
-        codes->insert(QString::fromUtf8(text ? text : "").toLower());
-    }
-    return rc == SQLITE_DONE;
+    for (const QString &code : texts)
+        codes->insert(code.toLower());
+    return true;
 }
 
 } // namespace
@@ -184,7 +153,7 @@ SourceCheck checkRestoreSource(const QString &folder)
     for (const QString &n : names) {
         const bool record = n.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
                             || n.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive);
-        if (record && !readableRecordFile(QDir(folder).filePath(n)))
+        if (record && !copyRecordFileReadable(QDir(folder).filePath(n)))
             check.damaged.append(n);
     }
     return check;

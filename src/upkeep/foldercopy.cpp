@@ -1,7 +1,6 @@
 #include "upkeep/foldercopy.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
-#include "platform/recordtable_p.h"
 #include "platform/sqlitefile.h"
 #include <QDir>
 #include <QFile>
@@ -453,7 +452,7 @@ struct Copier {
         FileStamp stamp; // taken under the lock: no writer can change the file now
         if (!stampOf(sourcePath, &stamp))
             return Outcome::ReadFailed;
-        const sqlite3_int64 size = stamp.size;
+        const qint64 size = stamp.size;
         char header[100];
         bool hasHeader = knownHeader != nullptr;
         if (hasHeader)
@@ -478,8 +477,8 @@ struct Copier {
             return Outcome::WriteFailed;
         std::vector<char> &b = buffer();
         Outcome outcome = Outcome::Ok;
-        for (sqlite3_int64 at = 0; at < size && outcome == Outcome::Ok;) {
-            const int n = int(qMin<sqlite3_int64>(size - at, sqlite3_int64(b.size())));
+        for (qint64 at = 0; at < size && outcome == Outcome::Ok;) {
+            const int n = int(qMin<qint64>(size - at, qint64(b.size())));
             if (file->pMethods->xRead(file, b.data(), n, at) != SQLITE_OK)
                 outcome = Outcome::ReadFailed;
             else if (!writeAll(out, b.data(), size_t(n)))
@@ -496,13 +495,11 @@ struct Copier {
         return outcome;
     }
 
-    // A file of one open database of a connection, read through SQLite's
-    // own file handle while the read transaction holds its shared lock.
-    Outcome connectionFile(sqlite3 *db, const char *schema, const QString &sourcePath, const QString &name)
+    // A file held by HeldRecordFiles, read through SQLite's own file handle
+    // while the hold keeps its shared lock.
+    Outcome heldFile(sqlite3_file *file, const QString &sourcePath, const QString &name)
     {
-        sqlite3_file *file = nullptr;
-        if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
-            || !file->pMethods) {
+        if (!file) {
             if (!step(QStringLiteral("copy ") + name))
                 return Outcome::WriteFailed;
             return Outcome::ReadFailed;
@@ -543,8 +540,8 @@ struct Copier {
         const QString edt = edtName.isEmpty() ? QString() : dir + QLatin1Char('/') + edtName;
         if (quickTable(edb, edbName, edt, edtName))
             return;
-        const bool edbOurs = recordfile::isRecordFile(edb, nullptr);
-        const bool edtOurs = !edt.isEmpty() && recordfile::isRecordFile(edt, nullptr);
+        const bool edbOurs = RecordTable::isRecordDatabase(edb);
+        const bool edtOurs = !edt.isEmpty() && RecordTable::isRecordDatabase(edt);
         // A file that is not ours is copied as it lies, unless a journal
         // beside it means its bytes may be half written.
         auto foreign = [&](const QString &path, const QString &name) {
@@ -566,40 +563,20 @@ struct Copier {
         }
 
         ++result->waited;
-        sqlite3 *raw = nullptr;
-        const int rc = sqlite3_open_v2(native(edb).constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
-        sqlite::Connection c(raw);
-        bool attached = false;
-        bool locked = rc == SQLITE_OK;
-        if (locked) {
-            sqlite3_busy_timeout(c.get(), recordfile::BusyTimeoutMs);
-            if (edtOurs) {
-                sqlite::Statement a = sqlite::prepare(c.get(), "ATTACH DATABASE ?1 AS memo");
-                const QByteArray name = native(edt);
-                attached = a && sqlite3_bind_text(a.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT)
-                                    == SQLITE_OK
-                           && sqlite::run(a.get());
-            }
-            // Reading each schema takes (and the open transaction keeps) the
-            // shared lock; a hot journal is rolled back first.
-            locked = sqlite::exec(c.get(), "BEGIN; SELECT count(*) FROM main.sqlite_schema;")
-                     && (!attached || sqlite::exec(c.get(), "SELECT count(*) FROM memo.sqlite_schema;"));
-        }
-        if (!locked) {
+        const HeldRecordFiles hold(edb, edtOurs ? edt : QString());
+        if (!hold.held()) {
             result->failed.append(edbName);
             if (!edt.isEmpty())
                 result->failed.append(edtName);
             return;
         }
-        wrote(edbName, connectionFile(c.get(), "main", edb, edbName));
+        wrote(edbName, heldFile(hold.edbFile(), edb, edbName));
         if (!edt.isEmpty() && !writeFailed) {
-            if (attached)
-                wrote(edtName, connectionFile(c.get(), "memo", edt, edtName));
+            if (hold.memoHeld())
+                wrote(edtName, heldFile(hold.edtFile(), edt, edtName));
             else
                 foreign(edt, edtName);
         }
-        sqlite::exec(c.get(), "COMMIT");
     }
 
     // Every copied file of a folder of the given kind; `only` limits the
