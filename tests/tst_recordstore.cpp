@@ -1,4 +1,5 @@
 #include "data/tables.h"
+#include "platform/datasource.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
 #include <QDir>
@@ -279,6 +280,59 @@ private Q_SLOTS:
         t.reset();
         t = RecordTable::open(path);
         QCOMPARE(column(t.get(), 1), codes + QStringList{u"新"_s});
+    }
+
+    void anyRecordsToldBeforeCounting()
+    {
+        const QString full = makeTable(tables::categoryFields(), 3);
+        const QString empty = makeTable(tables::categoryFields());
+        QVERIFY(RecordTable::open(full)->hasRecords());
+        QVERIFY(!RecordTable::open(empty)->hasRecords());
+        auto t = RecordTable::open(full);
+        t->removeRecords(1, 3);
+        QVERIFY(!t->hasRecords());
+        DataSource over(new DatabaseProvider(empty));
+        QCOMPARE(over.currentRecord(), 0);
+    }
+
+    // A table opens without reading its records; a write that comes before
+    // any read still sees the records already there, once each.
+    void writesBeforeTheFirstRead_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("append") << u"append"_s << QStringList{u"R1"_s, u"R2"_s, u"R3"_s, QString()};
+        QTest::newRow("append filled") << u"filled"_s << QStringList{u"R1"_s, u"R2"_s, u"R3"_s, u"新"_s};
+        QTest::newRow("joint append") << u"joint"_s << QStringList{u"R1"_s, u"R2"_s, u"R3"_s, u"新"_s};
+        QTest::newRow("remove") << u"remove"_s << QStringList{u"R1"_s, u"R3"_s};
+        QTest::newRow("write a cell") << u"cell"_s << QStringList{u"R1"_s, u"R2"_s, u"新"_s};
+        QTest::newRow("erase") << u"erase"_s << QStringList{};
+    }
+    void writesBeforeTheFirstRead()
+    {
+        QFETCH(QString, write);
+        QFETCH(QStringList, codes);
+        const QString path = makeTable(tables::categoryFields());
+        QVERIFY(RecordTable::open(path)->appendFilledRecords({{u"R1"_s}, {u"R2"_s}, {u"R3"_s}}));
+        auto t = RecordTable::open(path);
+        if (write == u"append"_s) {
+            t->appendRecords(1);
+        } else if (write == u"filled"_s) {
+            QVERIFY(t->appendFilledRecords({{u"新"_s}}));
+        } else if (write == u"joint"_s) {
+            JointWrite joint({t.get()});
+            QVERIFY(joint.appendRecord(t.get(), {{1, u"新"_s}}));
+            QVERIFY(joint.commit());
+        } else if (write == u"remove"_s) {
+            t->removeRecords(2, 1);
+        } else if (write == u"cell"_s) {
+            QVERIFY(t->setCell(3, 1, u"新"_s));
+        } else {
+            t->eraseAll();
+        }
+        QCOMPARE(column(t.get(), 1), codes);
+        t.reset();
+        QCOMPARE(column(RecordTable::open(path).get(), 1), codes);
     }
 
     // Rows are read in blocks; reads in any order and writes into a block

@@ -32,6 +32,8 @@ void DatabaseProvider::setFileName(const QString &name)
 
 int DatabaseProvider::rowCount() const { return m_table ? m_table->recordCount() : 0; }
 
+bool DatabaseProvider::hasRows() const { return m_table && m_table->hasRecords(); }
+
 int DatabaseProvider::columnCount() const { return m_table ? m_table->fieldCount() : 0; }
 
 QString DatabaseProvider::cell(int row, int column) const

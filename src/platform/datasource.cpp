@@ -95,7 +95,7 @@ DataSource::DataSource(Provider *provider, QObject *parent)
         const QModelIndex i = index(r - 1, c - 1);
         Q_EMIT dataChanged(i, i);
     });
-    m_current = rows() > 0 ? 1 : 0;
+    m_current = m_provider->hasRows() ? 1 : 0;
 }
 
 DatabaseProvider *DataSource::databaseProvider() const
@@ -232,7 +232,7 @@ void DataSource::onProviderReopened()
 {
     // The old file is gone: bound boxes do not write back into it.
     beginResetModel();
-    m_current = rows() > 0 ? 1 : 0;
+    m_current = m_provider->hasRows() ? 1 : 0;
     endResetModel();
     Q_EMIT currentRecordChanged(m_current);
 }

@@ -21,6 +21,7 @@ class Provider : public QObject {
 public:
     using QObject::QObject;
     virtual int rowCount() const = 0;
+    virtual bool hasRows() const { return rowCount() > 0; }
     virtual int columnCount() const = 0;
     virtual QString cell(int row, int column) const = 0;
     virtual bool setCell(int row, int column, const QString &text) = 0;
@@ -52,6 +53,7 @@ public:
     RecordTable *table() const { return m_table.get(); }
 
     int rowCount() const override;
+    bool hasRows() const override; // without counting them
     int columnCount() const override;
     QString cell(int row, int column) const override;
     bool setCell(int row, int column, const QString &text) override;

@@ -159,7 +159,7 @@ bool JointWrite::setCell(RecordTable *table, int record, int field, const QStrin
         return fail(QStringLiteral("no joint transaction over ") + (table ? table->path() : QString()));
     if (record < 1 || record > table->recordCount())
         return fail(QStringLiteral("no record %1 in %2").arg(record).arg(table->path()));
-    if (!writeField(*m, m->impl->rowids.at(record - 1), field, text))
+    if (!writeField(*m, m->impl->rows().at(record - 1), field, text))
         return false;
     m->changedCells.emplace_back(record, field);
     return true;
@@ -190,8 +190,10 @@ bool JointWrite::commit()
     // Only now do the tables take in what was written.
     for (auto &m : m_members) {
         RecordTable::Impl *d = m->impl;
-        for (qint64 rowid : m->appended)
-            d->rowids.append(rowid);
+        // A map not made yet is made from the file, which holds them now.
+        if (d->rowsKnown)
+            for (qint64 rowid : m->appended)
+                d->rowMap.append(rowid);
         d->dropBlock();
         d->dataVersion = d->currentDataVersion();
     }

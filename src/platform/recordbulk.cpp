@@ -117,7 +117,8 @@ bool RecordTable::replaceRecords(const QVector<QStringList> &rows, const std::fu
     insert.reset();
     if (!commit())
         return false; // commit() has rolled back and reloaded
-    d->rowids = std::move(ids);
+    d->rowMap = std::move(ids);
+    d->rowsKnown = true;
     d->dropBlock();
     Q_EMIT recordsChanged();
     return true;

@@ -277,12 +277,21 @@ bool RecordTable::Impl::openConnection(QString *error)
     updates.resize(fields.size());
     resetFields();
     attachMemo();
-    if (!loadRowids()) {
+    // One descent of the tree: a file another program holds, or one whose
+    // records cannot be reached, fails here rather than at the first read.
+    rowMap.clear();
+    rowsKnown = false;
+    sqlite::Statement probe = sqlite::prepare(db.get(), "SELECT max(rowid) FROM kv_records");
+    if (!probe || sqlite3_step(probe.get()) != SQLITE_ROW) {
+        const int code = sqlite3_errcode(db.get()) & 0xff;
+        lastOpenLocked = code == SQLITE_BUSY || code == SQLITE_LOCKED;
         if (error)
             *error = sqlite::errorText(db.get());
+        probe.reset();
         closeConnection();
         return false;
     }
+    probe.reset();
     dataVersion = currentDataVersion();
     fileIdentity(path, &device, &inode);
     return true;
@@ -338,7 +347,9 @@ void RecordTable::Impl::closeConnection()
 
 bool RecordTable::Impl::loadRowids()
 {
-    rowids.clear();
+    // Known from here on, even when it cannot be read: the table then reads
+    // as empty rather than trying at every cell.
+    knowNoRows();
     dropBlock();
     // Records appended and never deleted in between have consecutive rowids:
     // then the count and the lowest rowid are the whole map. SQLite counts
@@ -360,7 +371,7 @@ bool RecordTable::Impl::loadRowids()
     if (!value("SELECT min(rowid) FROM kv_records", &low) || !value("SELECT max(rowid) FROM kv_records", &high))
         return false;
     if (count <= std::numeric_limits<int>::max() && high - low + 1 == count) {
-        rowids.assign(low, int(count));
+        rowMap.assign(low, int(count));
         return true;
     }
     sqlite::Statement s = sqlite::prepare(db.get(), "SELECT rowid FROM kv_records ORDER BY rowid");
@@ -368,7 +379,7 @@ bool RecordTable::Impl::loadRowids()
         return false;
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
-        rowids.append(sqlite3_column_int64(s.get(), 0));
+        rowMap.append(sqlite3_column_int64(s.get(), 0));
     return rc == SQLITE_DONE;
 }
 
@@ -501,8 +512,8 @@ void RecordTable::Impl::loadBlock(int first)
     }
     sqlite3_stmt *s = selectBlock.get();
     const int n = int(columns.size());
-    const int count = qMin(BlockRows, rowids.size() - first);
-    sqlite3_bind_int64(s, 1, rowids.at(first));
+    const int count = qMin(BlockRows, rows().size() - first);
+    sqlite3_bind_int64(s, 1, rows().at(first));
     sqlite3_bind_int(s, 2, count);
     block.resize(size_t(count) * size_t(n));
     int row = 0;

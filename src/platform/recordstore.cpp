@@ -209,7 +209,18 @@ void RecordTable::endRead()
 }
 const QVector<FieldDef> &RecordTable::fields() const { return d->fields; }
 int RecordTable::fieldCount() const { return int(d->fields.size()); }
-int RecordTable::recordCount() const { return d->rowids.size(); }
+int RecordTable::recordCount() const { return d->rows().size(); }
+
+bool RecordTable::hasRecords() const
+{
+    if (!d->rowsKnown && d->db) {
+        sqlite::Statement s = sqlite::prepare(d->db.get(), "SELECT 1 FROM kv_records LIMIT 1");
+        const int rc = s ? sqlite3_step(s.get()) : SQLITE_ERROR;
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            return rc == SQLITE_ROW;
+    }
+    return recordCount() > 0;
+}
 
 int RecordTable::fieldIndex(const QString &name) const
 {
@@ -225,7 +236,7 @@ QString RecordTable::cell(int record, int field) const
         return {};
     const FieldType type = d->fields[field - 1].type;
     if (type == FieldType::Memo)
-        return d->memoText(d->rowids.at(record - 1), field);
+        return d->memoText(d->rows().at(record - 1), field);
     const Impl::Cached *c = d->cached(record - 1, field);
     return c ? d->text(field, *c) : QString();
 }
@@ -235,7 +246,7 @@ bool RecordTable::setCell(int record, int field, const QString &text)
     if (!d->db || record < 1 || record > recordCount() || field < 1 || field > fieldCount() || !d->writable())
         return false;
     const FieldDef &def = d->fields[field - 1];
-    const qint64 rowid = d->rowids.at(record - 1);
+    const qint64 rowid = d->rows().at(record - 1);
     if (def.type == FieldType::Memo) {
         if (!d->setMemo(rowid, field, text))
             return d->noteFault();
@@ -273,6 +284,7 @@ void RecordTable::appendRecords(int count)
     if (!d->db || count <= 0 || !begin())
         return;
     sqlite3_stmt *s = d->statement(d->insertBlank, "INSERT INTO kv_records DEFAULT VALUES");
+    d->rows();
     for (int i = 0; i < count; ++i) {
         if (!s || sqlite3_step(s) != SQLITE_DONE) {
             d->noteFault();
@@ -281,7 +293,7 @@ void RecordTable::appendRecords(int count)
             rollback();
             return;
         }
-        d->rowids.append(sqlite3_last_insert_rowid(d->db.get()));
+        d->rows().append(sqlite3_last_insert_rowid(d->db.get()));
     }
     if (commit())
         Q_EMIT recordsChanged();
@@ -299,7 +311,7 @@ bool RecordTable::appendFilledRecords(const QVector<QStringList> &rows)
         values += (f > 1 ? ", ?" : "?") + QByteArray::number(f);
     }
     sqlite::Statement s = sqlite::prepare(d->db.get(), sql + values + ")");
-    const int before = d->rowids.size();
+    const int before = d->rows().size();
     bool ok = bool(s);
     for (qsizetype r = 0; ok && r < rows.size(); ++r) {
         const QStringList &texts = rows[r];
@@ -313,14 +325,14 @@ bool RecordTable::appendFilledRecords(const QVector<QStringList> &rows)
         if (!ok)
             break;
         const qint64 rowid = sqlite3_last_insert_rowid(d->db.get());
-        d->rowids.append(rowid);
+        d->rows().append(rowid);
         for (int f = 0; ok && f < n && f < texts.size(); ++f)
             if (d->fields[f].type == FieldType::Memo && !texts[f].isEmpty())
                 ok = d->setMemo(rowid, f + 1, texts[f]);
     }
     s.reset();
     if (!ok) {
-        d->rowids.truncate(before);
+        d->rows().truncate(before);
         rollback();
         return false;
     }
@@ -334,7 +346,7 @@ sqlite3 *RecordTable::connection() const { return d->db.get(); }
 
 int RecordTable::recordOfRowid(qint64 rowid) const
 {
-    return d->rowids.indexOf(rowid) + 1;
+    return d->rows().indexOf(rowid) + 1;
 }
 
 void RecordTable::removeRecords(int from, int count)
@@ -342,8 +354,8 @@ void RecordTable::removeRecords(int from, int count)
     if (!d->db || from < 1 || from > recordCount() || count <= 0)
         return;
     count = qMin(count, recordCount() - from + 1);
-    const qint64 first = d->rowids.at(from - 1);
-    const qint64 last = d->rowids.at(from + count - 2);
+    const qint64 first = d->rows().at(from - 1);
+    const qint64 last = d->rows().at(from + count - 2);
     if (!begin())
         return;
     auto remove = [&](const char *sql) {
@@ -361,7 +373,7 @@ void RecordTable::removeRecords(int from, int count)
     }
     if (!commit())
         return;
-    d->rowids.erase(from - 1, count);
+    d->rows().erase(from - 1, count);
     d->dropBlock();
     Q_EMIT recordsChanged();
 }
@@ -377,7 +389,7 @@ void RecordTable::eraseAll()
     }
     if (!commit())
         return;
-    d->rowids.clear();
+    d->knowNoRows();
     d->dropBlock();
     Q_EMIT recordsChanged();
 }
@@ -438,7 +450,7 @@ bool RecordTable::reload()
     const bool ok = d->openConnection(nullptr);
     if (!ok) {
         d->fields.clear();
-        d->rowids.clear();
+        d->knowNoRows();
     }
     Q_EMIT recordsChanged();
     return ok;
@@ -550,13 +562,15 @@ bool emptyRecordDatabase(const QString &edbPath)
     for (const auto &t : affected) {
         RecordTable::Impl &s = *t->d;
         quint64 device = 0, inode = 0;
-        if (s.path != target || !s.db || !s.rowids.isEmpty() || !fileIdentity(target, &device, &inode)
+        if (s.path != target || !s.db || (s.rowsKnown && !s.rowMap.isEmpty()) || !fileIdentity(target, &device, &inode)
             || device != s.device || inode != s.inode || s.currentDataVersion() != s.dataVersion)
             continue;
-        if (!s.memoAttached)
-            return true;
-        sqlite::Statement memo = sqlite::prepare(s.db.get(), "SELECT 1 FROM memo.kv_memo LIMIT 1");
-        if (memo && sqlite3_step(memo.get()) == SQLITE_DONE)
+        const auto holdsNothing = [&s](const char *sql) {
+            sqlite::Statement q = sqlite::prepare(s.db.get(), sql);
+            return q && sqlite3_step(q.get()) == SQLITE_DONE;
+        };
+        if (holdsNothing("SELECT 1 FROM kv_records LIMIT 1")
+            && (!s.memoAttached || holdsNothing("SELECT 1 FROM memo.kv_memo LIMIT 1")))
             return true;
     }
     // A journal beside either file is rolled back when the file opens: it
@@ -634,7 +648,7 @@ bool releaseTablesOf(const QString &edbPath)
         openTables().remove(key);
         t->d->closeConnection();
         t->d->fields.clear();
-        t->d->rowids.clear();
+        t->d->knowNoRows();
         t->d->resetFields();
         Q_EMIT t->recordsChanged();
     }

@@ -53,6 +53,8 @@ public:
     int fieldCount() const;
     int fieldIndex(const QString &name) const; // 1-based; 0 when absent
     int recordCount() const;
+    // Whether there is any record, answered without counting them.
+    bool hasRecords() const;
 
     // 1-based; outside the table reads "" and writes do nothing (false).
     QString cell(int record, int field) const;

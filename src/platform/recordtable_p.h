@@ -84,7 +84,22 @@ struct RecordTable::Impl {
     bool memoAttached = false;
     bool memoForeign = false; // an ".edt" that is not ours: never written
     QVector<FieldDef> fields;
-    RowMap rowids;
+    // The record map is made at the first call that needs it, not when the
+    // table opens: a window that opens a large table and does not read it
+    // yet waits for nothing. Made before any write that adds to it.
+    RowMap rowMap;
+    bool rowsKnown = false;
+    RowMap &rows()
+    {
+        if (!rowsKnown)
+            loadRowids();
+        return rowMap;
+    }
+    void knowNoRows()
+    {
+        rowMap.clear();
+        rowsKnown = true;
+    }
     int depth = 0;
     qint64 dataVersion = 0;
     // The ".edb" the connection opened (device and inode): a file deleted or
