@@ -8,6 +8,7 @@
 #include "platform/datasource.h"
 #include "testsupport.h"
 #include "upkeep/datacopies.h"
+#include "upkeep/exitbackup.h"
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDirIterator>
@@ -97,13 +98,16 @@ int childMain(int argc, char *argv[])
     const QString action = QString::fromLocal8Bit(argv[2]);
     paths::setProgramFolder(QString::fromLocal8Bit(argv[3]));
     QDir::setCurrent(paths::programFolder());
-    if (action != QLatin1String("backup") && action != QLatin1String("restore"))
+    if (action != QLatin1String("backup") && action != QLatin1String("exit backup")
+        && action != QLatin1String("restore"))
         return formulaChild(action, QString::fromLocal8Bit(argv[4]).toInt());
     // The program's tables are open while it copies.
     auto open = RecordTable::open(orderTable());
     kvtest::killAtStep(QString::fromLocal8Bit(argv[4]).toInt());
     if (action == QLatin1String("backup"))
         return datacopies::backupDataFolder().ok ? 0 : 3;
+    if (action == QLatin1String("exit backup"))
+        return exitBackup().ok ? 0 : 3;
     if (action == QLatin1String("restore"))
         return datacopies::restoreDataFolder(datacopies::backupFolder()).ok ? 0 : 3;
     return 4;
@@ -389,9 +393,13 @@ void TestDataCopies::killedBackupAndRestoreLeaveOneCompleteDataFolder_data()
 {
     QTest::addColumn<QString>("action");
     QTest::newRow("backup") << QStringLiteral("backup");
+    QTest::newRow("exit backup") << QStringLiteral("exit backup");
     QTest::newRow("restore") << QStringLiteral("restore");
 }
 
+// Each copy of the data folder is killed once at every step of its copy job
+// and then at random moments; after the next start's recovery the folder it
+// writes is wholly the old or wholly the new copy, with no journal left.
 void TestDataCopies::killedBackupAndRestoreLeaveOneCompleteDataFolder()
 {
     QFETCH(QString, action);

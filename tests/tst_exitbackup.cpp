@@ -1,6 +1,7 @@
 // The exit backup: consistent snapshots of the record databases, no journal
-// carried into "backup" (a stale one is removed), and never a file missing
-// from "backup" whenever the copy is killed.
+// carried into "backup" (a stale one is removed), damaged tables never copied.
+// Killing it at every step is tested beside the other copies of the data
+// folder (tst_datacopies).
 #include "copysupport.h"
 #include "data/tables.h"
 #include "testsupport.h"
@@ -10,8 +11,6 @@
 #include "app/startup.h"
 #include "production/orderstore.h"
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace kv;
@@ -36,8 +35,6 @@ int childMain(int argc, char *argv[])
         table->eraseAll();
         ::raise(SIGKILL);
     }
-    if (action == QLatin1String("backup"))
-        return exitBackup().ok ? 0 : 3;
     return 4;
 }
 
@@ -94,7 +91,6 @@ private Q_SLOTS:
     void backupCopiesOnlyDataFilesAndKeepsOlderCopies();
     void missingBackupFolderIsReportedNotSucceeded();
     void unchangedFilesAreReusedChangedOnesCopied();
-    void killedBackupLeavesOneCompleteBackup();
     void damagedTableRefusedAndNeverBackedUp_data();
     void damagedTableRefusedAndNeverBackedUp();
 };
@@ -274,45 +270,6 @@ void TestExitBackup::damagedTableRefusedAndNeverBackedUp()
     QVERIFY(messages.lastText() != QStringLiteral("数据库已安全备份！"));
     QVERIFY2(messages.lastText().contains(name), qPrintable(messages.lastText()));
     QCOMPARE(hashOf(backedUp), good);
-}
-
-void TestExitBackup::killedBackupLeavesOneCompleteBackup()
-{
-    kvtest::DataFolder folder;
-    QVERIFY(folder.ok());
-    const QString backup = folder.path() + QStringLiteral("/backup");
-    int oldSeen = 0, newSeen = 0;
-    // One round: lib changes, a child backs it up and is killed; the next
-    // start's recovery runs; backup is then wholly the old or the new copy.
-    auto round = [&](int step, int killAfter) {
-        appendOrderLines(3);
-        db::closeAll();
-        const auto before = kvtest::copiedDigest(backup);
-        const auto lib = kvtest::copiedDigest(folder.lib());
-        QElapsedTimer timer;
-        timer.start();
-        const int status = kvtest::runChild(QStringLiteral("backup"), folder.path(), step, killAfter);
-        foldercopy::recoverDataFolderSwaps();
-        const auto after = kvtest::copiedDigest(backup);
-        if (after != before && after != lib)
-            return qWarning("step %d, kill after %d us: a mixed backup", step, killAfter), -2;
-        if (!kvtest::journalsIn(backup).isEmpty())
-            return qWarning("step %d: journals in backup", step), -2;
-        (after == before ? oldSeen : newSeen) += 1;
-        return status == 0 ? int(timer.nsecsElapsed() / 1000) : -1;
-    };
-    int fullRun = -1;
-    for (int step = 0; fullRun < 0 && step < 500; ++step) {
-        fullRun = round(step, -1);
-        QVERIFY(fullRun != -2);
-    }
-    QVERIFY(fullRun > 0);
-    QVERIFY(oldSeen > 10); // every step was killed once
-    QRandomGenerator rng(7);
-    for (int i = 0; i < 20; ++i)
-        QVERIFY(round(-1, int(rng.bounded(quint32(fullRun)))) != -2);
-    QVERIFY(newSeen > 0);
-    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
 }
 
 int main(int argc, char *argv[])

@@ -30,7 +30,7 @@ void FormulaWorkbench::convertPartsToShares()
     if (refusedByFault())
         return;
     focusGrid();
-    switch (formulas::convertPartsToShares(*u.数据源3)) {
+    switch (formulas::convertPartsToShares(role.formulaRows)) {
     case formulas::ConvertResult::ZeroParts:
         msg::info(formulas::zeroPartsMessage());
         break;
@@ -46,7 +46,7 @@ void FormulaWorkbench::balanceShares()
 {
     if (refusedByFault())
         return;
-    if (!formulas::balanceShares(*u.数据源3, session().login.decimalPlaces))
+    if (!formulas::balanceShares(role.formulaRows, session().login.decimalPlaces))
         msg::info(formulas::outOfRangeMessage());
 }
 
@@ -54,7 +54,7 @@ void FormulaWorkbench::calculateProduction()
 {
     if (refusedByFault())
         return;
-    if (!formulas::shareSumAccepted(formulas::columnSum(*u.数据源3, formulas::Share, false))) {
+    if (!formulas::shareSumAccepted(formulas::columnSum(role.formulaRows, formulas::Share, false))) {
         msg::info(formulas::shareSumMessage());
         return;
     }
@@ -64,15 +64,14 @@ void FormulaWorkbench::calculateProduction()
         return;
     }
     focusGrid();
-    const EditBox *quantityBox = u.编辑框10, *lossBox = u.编辑框7;
     CalculationResult result;
     result.done = true;
     result.formulaCode = chosen;
-    result.quantityText = quantityBox->text();
+    result.quantityText = role.quantityBox.text();
     result.quantity = float(textToNumber(result.quantityText));
-    result.lossText = lossBox->text();
+    result.lossText = role.lossBox.text();
     const float loss = float(textToNumber(result.lossText));
-    const formulas::ProductionTotals totals = formulas::calculateAmounts(*u.数据源3, result.quantity, loss);
+    const formulas::ProductionTotals totals = formulas::calculateAmounts(role.formulaRows, result.quantity, loss);
     // The standing calculation, its labels and the file stay as they were.
     if (!totals.inRange) {
         msg::info(formulas::outOfRangeMessage());
@@ -88,19 +87,18 @@ void FormulaWorkbench::calculateProduction()
 void FormulaWorkbench::showCalculation()
 {
     const CalculationResult &result = session().calculation;
-    QLabel *code = u.标签13, *quantity = u.标签18, *count = u.标签19, *cost = u.标签20, *weight = u.标签21;
     if (!result.done) {
-        code->setText(QStringLiteral("无"));
-        for (QLabel *label : {quantity, count, cost, weight})
-            label->setText(QStringLiteral("0"));
+        role.resultCode.setText(QStringLiteral("无"));
+        for (QLabel *figure : {&role.resultQuantity, &role.resultCount, &role.resultCost, &role.resultWeight})
+            figure->setText(QStringLiteral("0"));
         return;
     }
     const LoginSettings &login = session().login;
-    code->setText(result.formulaCode);
-    quantity->setText(formulas::quantityCaption(result, login));
-    count->setText(QString::number(result.materialCount) + QStringLiteral("  条"));
-    cost->setText(formulas::costCaption(result, login));
-    weight->setText(numberText(roundToPlaces(result.weight, login.decimalPlaces)) + login.weightUnit);
+    role.resultCode.setText(result.formulaCode);
+    role.resultQuantity.setText(formulas::quantityCaption(result, login));
+    role.resultCount.setText(QString::number(result.materialCount) + QStringLiteral("  条"));
+    role.resultCost.setText(formulas::costCaption(result, login));
+    role.resultWeight.setText(numberText(roundToPlaces(result.weight, login.decimalPlaces)) + login.weightUnit);
 }
 
 } // namespace kv

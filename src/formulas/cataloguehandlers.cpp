@@ -27,19 +27,19 @@ const QString lockedMessage() { return QStringLiteral("配方库被锁定！"); 
 void FormulaWorkbench::wireCatalogue()
 {
     connect(m_window, &Window::created, this, &FormulaWorkbench::setDefaultCategory);
-    connect(u.类别组合框, &ComboBox::itemChosen, this, [this](int) { chooseCategory(); });
-    connect(u.配方组合框, &ComboBox::gotFocus, this, &FormulaWorkbench::ensureCategory);
-    connect(u.配方组合框, &ComboBox::aboutToDropDown, this, &FormulaWorkbench::fillFormulaList);
-    connect(u.配方组合框, &ComboBox::itemChosen, this, [this](int) { selectFormula(); });
+    connect(&role.categoryBox, &ComboBox::itemChosen, this, [this](int) { chooseCategory(); });
+    connect(&role.codeBox, &ComboBox::gotFocus, this, &FormulaWorkbench::ensureCategory);
+    connect(&role.codeBox, &ComboBox::aboutToDropDown, this, &FormulaWorkbench::fillFormulaList);
+    connect(&role.codeBox, &ComboBox::itemChosen, this, [this](int) { selectFormula(); });
     connect(u.按钮13, &QAbstractButton::clicked, this, &FormulaWorkbench::openFormulaFile);
     connect(u.按钮7, &QAbstractButton::clicked, this, &FormulaWorkbench::showFormulaInfo);
     connect(u.按钮15, &QAbstractButton::clicked, this, &FormulaWorkbench::deleteFormula);
     connect(u.按钮19, &QAbstractButton::clicked, this, &FormulaWorkbench::openSaveFormulaAs);
     connect(u.按钮4, &QAbstractButton::clicked, this, &FormulaWorkbench::openAddFormula);
-    connect(u.选择框1, &QAbstractButton::clicked, this, &FormulaWorkbench::toggleFormulaLock);
+    connect(&role.lockBox, &QAbstractButton::clicked, this, &FormulaWorkbench::toggleFormulaLock);
     // The information panel edits the catalogue, so it is read-only while
     // the library is locked, like every other change to formulas.
-    u.数据源2->setReadOnly(formulaLocked());
+    role.catalogue.setReadOnly(formulaLocked());
     // A restore brings back a masked copy made from whatever formula was
     // chosen then: the view starts over as before a choice.
     connect(&datacopies::notices(), &datacopies::Notices::dataFolderRestored, this,
@@ -48,13 +48,13 @@ void FormulaWorkbench::wireCatalogue()
 
 void FormulaWorkbench::setDefaultCategory()
 {
-    u.类别组合框->setEditText(u.数据源1->cell(1, tables::categoryfield::name));
+    role.categoryBox.setEditText(role.categories.cell(1, tables::categoryfield::name));
 }
 
 void FormulaWorkbench::ensureCategory()
 {
     if (category().isEmpty())
-        u.类别组合框->setEditText(u.数据源1->cell(1, tables::categoryfield::name));
+        role.categoryBox.setEditText(role.categories.cell(1, tables::categoryfield::name));
 }
 
 void FormulaWorkbench::chooseCategory()
@@ -64,9 +64,9 @@ void FormulaWorkbench::chooseCategory()
 
 void FormulaWorkbench::fillFormulaList()
 {
-    ComboBox *codes = u.配方组合框;
-    codes->clear();
-    codes->clearEditText();
+    ComboBox &codes = role.codeBox;
+    codes.clear();
+    codes.clearEditText();
     const QString wanted = category();
     if (wanted.isEmpty()) {
         msg::info(QStringLiteral("请选择配方类别！"));
@@ -77,33 +77,33 @@ void FormulaWorkbench::fillFormulaList()
     // codes are read straight from the records: the info panel's boxes are
     // refreshed once, not once per record. The newest record ends up at the
     // top of the list.
-    DataSource *catalog = u.数据源2;
-    const int count = catalog->rows();
-    catalog->goTo(count);
+    DataSource &catalogue = role.catalogue;
+    const int count = catalogue.rows();
+    catalogue.goTo(count);
     QStringList listed;
     for (int record = 1; record <= count; ++record)
-        if (catalog->cell(record, tables::catalogfield::category) == wanted)
-            listed.append(catalog->cell(record, tables::catalogfield::code));
+        if (catalogue.cell(record, tables::catalogfield::category) == wanted)
+            listed.append(catalogue.cell(record, tables::catalogfield::code));
     std::reverse(listed.begin(), listed.end());
-    codes->addItems(listed);
+    codes.addItems(listed);
     // Inserting into an empty combo selects the first item; the code box
     // stays empty until the user picks one.
-    codes->setCurrentIndex(-1);
-    codes->clearEditText();
+    codes.setCurrentIndex(-1);
+    codes.clearEditText();
 }
 
 void FormulaWorkbench::selectFormula()
 {
     // The reset redisplays the panel: what was typed there is stored first.
-    bind::storeTyped(u.数据源2);
+    bind::storeTyped(&role.catalogue);
     resetFormulaView(ResetForm::Selection);
-    ComboBox *codes = u.配方组合框;
-    const int index = codes->currentIndex();
-    codes->setEditText(index >= 0 ? codes->itemText(index) : QString());
+    ComboBox &codes = role.codeBox;
+    const int index = codes.currentIndex();
+    codes.setEditText(index >= 0 ? codes.itemText(index) : QString());
     const QString chosen = code();
 
-    if (const int record = formulas::findCatalogRecord(*u.数据源2, chosen))
-        u.数据源2->goTo(record);
+    if (const int record = formulas::findCatalogRecord(role.catalogue, chosen))
+        role.catalogue.goTo(record);
     if (chosen.isEmpty()) {
         resetFormulaView(ResetForm::List);
         return;
@@ -117,22 +117,22 @@ void FormulaWorkbench::selectFormula()
     // A file that cannot be opened shows no rows (never the last formula's),
     // and says why.
     const bool opened = showFormulaFile(file);
-    const formulas::FormulaRows rows = opened ? formulas::readFormulaRows(*u.数据源3) : formulas::FormulaRows();
+    const formulas::FormulaRows rows = opened ? formulas::readFormulaRows(role.formulaRows) : formulas::FormulaRows();
     setGridFile(QString());
-    if (formulas::rebuildMaskedCopy(rows, *u.数据源8, formulas::priceMaskOnChoice()))
+    if (formulas::rebuildMaskedCopy(rows, role.maskedCopy, formulas::priceMaskOnChoice()))
         setGridFile(tables::maskedFormulaCopy());
     else if (opened)
         maskedCopyFailed();
-    u.数据源3->redisplay();
+    role.formulaRows.redisplay();
 
-    u.按钮13->setFocus(Qt::OtherFocusReason);
+    role.showMaterialsButton.setFocus(Qt::OtherFocusReason);
 }
 
 void FormulaWorkbench::openFormulaFile()
 {
     if (refusedByLock(lockedMessage()))
         return;
-    u.表格1->show();
+    role.materialGrid.show();
     const QString chosen = code();
     if (chosen.isEmpty())
         return;
@@ -146,14 +146,14 @@ void FormulaWorkbench::showFormulaInfo()
     const QString chosen = code();
     if (chosen.isEmpty())
         return;
-    u.表格1->hide();
-    DataSource *catalog = u.数据源2;
-    const int count = catalog->rows();
-    catalog->first();
+    role.materialGrid.hide();
+    DataSource &catalogue = role.catalogue;
+    const int count = catalogue.rows();
+    catalogue.first();
     for (int i = 1; i <= count; ++i) {
-        if (catalog->cell(catalog->currentRecord(), 2) == chosen)
+        if (catalogue.cell(catalogue.currentRecord(), tables::catalogfield::code) == chosen)
             return;
-        catalog->next();
+        catalogue.next();
     }
 }
 
@@ -166,13 +166,13 @@ void FormulaWorkbench::deleteFormula()
     const QString chosen = code();
     // The grid lets go of the file before it is deleted.
     setGridFile(QString());
-    const bool listed = formulas::findCatalogRecord(*u.数据源2, chosen) != 0;
-    if (!formulas::deleteFormula(*u.数据源2, chosen)) {
+    const bool listed = formulas::findCatalogRecord(role.catalogue, chosen) != 0;
+    if (!formulas::deleteFormula(role.catalogue, chosen)) {
         msg::info(QStringLiteral("配方删除失败！"), QStringLiteral("错误"));
         return;
     }
     if (listed)
-        u.配方组合框->clearEditText();
+        role.codeBox.clearEditText();
 }
 
 void FormulaWorkbench::openSaveFormulaAs()
@@ -184,7 +184,7 @@ void FormulaWorkbench::openSaveFormulaAs()
         msg::info(QStringLiteral("配方未选择！"));
         return;
     }
-    bind::storeTyped(u.数据源2); // the copy takes the catalogue texts
+    bind::storeTyped(&role.catalogue); // the copy takes the catalogue texts
     session().sourceFormulaCode = chosen;
     auto *dialog = new SaveFormulaAsDialog;
     dialog->loadModal();
@@ -194,7 +194,7 @@ void FormulaWorkbench::openAddFormula()
 {
     if (refusedByLock(lockedMessage()))
         return;
-    bind::storeTyped(u.数据源2);
+    bind::storeTyped(&role.catalogue);
     openWindow<AddFormulaWindow>();
 }
 
@@ -202,24 +202,24 @@ void FormulaWorkbench::toggleFormulaLock()
 {
     if (!hasRights(session().rightsLevel)) {
         msg::info(QStringLiteral("没有解除锁定的权限！"));
-        u.选择框1->setChecked(true);
+        role.lockBox.setChecked(true);
         return;
     }
-    if (!u.选择框1->isChecked()) {
-        u.数据源2->setReadOnly(false);
-        u.数据源3->setReadOnly(false);
+    if (!role.lockBox.isChecked()) {
+        role.catalogue.setReadOnly(false);
+        role.formulaRows.setReadOnly(false);
         showFormulaFile(formulas::formulaGridFile(code()));
         return;
     }
     // What was typed into the panel while unlocked is kept.
-    bind::storeTyped(u.数据源2);
-    u.数据源2->setReadOnly(true);
-    u.数据源3->setReadOnly(true);
+    bind::storeTyped(&role.catalogue);
+    role.catalogue.setReadOnly(true);
+    role.formulaRows.setReadOnly(true);
     // Read the rows first: the grid may already show the copy, which is
     // then both the source and the target of the rebuild.
-    const formulas::FormulaRows rows = formulas::readFormulaRows(*u.数据源3);
+    const formulas::FormulaRows rows = formulas::readFormulaRows(role.formulaRows);
     setGridFile(QString());
-    if (formulas::rebuildMaskedCopy(rows, *u.数据源8, formulas::priceMaskOnLock()))
+    if (formulas::rebuildMaskedCopy(rows, role.maskedCopy, formulas::priceMaskOnLock()))
         setGridFile(tables::maskedFormulaCopy());
     else if (m_formulaFault.isEmpty())
         maskedCopyFailed();
@@ -230,14 +230,14 @@ void FormulaWorkbench::resetFormulaView(ResetForm form)
     setGridFile(QString());
     m_formulaFault.clear();
     if (form == ResetForm::Selection) {
-        u.数据源2->redisplay();
+        role.catalogue.redisplay();
     } else {
-        u.配方组合框->clear();
-        u.配方组合框->clearEditText();
+        role.codeBox.clear();
+        role.codeBox.clearEditText();
     }
     resetCalculation();
-    u.编辑框10->setText(QStringLiteral("100"));
-    u.编辑框7->setText(QStringLiteral("0"));
+    role.quantityBox.setText(QStringLiteral("100"));
+    role.lossBox.setText(QStringLiteral("0"));
     showCalculation();
 }
 

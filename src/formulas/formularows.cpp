@@ -128,7 +128,7 @@ int findCatalogRecord(const DataSource &catalog, const QString &code)
 {
     const int count = catalog.rows();
     for (int r = 1; r <= count; ++r)
-        if (catalog.cell(r, 2) == code)
+        if (catalog.cell(r, tables::catalogfield::code) == code)
             return r;
     return 0;
 }
@@ -137,15 +137,18 @@ int findStockRecord(const DataSource &stock, const QString &name)
 {
     const int count = stock.rows();
     for (int r = 1; r <= count; ++r)
-        if (stock.cell(r, 1) == name)
+        if (stock.cell(r, tables::stockfield::materialName) == name)
             return r;
     return 0;
 }
 
 void takeStockIntoRow(const DataSource &stock, int stockRecord, DataSource &rows, int row)
 {
+    namespace f = tables::formulafield;
+    namespace s = tables::stockfield;
     static constexpr struct { int column, field; } map[] = {
-        {1, 1}, {2, 5}, {5, 4}, {6, 6}, {7, 7}, {8, 8}, {9, 10},
+        {f::materialName, s::materialName}, {f::price, s::price}, {f::materialCode, s::materialCode},
+        {f::grade, s::grade}, {f::origin, s::origin}, {f::supplier, s::supplier}, {f::kind, s::kind},
     };
     Transaction transaction(rows.table());
     for (const auto &m : map)

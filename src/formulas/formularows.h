@@ -6,6 +6,7 @@
 // Every operation that writes more than one record runs in one transaction
 // on the table behind the data source, so an interrupted program leaves
 // either the old rows or the new ones.
+#include "data/tables.h"
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -17,14 +18,14 @@ class RecordTable;
 
 namespace formulas {
 
-// Columns of a formula file.
+// Columns of a formula file: its fields as the grid shows them.
 enum FormulaColumn {
-    MaterialName = 1,
-    UnitPrice = 2,
-    Share = 3,
-    Amount = 4,
-    MaterialCode = 5,
-    FurtherColumn = 10,
+    MaterialName = tables::formulafield::materialName,
+    UnitPrice = tables::formulafield::price,
+    Share = tables::formulafield::share,
+    Amount = tables::formulafield::amount,
+    MaterialCode = tables::formulafield::materialCode,
+    FurtherColumn = tables::formulafield::remark,
 };
 
 // Masks of the masked copy.

@@ -1,6 +1,7 @@
 // Editing the material grid: rounding as typed and on focus, row operations,
 // stock materials and the stock level of the row under the cursor.
 #include "data/session.h"
+#include "data/tables.h"
 #include "formulas/calculations.h"
 #include "formulas/formularows.h"
 #include "formulas/workbenchhandlers.h"
@@ -19,11 +20,11 @@ const QString lockedMessage() { return QStringLiteral("配方库被锁定！"); 
 
 void FormulaWorkbench::wireGridEditing()
 {
-    Grid *grid = u.表格1;
+    Grid *grid = &role.materialGrid;
     connect(grid, &Grid::cellEdited, this, &FormulaWorkbench::onFormulaCellEdited);
     // A typed text the file refused is gone from the cell: the user is told.
-    connect(u.数据源3, &DataSource::userEditRefused, this, [this](int, int) {
-        const RecordTable *file = u.数据源3->table();
+    connect(&role.formulaRows, &DataSource::userEditRefused, this, [this](int, int) {
+        const RecordTable *file = role.formulaRows.table();
         msg::info(QStringLiteral("修改没有保存：%1！")
                       .arg(formulas::writeFaultWords(file ? file->lastWriteFault() : RecordTable::WriteFault::Other)),
                   QStringLiteral("错误"));
@@ -49,24 +50,24 @@ void FormulaWorkbench::wireGridEditing()
 
 void FormulaWorkbench::moveCursorPastLastEdit()
 {
-    const int column = qMin(m_lastEditColumn + 1, qMax(1, u.数据源3->columns()));
-    u.表格1->setCursor(m_lastEditRow, column);
+    const int column = qMin(m_lastEditColumn + 1, qMax(1, role.formulaRows.columns()));
+    role.materialGrid.setCursor(m_lastEditRow, column);
 }
 
 void FormulaWorkbench::onFormulaCellEdited(int row, int column)
 {
-    m_lastEditRow = u.表格1->cursorRow();
-    m_lastEditColumn = u.表格1->cursorColumn();
+    m_lastEditRow = role.materialGrid.cursorRow();
+    m_lastEditColumn = role.materialGrid.cursorColumn();
     if (column >= formulas::UnitPrice && column <= formulas::Amount)
-        formulas::roundCell(*u.数据源3, row, column, session().login.decimalPlaces);
+        formulas::roundCell(role.formulaRows, row, column, session().login.decimalPlaces);
     moveCursorPastLastEdit();
 }
 
 void FormulaWorkbench::onFormulaGridFocus()
 {
     ++m_gridFocusRuns;
-    session().handoff.supplyDate = u.日期框1->dateTime();
-    formulas::roundAllCells(*u.数据源3, session().login.decimalPlaces);
+    session().handoff.supplyDate = role.supplyDateBox.dateTime();
+    formulas::roundAllCells(role.formulaRows, session().login.decimalPlaces);
     if (m_lastEditRow != 0)
         moveCursorPastLastEdit();
 }
@@ -75,89 +76,92 @@ void FormulaWorkbench::addMaterialRow()
 {
     if (refusedByLock(lockedMessage()))
         return;
-    u.表格1->appendShownRow();
+    role.materialGrid.appendShownRow();
 }
 
 void FormulaWorkbench::deleteMaterialRow()
 {
     if (refusedByLock(lockedMessage()))
         return;
-    u.数据源3->deleteRows(u.表格1->cursorRow(), 1);
+    role.formulaRows.deleteRows(role.materialGrid.cursorRow(), 1);
 }
 
 void FormulaWorkbench::insertMaterialRow()
 {
     if (refusedByLock(lockedMessage()))
         return;
-    const int row = u.表格1->cursorRow();
-    const int column = u.表格1->cursorColumn();
-    formulas::insertBlankRow(*u.数据源3, row);
+    Grid &grid = role.materialGrid;
+    const int row = grid.cursorRow();
+    const int column = grid.cursorColumn();
+    formulas::insertBlankRow(role.formulaRows, row);
     // Appending resets the grid's view; the cursor stays where it was, on
     // the blank row, which is brought into view.
     if (row > 0)
-        u.表格1->showCell(row, column);
+        grid.showCell(row, column);
 }
 
 void FormulaWorkbench::moveMaterialUp()
 {
     if (refusedByLock(QStringLiteral("配方库被锁定")))
         return;
-    const int row = u.表格1->cursorRow();
-    const int column = u.表格1->cursorColumn();
-    if (row <= 1 || row > u.数据源3->rows())
+    Grid &grid = role.materialGrid;
+    const int row = grid.cursorRow();
+    const int column = grid.cursorColumn();
+    if (row <= 1 || row > role.formulaRows.rows())
         return;
-    formulas::swapRows(*u.数据源3, row - 1, row);
-    u.表格1->setCursor(row - 1, column);
+    formulas::swapRows(role.formulaRows, row - 1, row);
+    grid.setCursor(row - 1, column);
 }
 
 void FormulaWorkbench::moveMaterialDown()
 {
     if (refusedByLock(lockedMessage()))
         return;
-    const int row = u.表格1->cursorRow();
-    const int column = u.表格1->cursorColumn();
+    Grid &grid = role.materialGrid;
+    const int row = grid.cursorRow();
+    const int column = grid.cursorColumn();
     // Without a cursor row there is nothing to move (swapping "row 0" would
     // blank row 1).
-    if (row < 1 || row >= u.数据源3->rows())
+    if (row < 1 || row >= role.formulaRows.rows())
         return;
-    formulas::swapRows(*u.数据源3, row, row + 1);
-    u.表格1->setCursor(row + 1, column);
+    formulas::swapRows(role.formulaRows, row, row + 1);
+    grid.setCursor(row + 1, column);
 }
 
 void FormulaWorkbench::takeStockMaterial(int index, const QString &lockedText)
 {
     if (refusedByLock(lockedText))
         return;
-    const int row = u.表格1->cursorRow();
+    const int row = role.materialGrid.cursorRow();
     const int record = index + 1;
-    const DataSource &stock = *u.数据源6;
-    u.编辑框6->setText(QStringLiteral("库存：") + stock.cell(record, 3) + session().login.weightUnit);
-    formulas::takeStockIntoRow(stock, record, *u.数据源3, row);
+    role.stockLevel.setText(QStringLiteral("库存：") + role.stock.cell(record, tables::stockfield::quantity)
+                            + session().login.weightUnit);
+    formulas::takeStockIntoRow(role.stock, record, role.formulaRows, row);
 }
 
 void FormulaWorkbench::showStockLevel()
 {
-    const QString name = u.数据源3->cell(u.表格1->cursorRow(), formulas::MaterialName);
-    if (const int record = formulas::findStockRecord(*u.数据源6, name))
-        u.编辑框6->setText(u.数据源6->cell(record, 3) + session().login.weightUnit);
+    const QString name = role.formulaRows.cell(role.materialGrid.cursorRow(), formulas::MaterialName);
+    if (const int record = formulas::findStockRecord(role.stock, name))
+        role.stockLevel.setText(role.stock.cell(record, tables::stockfield::quantity) + session().login.weightUnit);
     else
-        u.编辑框6->setText(QStringLiteral("库存无记录！"));
+        role.stockLevel.setText(QStringLiteral("库存无记录！"));
 }
 
 void FormulaWorkbench::refreshStockChoices()
 {
-    u.数据源6->redisplay();
+    role.stock.redisplay();
 }
 
 void FormulaWorkbench::showStockPanel()
 {
-    u.画板6->show();
-    u.画板6->raise();
+    role.stockPanel.show();
+    role.stockPanel.raise();
 }
 
 void FormulaWorkbench::hideStockPanel()
 {
-    u.画板6->hide();
+    role.stockPanel.hide();
 }
 
 } // namespace kv

@@ -51,7 +51,7 @@ int recordsNaming(const DataSource &catalog, const QString &stem)
     int n = 0;
     const int count = catalog.rows();
     for (int r = 1; r <= count; ++r)
-        n += codeNames(catalog.cell(r, 2), stem);
+        n += codeNames(catalog.cell(r, tables::catalogfield::code), stem);
     return n;
 }
 
@@ -158,7 +158,7 @@ bool presentInAnyCase(const QDir &dir, const QString &name)
 bool removeLastRecordOf(DataSource &catalog, const QString &code)
 {
     for (int r = catalog.rows(); r >= 1; --r) {
-        if (catalog.cell(r, 2) == code) {
+        if (catalog.cell(r, tables::catalogfield::code) == code) {
             const int before = catalog.rows();
             catalog.deleteRows(r, 1);
             return catalog.rows() == before - 1;
@@ -190,7 +190,7 @@ bool listedUnderAnotherSpelling(const DataSource &catalog, const QString &code)
 {
     const int count = catalog.rows();
     for (int r = 1; r <= count; ++r) {
-        const QString listed = catalog.cell(r, 2);
+        const QString listed = catalog.cell(r, tables::catalogfield::code);
         if (listed != code && listed.compare(code, Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -347,7 +347,7 @@ void recoverStagedFormulas()
         return;
     QStringList codes;
     for (int r = 1; r <= table->recordCount(); ++r)
-        codes.append(table->cell(r, 2));
+        codes.append(table->cell(r, tables::catalogfield::code));
     table.reset();
     auto recordsNow = [&](const QString &stem) {
         int n = 0;

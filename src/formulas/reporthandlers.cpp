@@ -20,24 +20,26 @@ using formulas::ReportKind;
 using formulas::ReportOption;
 using formulas::ReportOptions;
 
-ReportOptions optionsShown(const MainUnits &u)
+ReportOptions optionsShown(const MainRoles &role)
 {
-    return {u.选择框4->isChecked(), u.选择框6->isChecked(), u.选择框5->isChecked(), u.选择框7->isChecked()};
+    return {role.materialOption.isChecked(), role.processOption.isChecked(), role.specificationOption.isChecked(),
+            role.priceOption.isChecked()};
 }
 
 // Sets the boxes without raising their clicked handlers: a box a handler
 // changes runs no other handler.
-void showOptions(MainUnits &u, const ReportOptions &options)
+void showOptions(const MainRoles &role, const ReportOptions &options)
 {
-    u.选择框4->setChecked(options.material);
-    u.选择框6->setChecked(options.process);
-    u.选择框5->setChecked(options.specification);
-    u.选择框7->setChecked(options.price);
+    role.materialOption.setChecked(options.material);
+    role.processOption.setChecked(options.process);
+    role.specificationOption.setChecked(options.specification);
+    role.priceOption.setChecked(options.price);
 }
 
 void optionClicked(MainUnits &u, ReportOption clicked)
 {
-    showOptions(u, formulas::afterClick(optionsShown(u), clicked));
+    const MainRoles role(u);
+    showOptions(role, formulas::afterClick(optionsShown(role), clicked));
 }
 
 } // namespace
@@ -60,8 +62,9 @@ void printFormulaReport(Window *window, MainUnits &u)
         msg::info(QStringLiteral("还未进行计算！"), QStringLiteral("错误"));
         return;
     }
-    const ReportKind kind = formulas::chooseReport(optionsShown(u));
-    DataSource &report = *u.数据源4;
+    const MainRoles role(u);
+    const ReportKind kind = formulas::chooseReport(optionsShown(role));
+    DataSource &report = role.reportSheet;
     if (!report.loadTemplate(formulas::reportTemplate(kind))) {
         msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
         return;
@@ -72,13 +75,13 @@ void printFormulaReport(Window *window, MainUnits &u)
     // the code list empties the code box and the other two may be typed over
     // while the calculation still stands.
     const QString &code = calculation.formulaCode;
-    const QString reportName = u.编辑框1->text();
+    const QString reportName = role.reportNameBox.text();
     switch (kind) {
     case ReportKind::Specification:
-        formulas::fillSpecificationReport(report, reportName, *u.数据源2, code);
+        formulas::fillSpecificationReport(report, reportName, role.catalogue, code);
         break;
     case ReportKind::Process:
-        formulas::fillProcessReport(report, reportName, *u.数据源2, code);
+        formulas::fillProcessReport(report, reportName, role.catalogue, code);
         break;
     case ReportKind::Cost:
     case ReportKind::Material: {
@@ -87,13 +90,13 @@ void printFormulaReport(Window *window, MainUnits &u)
                                             formulas::quantityCaption(calculation, login),
                                             formulas::costCaption(calculation, login), QDate::currentDate()};
         if (kind == ReportKind::Cost)
-            formulas::fillCostReport(report, header, *u.数据源3);
+            formulas::fillCostReport(report, header, role.formulaRows);
         else
-            formulas::fillMaterialReport(report, header, *u.数据源3);
+            formulas::fillMaterialReport(report, header, role.formulaRows);
         break;
     }
     }
-    u.表格2->applyFormat();
+    role.reportGrid.applyFormat();
     report.printSettings().jobName = QStringList{reportName.trimmed(), code}.join(QLatin1Char(' ')).trimmed();
     printPreview(report, window);
 }

@@ -15,7 +15,7 @@ void attachFormulaWorkbench(Window *window, MainUnits &units)
 }
 
 FormulaWorkbench::FormulaWorkbench(Window *window, MainUnits &units)
-    : QObject(window), m_window(window), u(units)
+    : QObject(window), m_window(window), u(units), role(units)
 {
     setObjectName(QStringLiteral("formulaWorkbench"));
     wireCatalogue();
@@ -25,17 +25,17 @@ FormulaWorkbench::FormulaWorkbench(Window *window, MainUnits &units)
 
 bool FormulaWorkbench::formulaLocked() const
 {
-    return u.选择框1->isChecked();
+    return role.lockBox.isChecked();
 }
 
 QString FormulaWorkbench::code() const
 {
-    return u.配方组合框->currentText();
+    return role.codeBox.currentText();
 }
 
 QString FormulaWorkbench::category() const
 {
-    return u.类别组合框->currentText();
+    return role.categoryBox.currentText();
 }
 
 bool FormulaWorkbench::refusedByLock(const QString &message) const
@@ -48,13 +48,13 @@ bool FormulaWorkbench::refusedByLock(const QString &message) const
 
 void FormulaWorkbench::setGridFile(const QString &name)
 {
-    u.数据源3->databaseProvider()->setFileName(name);
+    role.formulaRows.databaseProvider()->setFileName(name);
 }
 
 bool FormulaWorkbench::showFormulaFile(const QString &name)
 {
     setGridFile(name);
-    m_formulaFault = formulas::formulaOpenMessage(u.数据源3->databaseProvider()->openFailure());
+    m_formulaFault = formulas::formulaOpenMessage(role.formulaRows.databaseProvider()->openFailure());
     if (m_formulaFault.isEmpty())
         return true;
     msg::info(m_formulaFault, QStringLiteral("错误"));
@@ -63,7 +63,7 @@ bool FormulaWorkbench::showFormulaFile(const QString &name)
 
 void FormulaWorkbench::maskedCopyFailed()
 {
-    const RecordTable *copy = u.数据源8->table();
+    const RecordTable *copy = role.maskedCopy.table();
     m_formulaFault = QStringLiteral("配方不能显示：%1！")
                          .arg(formulas::writeFaultWords(copy ? copy->lastWriteFault() : RecordTable::WriteFault::Other));
     setGridFile(QString());
@@ -87,11 +87,11 @@ bool FormulaWorkbench::refusedByFault() const
 // window is in front.
 void FormulaWorkbench::focusGrid()
 {
-    Grid *grid = u.表格1;
-    if (grid->hasFocus())
+    Grid &grid = role.materialGrid;
+    if (grid.hasFocus())
         return;
     const int before = m_gridFocusRuns;
-    grid->setFocus(Qt::OtherFocusReason);
+    grid.setFocus(Qt::OtherFocusReason);
     if (m_gridFocusRuns == before)
         onFormulaGridFocus();
 }

@@ -5,13 +5,13 @@
 // One FormulaWorkbench lives as a child of the main window (objectName
 // "formulaWorkbench"); its handlers are wired to the window's units and
 // each runs to its end on the user-interface thread.
+#include "ui/mainunits.h"
 #include <QObject>
 #include <QString>
 
 namespace kv {
 
 class Window;
-struct MainUnits;
 
 // Wires the formula workbench handlers (catalogue, lock, grid editing,
 // calculations) to the main window's units.
@@ -88,7 +88,8 @@ private:
     void moveCursorPastLastEdit();
 
     Window *m_window;
-    MainUnits &u;
+    MainUnits &u;   // the layout, for wiring the buttons
+    const MainRoles role; // the units the handlers use
     int m_lastEditRow = 0;
     int m_lastEditColumn = 0;
     int m_gridFocusRuns = 0;

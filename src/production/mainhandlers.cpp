@@ -25,13 +25,13 @@ bool fillCalculationHandoff(const MainUnits &u)
     // with what was typed into the information panel stored first: the panel
     // shows whatever record the code list's walk left current. Without a
     // record (the formula was deleted since) the texts are empty.
-    DataSource &catalog = *u.数据源2;
-    bind::storeTyped(&catalog);
-    const int record = formulas::findCatalogRecord(catalog, calculation.formulaCode);
+    DataSource &catalogue = MainRoles(u).catalogue;
+    bind::storeTyped(&catalogue);
+    const int record = formulas::findCatalogRecord(catalogue, calculation.formulaCode);
     CalculationHandoff &h = session().handoff;
-    h.specificationText = catalog.cell(record, QStringLiteral("技术指标"));
-    h.processText = catalog.cell(record, QStringLiteral("制备工艺"));
-    h.formulaName = catalog.cell(record, QStringLiteral("配方名"));
+    h.specificationText = catalogue.cell(record, QStringLiteral("技术指标"));
+    h.processText = catalogue.cell(record, QStringLiteral("制备工艺"));
+    h.formulaName = catalogue.cell(record, QStringLiteral("配方名"));
     h.productionQuantity = calculation.quantity;
     h.formulaCode = calculation.formulaCode;
     h.orderDateText = spacedDateText(QDate::currentDate());
@@ -40,13 +40,14 @@ bool fillCalculationHandoff(const MainUnits &u)
 
 void chooseCustomer(const MainUnits &u, int index)
 {
-    session().handoff.customerName = u.组合框2->itemText(index);
-    session().handoff.supplyDate = u.日期框1->dateTime();
+    const MainRoles role(u);
+    session().handoff.customerName = role.customerBox.itemText(index);
+    session().handoff.supplyDate = role.supplyDateBox.dateTime();
 }
 
 void chooseSupplyDate(const MainUnits &u)
 {
-    session().handoff.supplyDate = u.日期框1->dateTime();
+    session().handoff.supplyDate = MainRoles(u).supplyDateBox.dateTime();
 }
 
 void openProductionOrder(Window *opener, const MainUnits &u)
@@ -60,7 +61,7 @@ void openPickingList(Window *opener, const MainUnits &u)
 {
     if (!fillCalculationHandoff(u))
         return;
-    openWindow<PickingListWindow>(u.数据源3)->setOpener(opener);
+    openWindow<PickingListWindow>(&MainRoles(u).formulaRows)->setOpener(opener);
 }
 
 void attachProductionHandlers(Window *window, MainUnits &units)

@@ -64,4 +64,41 @@ struct MainUnits {
     DataSource *数据源1, *数据源2, *数据源3, *数据源4, *数据源5, *数据源6, *数据源7, *数据源8;
 };
 
+// The units the areas' handlers work with, named by what they are for, so a
+// handler reads without the layout open. Bound once here to the layout units
+// above, whose layout names stay their objectNames.
+struct MainRoles {
+    explicit MainRoles(const MainUnits &u)
+        : categories(*u.数据源1), catalogue(*u.数据源2), formulaRows(*u.数据源3), reportSheet(*u.数据源4),
+          stock(*u.数据源6), maskedCopy(*u.数据源8), materialGrid(*u.表格1), reportGrid(*u.表格2),
+          categoryBox(*u.类别组合框), codeBox(*u.配方组合框), lockBox(*u.选择框1), showMaterialsButton(*u.按钮13),
+          stockLevel(*u.编辑框6), stockPanel(*u.画板6), quantityBox(*u.编辑框10), lossBox(*u.编辑框7),
+          resultCode(*u.标签13), resultQuantity(*u.标签18), resultCount(*u.标签19), resultCost(*u.标签20),
+          resultWeight(*u.标签21), customerBox(*u.组合框2), supplyDateBox(*u.日期框1), reportNameBox(*u.编辑框1),
+          materialOption(*u.选择框4), processOption(*u.选择框6), specificationOption(*u.选择框5),
+          priceOption(*u.选择框7)
+    {
+    }
+
+    DataSource &categories;  // the category table
+    DataSource &catalogue;   // the formula catalogue; the information panel shows its current record
+    DataSource &formulaRows; // the formula file the material grid shows (or the masked copy)
+    DataSource &reportSheet; // the sheet a formula report is filled into
+    DataSource &stock;       // the stock table
+    DataSource &maskedCopy;  // the copy shown with prices masked
+    Grid &materialGrid;
+    Grid &reportGrid;
+    ComboBox &categoryBox, &codeBox;
+    QCheckBox &lockBox; // 锁定配方库
+    QPushButton &showMaterialsButton; // 原料: brings the grid back over the panel
+    EditBox &stockLevel;              // the stock of the material under the cursor
+    Canvas &stockPanel;
+    EditBox &quantityBox, &lossBox; // 生产量, 经验损耗
+    QLabel &resultCode, &resultQuantity, &resultCount, &resultCost, &resultWeight;
+    ComboBox &customerBox;
+    DateBox &supplyDateBox;
+    EditBox &reportNameBox;
+    QCheckBox &materialOption, &processOption, &specificationOption, &priceOption;
+};
+
 } // namespace kv
