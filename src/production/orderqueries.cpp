@@ -37,28 +37,16 @@ public:
 
     void add(const ScannedRecord &line)
     {
-        switch (m_kind) {
-        case TotalsKind::AllProducts:
-            // A quantity never written counts as none.
-            if (line.endsRun() && !line.blank(0)) {
+        if (m_kind != TotalsKind::OneMaterial) {
+            // Every last line of one product is an order; of all products,
+            // one whose quantity was never written is none.
+            if (line.endsRun() && (m_kind == TotalsKind::OneProduct || !line.blank(0))) {
                 ++m_sum.orders;
                 production::add(m_sum.production, line.number(0));
             }
             ++m_sum.lines;
-            production::add(m_sum.material, line.number(1));
-            break;
-        case TotalsKind::OneProduct:
-            if (line.endsRun()) {
-                ++m_sum.orders;
-                production::add(m_sum.production, line.number(0));
-            }
-            ++m_sum.lines;
-            production::add(m_sum.material, line.number(1));
-            break;
-        case TotalsKind::OneMaterial:
-            production::add(m_sum.material, line.number(1));
-            break;
         }
+        production::add(m_sum.material, line.number(1));
     }
     void clear() { m_sum = {}; }
     const Totals &sum() const { return m_sum; }
