@@ -76,6 +76,8 @@ private Q_SLOTS:
     void htmlViewTakesEitherSeparator();
     void dateBoxShowsWholeDate_data();
     void dateBoxShowsWholeDate();
+    void placeNamesParentsAndSizes_data();
+    void placeNamesParentsAndSizes();
 };
 
 void TestUnits::boundEditWritesTypedTextBack_data()
@@ -581,6 +583,40 @@ void TestUnits::dateBoxShowsWholeDate()
     const int room = text->contentsRect().width() - 4;
     QVERIFY2(QFontMetrics(text->font()).horizontalAdvance(text->text()) < room,
              qPrintable(QStringLiteral("%1 px for %2").arg(QFontMetrics(text->font()).horizontalAdvance(text->text())).arg(room)));
+}
+
+void TestUnits::placeNamesParentsAndSizes_data()
+{
+    QTest::addColumn<bool>("fitText");
+    QTest::addColumn<int>("width"); // pixels, or the margin beside the text
+    QTest::addColumn<bool>("parentShown");
+    QTest::newRow("pixels") << false << 57 << false;
+    QTest::newRow("as wide as its text") << true << 0 << false;
+    QTest::newRow("text and a margin, into a shown parent") << true << 2 << true;
+}
+
+// A text width is taken in the font the unit was made with, before a parent
+// with another font takes it in: layouts rely on that for their pixels.
+void TestUnits::placeNamesParentsAndSizes()
+{
+    QFETCH(bool, fitText);
+    QFETCH(int, width);
+    QFETCH(bool, parentShown);
+    QWidget parent;
+    QFont large = parent.font();
+    large.setPointSize(large.pointSize() * 3);
+    parent.setFont(large);
+    if (parentShown)
+        parent.show();
+    const QString text = QStringLiteral("配方代号");
+    const int textPixels = QLabel(text).sizeHint().width();
+
+    QLabel *label = place(new QLabel(text), "标签2", &parent, 172, 13, fitText ? textWidth(width) : width, 16);
+
+    QCOMPARE(label->objectName(), QStringLiteral("标签2"));
+    QCOMPARE(label->parentWidget(), &parent);
+    QCOMPARE(label->geometry(), QRect(172, 13, fitText ? textPixels + width : width, 16));
+    QCOMPARE(label->isVisible(), parentShown);
 }
 
 QTEST_MAIN(TestUnits)

@@ -100,20 +100,6 @@ private:
     DataSource *m_users;
 };
 
-QLabel *label(const QString &name, const QString &text, QWidget *parent, int left, int top, int width, int height = 20)
-{
-    auto *l = new QLabel(text);
-    place(l, name, parent, left, top, width, height);
-    return l;
-}
-
-QPushButton *button(const QString &name, const QString &face, QWidget *parent, int left, int top, int width, int height)
-{
-    auto *b = new QPushButton(face);
-    place(b, name, parent, left, top, width, height);
-    return b;
-}
-
 } // namespace
 
 SettingsWindow::SettingsWindow(QWidget *owner)
@@ -158,58 +144,57 @@ SettingsWindow::SettingsWindow(QWidget *owner)
     m_表格1->horizontalHeader()->setStretchLastSection(true);
     m_表格1->setColumnWidth(0, 130);
     m_表格1->setColumnWidth(1, 150);
-    m_按钮2 = button(QStringLiteral("按钮2"), QStringLiteral("增加用户"), m_画板1, 76, 190, 80, 20);
-    m_按钮3 = button(QStringLiteral("按钮3"), QStringLiteral("删除用户"), m_画板1, 236, 190, 80, 20);
+    m_按钮2 = place(new QPushButton(QStringLiteral("增加用户")), "按钮2", m_画板1, 76, 190, 80, 20);
+    m_按钮3 = place(new QPushButton(QStringLiteral("删除用户")), "按钮3", m_画板1, 236, 190, 80, 20);
 
     // ---- initial settings page
     m_画板2 = new Canvas;
     place(m_画板2, QStringLiteral("画板2"), this, 161, 46, 400, 226);
     m_数据源2 = namedSource(namedDatabase("数据库提供者2", tables::settingsRecord()), "数据源2", this);
-    m_标签1 = label(QStringLiteral("标签1"), QStringLiteral("设置报表统一重量单位"), m_画板2, 8, 18, 150);
+    m_标签1 = place(new QLabel(QStringLiteral("设置报表统一重量单位")), "标签1", m_画板2, 8, 18, 150, 20);
     m_组合框1 = new ComboBox;
     place(m_组合框1, QStringLiteral("组合框1"), m_画板2, 161, 18, 72, 20);
     m_组合框1->addItems({QStringLiteral("kg"), QStringLiteral("公斤"), QStringLiteral("千克"), QStringLiteral("克"),
                          QStringLiteral("吨"), QStringLiteral("斤"), QStringLiteral("两"), QStringLiteral("磅")});
     m_组合框1->setCurrentIndex(-1);
     m_组合框1->setEditText(QStringLiteral("kg"));
-    m_标签2 = label(QStringLiteral("标签2"), QStringLiteral("设置重量单位精度"), m_画板2, 8, 60, 150);
+    m_标签2 = place(new QLabel(QStringLiteral("设置重量单位精度")), "标签2", m_画板2, 8, 60, 150, 20);
     m_组合框2 = new ComboBox;
     place(m_组合框2, QStringLiteral("组合框2"), m_画板2, 162, 60, 72, 20);
     m_组合框2->addItems({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     m_组合框2->setCurrentIndex(-1);
     m_组合框2->setEditText(QStringLiteral("2"));
-    m_标签3 = label(QStringLiteral("标签3"), QStringLiteral("流水号头项目设置"), m_画板2, 8, 104, 150);
+    m_标签3 = place(new QLabel(QStringLiteral("流水号头项目设置")), "标签3", m_画板2, 8, 104, 150, 20);
     m_编辑框2 = new EditBox;
     place(m_编辑框2, QStringLiteral("编辑框2"), m_画板2, 162, 104, 76, 20);
     m_编辑框2->setMaxLength(8);
     m_编辑框2->setText(QStringLiteral("SCD-"));
-    m_标签4 = label(QStringLiteral("标签4"), QStringLiteral("最大索引项设置"), m_画板2, 8, 151, 150);
+    m_标签4 = place(new QLabel(QStringLiteral("最大索引项设置")), "标签4", m_画板2, 8, 151, 150, 20);
     m_编辑框3 = new EditBox;
     place(m_编辑框3, QStringLiteral("编辑框3"), m_画板2, 163, 151, 95, 20);
     m_编辑框3->setText(QStringLiteral("2000"));
-    m_标签5 = label(QStringLiteral("标签5"), QStringLiteral("累加号码头"), m_画板2, 8, 194, 150);
+    m_标签5 = place(new QLabel(QStringLiteral("累加号码头")), "标签5", m_画板2, 8, 194, 150, 20);
     m_编辑框5 = new EditBox;
     place(m_编辑框5, QStringLiteral("编辑框5"), m_画板2, 163, 194, 95, 20);
     m_编辑框5->setText(QStringLiteral("000001"));
-    m_按钮1 = button(QStringLiteral("按钮1"), QStringLiteral("确认设置"), m_画板2, 296, 188, 80, 20);
+    m_按钮1 = place(new QPushButton(QStringLiteral("确认设置")), "按钮1", m_画板2, 296, 188, 80, 20);
 
     // ---- network settings page
     m_画板3 = new Canvas;
     place(m_画板3, QStringLiteral("画板3"), this, 161, 46, 400, 162);
-    m_标签8 = label(QStringLiteral("标签8"), QStringLiteral("仓库数据路径"), m_画板3, 14, 24, 80);
+    m_标签8 = place(new QLabel(QStringLiteral("仓库数据路径")), "标签8", m_画板3, 14, 24, 80, 20);
     m_编辑框4 = new EditBox;
     place(m_编辑框4, QStringLiteral("编辑框4"), m_画板3, 97, 24, 283, 20);
     // The stored folder changes only through the path dialog; the box shows it.
     m_编辑框4->setReadOnly(true);
-    m_标签6 = label(QStringLiteral("标签6"),
-                    QStringLiteral("此路径用于局域网内多台电脑共用同一个库存数据库，设置后请勿随意更改。"
-                                   "库存数据可以保存在本机，也可以放在网络共享文件夹中，或从移动磁盘读取。"),
-                    m_画板3, 21, 62, 363, 56);
+    m_标签6 = place(new QLabel(QStringLiteral("此路径用于局域网内多台电脑共用同一个库存数据库，设置后请勿随意更改。"
+                                   "库存数据可以保存在本机，也可以放在网络共享文件夹中，或从移动磁盘读取。")),
+                   "标签6", m_画板3, 21, 62, 363, 56);
     m_标签6->setWordWrap(true);
     m_标签6->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_按钮6 = button(QStringLiteral("按钮6"), QStringLiteral("验证是否数据连接"), m_画板3, 14, 129, 160, 20);
-    m_按钮5 = button(QStringLiteral("按钮5"), QStringLiteral("设置路径"), m_画板3, 223, 130, 80, 20);
-    m_按钮4 = button(QStringLiteral("按钮4"), QStringLiteral("确认路径"), m_画板3, 303, 130, 80, 20);
+    m_按钮6 = place(new QPushButton(QStringLiteral("验证是否数据连接")), "按钮6", m_画板3, 14, 129, 160, 20);
+    m_按钮5 = place(new QPushButton(QStringLiteral("设置路径")), "按钮5", m_画板3, 223, 130, 80, 20);
+    m_按钮4 = place(new QPushButton(QStringLiteral("确认路径")), "按钮4", m_画板3, 303, 130, 80, 20);
 
     for (QWidget *page : {static_cast<QWidget *>(m_画板1), static_cast<QWidget *>(m_画板2), static_cast<QWidget *>(m_画板3)})
         page->hide();

@@ -33,36 +33,6 @@ Window::Style mainStyle()
     return style;
 }
 
-template <class T> T *unit(T *widget, const char *name, QWidget *parent, int l, int t, int w, int h)
-{
-    place(widget, QString::fromUtf8(name), parent, l, t, w, h);
-    return widget;
-}
-
-QLabel *label(const char *name, const char *text, QWidget *parent, int l, int t, int w = 0, int h = 16)
-{
-    auto *lab = new QLabel(QString::fromUtf8(text));
-    if (w == 0)
-        w = lab->sizeHint().width() + 2;
-    return unit(lab, name, parent, l, t, w, h);
-}
-
-// A result figure: shrinks to fit rather than losing digits.
-QLabel *figure(const char *name, QWidget *parent, int l, int t, int w)
-{
-    return unit(new NumberLabel(QStringLiteral("0")), name, parent, l, t, w, 16);
-}
-
-QPushButton *button(const char *name, const char *face, QWidget *parent, int l, int t, int w, int h)
-{
-    return unit(new QPushButton(QString::fromUtf8(face)), name, parent, l, t, w, h);
-}
-
-QCheckBox *checkBox(const char *name, QWidget *parent, int l, int t)
-{
-    return unit(new QCheckBox, name, parent, l, t, 16, 16);
-}
-
 DataSource *dbSource(const char *name, const QString &file, QObject *parent)
 {
     return namedSource(new DatabaseProvider(file), name, parent);
@@ -133,87 +103,87 @@ void MainWindow::buildDataSources()
 // material grid, and the menu bar.
 void MainWindow::buildFormulaPanel()
 {
-    u.图形按钮1 = unit(new PictureButton(QStringLiteral("minimise_box"), QStringLiteral("最小化")), "图形按钮1", this, 751, 4, 21, 21);
-    u.图形按钮2 = unit(new PictureButton(QStringLiteral("close_box"), QStringLiteral("退出")), "图形按钮2", this, 774, 4, 21, 21);
+    u.图形按钮1 = place(new PictureButton(QStringLiteral("minimise_box"), QStringLiteral("最小化")), "图形按钮1", this, 751, 4, 21, 21);
+    u.图形按钮2 = place(new PictureButton(QStringLiteral("close_box"), QStringLiteral("退出")), "图形按钮2", this, 774, 4, 21, 21);
 
-    u.画板1 = unit(new Canvas, "画板1", this, 4, 44, 792, 522);
-    u.画板2 = unit(new Canvas, "画板2", this, 4, 549, 792, 17);
+    u.画板1 = place(new Canvas, "画板1", this, 4, 44, 792, 522);
+    u.画板2 = place(new Canvas, "画板2", this, 4, 549, 792, 17);
     QWidget *p = u.画板1;
 
-    u.标签1 = label("标签1", "类别", p, 15, 13);
-    u.类别组合框 = unit(new ComboBox, "类别组合框", p, 50, 11, 89, 20);
+    u.标签1 = place(new QLabel(QStringLiteral("类别")), "标签1", p, 15, 13, textWidth(2), 16);
+    u.类别组合框 = place(new ComboBox, "类别组合框", p, 50, 11, 89, 20);
     u.类别组合框->setMaxBytes(20);
     bind::combo(u.类别组合框, u.数据源1, QStringLiteral("配方类别"), true);
     u.类别组合框->setEditText(QStringLiteral("我的配方"));
-    u.标签2 = label("标签2", "配方代号", p, 172, 13);
-    u.配方组合框 = unit(new ComboBox, "配方组合框", p, 226, 11, 219, 20);
+    u.标签2 = place(new QLabel(QStringLiteral("配方代号")), "标签2", p, 172, 13, textWidth(2), 16);
+    u.配方组合框 = place(new ComboBox, "配方组合框", p, 226, 11, 219, 20);
     u.配方组合框->setMaxBytes(30);
-    u.按钮4 = button("按钮4", "添加配方", p, 488, 11, 60, 20);
-    u.按钮15 = button("按钮15", "删除配方", p, 547, 11, 60, 20);
-    u.按钮19 = button("按钮19", "另存配方", p, 607, 11, 60, 20);
+    u.按钮4 = place(new QPushButton(QStringLiteral("添加配方")), "按钮4", p, 488, 11, 60, 20);
+    u.按钮15 = place(new QPushButton(QStringLiteral("删除配方")), "按钮15", p, 547, 11, 60, 20);
+    u.按钮19 = place(new QPushButton(QStringLiteral("另存配方")), "按钮19", p, 607, 11, 60, 20);
 
-    u.画板4 = unit(new Canvas, "画板4", p, 11, 39, 658, 174);
-    u.画板3 = unit(new Canvas, "画板3", u.画板4, -2, 0, 658, 174);
+    u.画板4 = place(new Canvas, "画板4", p, 11, 39, 658, 174);
+    u.画板3 = place(new Canvas, "画板3", u.画板4, -2, 0, 658, 174);
     QWidget *info = u.画板3;
-    u.标签31 = label("标签31", "配方名称", info, 14, 10);
-    u.编辑框8 = unit(new EditBox, "编辑框8", info, 80, 11, 568, 20);
+    u.标签31 = place(new QLabel(QStringLiteral("配方名称")), "标签31", info, 14, 10, textWidth(2), 16);
+    u.编辑框8 = place(new EditBox, "编辑框8", info, 80, 11, 568, 20);
     u.编辑框8->setMaxBytes(80);
     bind::edit(u.编辑框8, u.数据源2, QStringLiteral("配方名"));
-    u.标签16 = label("标签16", "[技术指标参考]", info, 9, 34);
-    u.编辑框4 = unit(new TextBox, "编辑框4", info, 8, 54, 336, 84);
+    u.标签16 = place(new QLabel(QStringLiteral("[技术指标参考]")), "标签16", info, 9, 34, textWidth(2), 16);
+    u.编辑框4 = place(new TextBox, "编辑框4", info, 8, 54, 336, 84);
     bind::text(u.编辑框4, u.数据源2, QStringLiteral("技术指标"));
-    u.标签17 = label("标签17", "[制备工艺参考]", info, 351, 34);
-    u.编辑框3 = unit(new TextBox, "编辑框3", info, 352, 55, 296, 84);
+    u.标签17 = place(new QLabel(QStringLiteral("[制备工艺参考]")), "标签17", info, 351, 34, textWidth(2), 16);
+    u.编辑框3 = place(new TextBox, "编辑框3", info, 352, 55, 296, 84);
     bind::text(u.编辑框3, u.数据源2, QStringLiteral("制备工艺"));
-    u.标签30 = label("标签30", "附加说明", info, 15, 147);
-    u.编辑框2 = unit(new EditBox, "编辑框2", info, 76, 146, 568, 18);
+    u.标签30 = place(new QLabel(QStringLiteral("附加说明")), "标签30", info, 15, 147, textWidth(2), 16);
+    u.编辑框2 = place(new EditBox, "编辑框2", info, 76, 146, 568, 18);
     bind::edit(u.编辑框2, u.数据源2, QStringLiteral("配方说明"));
 
-    u.表格1 = unit(new Grid, "表格1", p, 14, 42, 652, 168);
+    u.表格1 = place(new Grid, "表格1", p, 14, 42, 652, 168);
     u.表格1->setSource(u.数据源3);
     // Tab moves on to the next unit; the arrow keys move the cursor.
     u.表格1->setTabKeyNavigation(false);
 
-    u.按钮13 = button("按钮13", "原料", p, 119, 231, 60, 20);
-    u.按钮7 = button("按钮7", "信息", p, 178, 231, 60, 20);
+    u.按钮13 = place(new QPushButton(QStringLiteral("原料")), "按钮13", p, 119, 231, 60, 20);
+    u.按钮7 = place(new QPushButton(QStringLiteral("信息")), "按钮7", p, 178, 231, 60, 20);
 
-    u.画板5 = unit(new Canvas(nullptr, QStringLiteral(":/art/menu_bar.svg")), "画板5", p, 679, 0, 112, 508);
-    u.图形按钮3 = unit(new PictureButton(QStringLiteral("menu_query"), QStringLiteral("查询")), "图形按钮3", u.画板5, 17, 10, 79, 45);
-    u.图形按钮4 = unit(new PictureButton(QStringLiteral("menu_statistics"), QStringLiteral("统计")), "图形按钮4", u.画板5, 17, 74, 79, 45);
-    u.图形按钮5 = unit(new PictureButton(QStringLiteral("menu_settings"), QStringLiteral("设置")), "图形按钮5", u.画板5, 17, 138, 79, 45);
-    u.图形按钮6 = unit(new PictureButton(QStringLiteral("menu_backup"), QStringLiteral("备份")), "图形按钮6", u.画板5, 17, 208, 79, 45);
-    u.图形按钮7 = unit(new PictureButton(QStringLiteral("menu_help"), QStringLiteral("帮助")), "图形按钮7", u.画板5, 17, 277, 79, 45);
+    u.画板5 = place(new Canvas(nullptr, QStringLiteral(":/art/menu_bar.svg")), "画板5", p, 679, 0, 112, 508);
+    u.图形按钮3 = place(new PictureButton(QStringLiteral("menu_query"), QStringLiteral("查询")), "图形按钮3", u.画板5, 17, 10, 79, 45);
+    u.图形按钮4 = place(new PictureButton(QStringLiteral("menu_statistics"), QStringLiteral("统计")), "图形按钮4", u.画板5, 17, 74, 79, 45);
+    u.图形按钮5 = place(new PictureButton(QStringLiteral("menu_settings"), QStringLiteral("设置")), "图形按钮5", u.画板5, 17, 138, 79, 45);
+    u.图形按钮6 = place(new PictureButton(QStringLiteral("menu_backup"), QStringLiteral("备份")), "图形按钮6", u.画板5, 17, 208, 79, 45);
+    u.图形按钮7 = place(new PictureButton(QStringLiteral("menu_help"), QStringLiteral("帮助")), "图形按钮7", u.画板5, 17, 277, 79, 45);
 }
 
 void MainWindow::buildFormulaDesign()
 {
     QWidget *p = u.画板1;
     // 配方设计
-    u.分组框1 = unit(new QGroupBox(QStringLiteral("配方设计")), "分组框1", p, 13, 216, 658, 67);
+    u.分组框1 = place(new QGroupBox(QStringLiteral("配方设计")), "分组框1", p, 13, 216, 658, 67);
     QWidget *g1 = u.分组框1;
     // The group's frame reaches over the two buttons of the panel swap; they
     // stay on top so the mouse reaches them.
     u.按钮13->raise();
     u.按钮7->raise();
-    u.选择框1 = checkBox("选择框1", g1, 11, 20);
+    u.选择框1 = place(new QCheckBox, "选择框1", g1, 11, 20, 16, 16);
     u.选择框1->setChecked(true);
     u.选择框1->setAccessibleName(QStringLiteral("锁定配方库"));
-    u.标签32 = label("标签32", "锁定配方库", g1, 28, 20);
-    u.按钮16 = button("按钮16", "排序向上", g1, 238, 14, 80, 20);
-    u.按钮17 = button("按钮17", "排序向下", g1, 317, 14, 80, 20);
-    u.按钮3 = button("按钮3", "增加原料", g1, 410, 14, 80, 20);
-    u.按钮18 = button("按钮18", "插入原料", g1, 489, 14, 80, 20);
-    u.按钮5 = button("按钮5", "删除原料", g1, 567, 14, 80, 20);
-    u.标签22 = label("标签22", "库存数量：", g1, 33, 43);
-    u.编辑框6 = unit(new EditBox, "编辑框6", g1, 105, 41, 118, 20);
+    u.标签32 = place(new QLabel(QStringLiteral("锁定配方库")), "标签32", g1, 28, 20, textWidth(2), 16);
+    u.按钮16 = place(new QPushButton(QStringLiteral("排序向上")), "按钮16", g1, 238, 14, 80, 20);
+    u.按钮17 = place(new QPushButton(QStringLiteral("排序向下")), "按钮17", g1, 317, 14, 80, 20);
+    u.按钮3 = place(new QPushButton(QStringLiteral("增加原料")), "按钮3", g1, 410, 14, 80, 20);
+    u.按钮18 = place(new QPushButton(QStringLiteral("插入原料")), "按钮18", g1, 489, 14, 80, 20);
+    u.按钮5 = place(new QPushButton(QStringLiteral("删除原料")), "按钮5", g1, 567, 14, 80, 20);
+    u.标签22 = place(new QLabel(QStringLiteral("库存数量：")), "标签22", g1, 33, 43, textWidth(2), 16);
+    u.编辑框6 = place(new EditBox, "编辑框6", g1, 105, 41, 118, 20);
     u.编辑框6->setAlignment(Qt::AlignCenter);
-    u.标签27 = label("标签27", "直接调用库存原料：", g1, 296, 43);
-    u.组合框1 = unit(new ComboBox, "组合框1", g1, 409, 41, 222, 20);
+    u.标签27 = place(new QLabel(QStringLiteral("直接调用库存原料：")), "标签27", g1, 296, 43, textWidth(2), 16);
+    u.组合框1 = place(new ComboBox, "组合框1", g1, 409, 41, 222, 20);
     bind::combo(u.组合框1, u.数据源6, QStringLiteral("原料名称"));
     u.组合框1->setEditText(QStringLiteral("在此输入库存原料编号"));
     // Too small for its two characters: the face shows a list glyph and the
     // label is its accessible name and tooltip.
-    u.按钮8 = button("按钮8", "", g1, 629, 41, 18, 18);
+    u.按钮8 = place(new QPushButton(QString()), "按钮8", g1, 629, 41, 18, 18);
     u.按钮8->setIcon(listGlyph());
     u.按钮8->setAccessibleName(QStringLiteral("全部"));
     u.按钮8->setToolTip(QStringLiteral("全部"));
@@ -223,20 +193,20 @@ void MainWindow::buildCalculation()
 {
     QWidget *p = u.画板1;
     // 配方计算
-    u.分组框2 = unit(new QGroupBox(QStringLiteral("配方计算")), "分组框2", p, 13, 286, 658, 52);
+    u.分组框2 = place(new QGroupBox(QStringLiteral("配方计算")), "分组框2", p, 13, 286, 658, 52);
     QWidget *g2 = u.分组框2;
-    u.标签12 = label("标签12", "生产量", g2, 9, 21);
-    u.编辑框10 = unit(new EditBox, "编辑框10", g2, 63, 21, 74, 16);
+    u.标签12 = place(new QLabel(QStringLiteral("生产量")), "标签12", g2, 9, 21, textWidth(2), 16);
+    u.编辑框10 = place(new EditBox, "编辑框10", g2, 63, 21, 74, 16);
     u.编辑框10->setNumericOnly(true);
     u.编辑框10->setText(QStringLiteral("100"));
-    u.标签9 = label("标签9", "经验损耗（%）", g2, 180, 21);
-    u.编辑框7 = unit(new EditBox, "编辑框7", g2, 263, 21, 29, 16);
+    u.标签9 = place(new QLabel(QStringLiteral("经验损耗（%）")), "标签9", g2, 180, 21, textWidth(2), 16);
+    u.编辑框7 = place(new EditBox, "编辑框7", g2, 263, 21, 29, 16);
     u.编辑框7->setNumericOnly(true);
     u.编辑框7->setText(QStringLiteral("0"));
-    u.按钮10 = button("按钮10", "生产计算", g2, 407, 18, 80, 20);
-    u.按钮6 = button("按钮6", "换算比重", g2, 486, 18, 80, 20);
-    u.按钮2 = button("按钮2", "智能配平", g2, 565, 18, 72, 20);
-    u.表格2 = unit(new Grid, "表格2", g2, 489, -16, 80, 24);
+    u.按钮10 = place(new QPushButton(QStringLiteral("生产计算")), "按钮10", g2, 407, 18, 80, 20);
+    u.按钮6 = place(new QPushButton(QStringLiteral("换算比重")), "按钮6", g2, 486, 18, 80, 20);
+    u.按钮2 = place(new QPushButton(QStringLiteral("智能配平")), "按钮2", g2, 565, 18, 72, 20);
+    u.表格2 = place(new Grid, "表格2", g2, 489, -16, 80, 24);
     u.表格2->setSource(u.数据源4);
     u.表格2->hide();
 }
@@ -247,27 +217,27 @@ void MainWindow::buildProduction()
 {
     QWidget *p = u.画板1;
     // 生产处理
-    u.分组框3 = unit(new QGroupBox(QStringLiteral("生产处理")), "分组框3", p, 13, 341, 424, 152);
+    u.分组框3 = place(new QGroupBox(QStringLiteral("生产处理")), "分组框3", p, 13, 341, 424, 152);
     QWidget *g3 = u.分组框3;
-    u.标签11 = label("标签11", "配方名称：", g3, 12, 21);
-    u.标签13 = label("标签13", "无", g3, 86, 21, 80);
-    u.标签10 = label("标签10", "生产总量:", g3, 12, 44);
-    u.标签18 = figure("标签18", g3, 74, 44, 96);
-    u.标签15 = label("标签15", "原料投料:", g3, 12, 70);
-    u.标签21 = figure("标签21", g3, 74, 70, 96);
-    u.标签14 = label("标签14", "原料种类：", g3, 11, 95);
-    u.标签19 = figure("标签19", g3, 74, 95, 96);
-    u.标签8 = label("标签8", "生产成本:", g3, 10, 121);
-    u.标签20 = figure("标签20", g3, 74, 121, 96);
-    u.标签28 = label("标签28", "客户名称：", g3, 175, 43);
-    u.组合框2 = unit(new ComboBox, "组合框2", g3, 174, 63, 136, 20);
+    u.标签11 = place(new QLabel(QStringLiteral("配方名称：")), "标签11", g3, 12, 21, textWidth(2), 16);
+    u.标签13 = place(new QLabel(QStringLiteral("无")), "标签13", g3, 86, 21, 80, 16);
+    u.标签10 = place(new QLabel(QStringLiteral("生产总量:")), "标签10", g3, 12, 44, textWidth(2), 16);
+    u.标签18 = place(new NumberLabel(QStringLiteral("0")), "标签18", g3, 74, 44, 96, 16);
+    u.标签15 = place(new QLabel(QStringLiteral("原料投料:")), "标签15", g3, 12, 70, textWidth(2), 16);
+    u.标签21 = place(new NumberLabel(QStringLiteral("0")), "标签21", g3, 74, 70, 96, 16);
+    u.标签14 = place(new QLabel(QStringLiteral("原料种类：")), "标签14", g3, 11, 95, textWidth(2), 16);
+    u.标签19 = place(new NumberLabel(QStringLiteral("0")), "标签19", g3, 74, 95, 96, 16);
+    u.标签8 = place(new QLabel(QStringLiteral("生产成本:")), "标签8", g3, 10, 121, textWidth(2), 16);
+    u.标签20 = place(new NumberLabel(QStringLiteral("0")), "标签20", g3, 74, 121, 96, 16);
+    u.标签28 = place(new QLabel(QStringLiteral("客户名称：")), "标签28", g3, 175, 43, textWidth(2), 16);
+    u.组合框2 = place(new ComboBox, "组合框2", g3, 174, 63, 136, 20);
     bind::combo(u.组合框2, u.数据源7, QStringLiteral("客户名称"));
-    u.标签29 = label("标签29", "供货日期：", g3, 175, 90);
-    u.日期框1 = unit(new DateBox, "日期框1", g3, 174, 112, 136, 20);
-    u.按钮14 = button("按钮14", "生产单", g3, 345, 22, 64, 48);
-    u.按钮12 = button("按钮12", "领料单", g3, 344, 86, 64, 48);
-    u.按钮9 = button("按钮9", "打 印", g3, 472, 23, 48, 20);
-    u.按钮11 = button("按钮11", "查 看", g3, 520, 23, 48, 20);
+    u.标签29 = place(new QLabel(QStringLiteral("供货日期：")), "标签29", g3, 175, 90, textWidth(2), 16);
+    u.日期框1 = place(new DateBox, "日期框1", g3, 174, 112, 136, 20);
+    u.按钮14 = place(new QPushButton(QStringLiteral("生产单")), "按钮14", g3, 345, 22, 64, 48);
+    u.按钮12 = place(new QPushButton(QStringLiteral("领料单")), "按钮12", g3, 344, 86, 64, 48);
+    u.按钮9 = place(new QPushButton(QStringLiteral("打 印")), "按钮9", g3, 472, 23, 48, 20);
+    u.按钮11 = place(new QPushButton(QStringLiteral("查 看")), "按钮11", g3, 520, 23, 48, 20);
     // Both lie beyond the group's right edge, as laid out; they do nothing.
 }
 
@@ -275,38 +245,38 @@ void MainWindow::buildReportPrinting()
 {
     QWidget *p = u.画板1;
     // 配方打印、成本核算
-    u.分组框4 = unit(new QGroupBox(QStringLiteral("配方打印、成本核算")), "分组框4", p, 453, 341, 216, 152);
+    u.分组框4 = place(new QGroupBox(QStringLiteral("配方打印、成本核算")), "分组框4", p, 453, 341, 216, 152);
     QWidget *g4 = u.分组框4;
-    u.选择框4 = checkBox("选择框4", g4, 12, 21);
+    u.选择框4 = place(new QCheckBox, "选择框4", g4, 12, 21, 16, 16);
     u.选择框4->setChecked(true);
-    u.标签3 = label("标签3", "原料", g4, 30, 21);
-    u.选择框6 = checkBox("选择框6", g4, 11, 56);
-    u.标签4 = label("标签4", "工艺", g4, 30, 56);
-    u.选择框5 = checkBox("选择框5", g4, 11, 92);
-    u.标签5 = label("标签5", "指标", g4, 30, 92);
-    u.选择框7 = checkBox("选择框7", g4, 11, 126);
-    u.标签6 = label("标签6", "价格", g4, 30, 126);
+    u.标签3 = place(new QLabel(QStringLiteral("原料")), "标签3", g4, 30, 21, textWidth(2), 16);
+    u.选择框6 = place(new QCheckBox, "选择框6", g4, 11, 56, 16, 16);
+    u.标签4 = place(new QLabel(QStringLiteral("工艺")), "标签4", g4, 30, 56, textWidth(2), 16);
+    u.选择框5 = place(new QCheckBox, "选择框5", g4, 11, 92, 16, 16);
+    u.标签5 = place(new QLabel(QStringLiteral("指标")), "标签5", g4, 30, 92, textWidth(2), 16);
+    u.选择框7 = place(new QCheckBox, "选择框7", g4, 11, 126, 16, 16);
+    u.标签6 = place(new QLabel(QStringLiteral("价格")), "标签6", g4, 30, 126, textWidth(2), 16);
     u.选择框4->setAccessibleName(QStringLiteral("原料"));
     u.选择框6->setAccessibleName(QStringLiteral("工艺"));
     u.选择框5->setAccessibleName(QStringLiteral("指标"));
     u.选择框7->setAccessibleName(QStringLiteral("价格"));
-    u.标签7 = label("标签7", "表名", g4, 73, 24);
-    u.编辑框1 = unit(new EditBox, "编辑框1", g4, 104, 22, 96, 20);
+    u.标签7 = place(new QLabel(QStringLiteral("表名")), "标签7", g4, 73, 24, textWidth(2), 16);
+    u.编辑框1 = place(new EditBox, "编辑框1", g4, 104, 22, 96, 20);
     u.编辑框1->setText(QStringLiteral("原料配方表"));
-    u.标签26 = label("标签26", "操作:", g4, 72, 61);
-    u.编辑框5 = unit(new EditBox, "编辑框5", g4, 103, 59, 73, 20);
+    u.标签26 = place(new QLabel(QStringLiteral("操作:")), "标签26", g4, 72, 61, textWidth(2), 16);
+    u.编辑框5 = place(new EditBox, "编辑框5", g4, 103, 59, 73, 20);
     u.编辑框5->setText(QStringLiteral("操作员"));
-    u.按钮1 = button("按钮1", "打印报表", g4, 97, 117, 80, 20);
+    u.按钮1 = place(new QPushButton(QStringLiteral("打印报表")), "按钮1", g4, 97, 117, 80, 20);
 }
 
 void MainWindow::buildStockPanel()
 {
     // The stock panel lies over the main panel, hidden until "全部".
-    u.画板6 = unit(new Canvas(nullptr, QStringLiteral(":/art/panel_stock.svg")), "画板6", this, 510, 296, 156, 272);
-    u.标签23 = label("标签23", "库存原料名称表", u.画板6, 8, 5);
-    u.列表框1 = unit(new ListBox, "列表框1", u.画板6, 5, 24, 141, 239);
+    u.画板6 = place(new Canvas(nullptr, QStringLiteral(":/art/panel_stock.svg")), "画板6", this, 510, 296, 156, 272);
+    u.标签23 = place(new QLabel(QStringLiteral("库存原料名称表")), "标签23", u.画板6, 8, 5, textWidth(2), 16);
+    u.列表框1 = place(new ListBox, "列表框1", u.画板6, 5, 24, 141, 239);
     bind::list(u.列表框1, u.数据源6, QStringLiteral("原料名称"));
-    u.图形按钮9 = unit(new PictureButton(QStringLiteral("close_box"), QStringLiteral("关闭")), "图形按钮9", u.画板6, 126, 2, 21, 21);
+    u.图形按钮9 = place(new PictureButton(QStringLiteral("close_box"), QStringLiteral("关闭")), "图形按钮9", u.画板6, 126, 2, 21, 21);
     u.画板6->hide();
 }
 

@@ -18,17 +18,12 @@ Window::Style addFormulaStyle()
     return style;
 }
 
-template <class T> T *unit(T *widget, const char *name, QWidget *parent, int l, int t, int w, int h)
+// A field's caption, right-aligned against its box.
+QLabel *caption(const QString &text)
 {
-    place(widget, QString::fromUtf8(name), parent, l, t, w, h);
-    return widget;
-}
-
-QLabel *caption(const char *name, const char *text, QWidget *parent, int l, int t)
-{
-    auto *label = new QLabel(QString::fromUtf8(text));
+    auto *label = new QLabel(text);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return unit(label, name, parent, l, t, 52, 20);
+    return label;
 }
 
 const QString errorTitle() { return QStringLiteral("错误！"); }
@@ -56,25 +51,25 @@ void AddFormulaWindow::buildLayout()
     u.数据源2 = namedSource(namedDatabase("数据库提供者2", tables::formulaCatalog()), "数据源2", this);
     u.数据源3 = namedSource(namedDatabase("数据库提供者3", tables::formulaCatalog()), "数据源3", this);
 
-    u.标签2 = caption("标签2", "类别选择", this, 14, 43);
-    u.类别组合 = unit(new ComboBox, "类别组合", this, 72, 43, 112, 20);
+    u.标签2 = place(caption(QStringLiteral("类别选择")), "标签2", this, 14, 43, 52, 20);
+    u.类别组合 = place(new ComboBox, "类别组合", this, 72, 43, 112, 20);
     bind::combo(u.类别组合, u.数据源1, QStringLiteral("配方类别"));
     u.类别组合->setEditText(u.数据源1->cell(1, tables::categoryfield::name));
-    u.标签6 = caption("标签6", "配方代号", this, 300, 43);
-    u.编辑框1 = unit(new EditBox, "编辑框1", this, 358, 43, 194, 20);
+    u.标签6 = place(caption(QStringLiteral("配方代号")), "标签6", this, 300, 43, 52, 20);
+    u.编辑框1 = place(new EditBox, "编辑框1", this, 358, 43, 194, 20);
     u.编辑框1->setMaxBytes(10);
-    u.标签1 = caption("标签1", "配方名称", this, 14, 77);
-    u.编辑框5 = unit(new EditBox, "编辑框5", this, 72, 77, 480, 20);
+    u.标签1 = place(caption(QStringLiteral("配方名称")), "标签1", this, 14, 77, 52, 20);
+    u.编辑框5 = place(new EditBox, "编辑框5", this, 72, 77, 480, 20);
     u.编辑框5->setMaxBytes(80);
-    u.标签3 = caption("标签3", "制备工艺", this, 14, 106);
-    u.编辑框2 = unit(new TextBox, "编辑框2", this, 73, 106, 479, 85);
-    u.标签4 = caption("标签4", "技术指标", this, 14, 199);
-    u.编辑框3 = unit(new TextBox, "编辑框3", this, 72, 199, 480, 80);
-    u.标签5 = caption("标签5", "附加说明", this, 14, 290);
-    u.编辑框4 = unit(new EditBox, "编辑框4", this, 72, 288, 480, 24);
-    u.按钮1 = unit(new QPushButton(QStringLiteral("继续添加")), "按钮1", this, 73, 326, 240, 20);
-    u.按钮2 = unit(new QPushButton(QStringLiteral("确定")), "按钮2", this, 433, 326, 60, 20);
-    u.按钮3 = unit(new QPushButton(QStringLiteral("返回")), "按钮3", this, 493, 326, 60, 20);
+    u.标签3 = place(caption(QStringLiteral("制备工艺")), "标签3", this, 14, 106, 52, 20);
+    u.编辑框2 = place(new TextBox, "编辑框2", this, 73, 106, 479, 85);
+    u.标签4 = place(caption(QStringLiteral("技术指标")), "标签4", this, 14, 199, 52, 20);
+    u.编辑框3 = place(new TextBox, "编辑框3", this, 72, 199, 480, 80);
+    u.标签5 = place(caption(QStringLiteral("附加说明")), "标签5", this, 14, 290, 52, 20);
+    u.编辑框4 = place(new EditBox, "编辑框4", this, 72, 288, 480, 24);
+    u.按钮1 = place(new QPushButton(QStringLiteral("继续添加")), "按钮1", this, 73, 326, 240, 20);
+    u.按钮2 = place(new QPushButton(QStringLiteral("确定")), "按钮2", this, 433, 326, 60, 20);
+    u.按钮3 = place(new QPushButton(QStringLiteral("返回")), "按钮3", this, 493, 326, 60, 20);
 }
 
 bool AddFormulaWindow::eventFilter(QObject *watched, QEvent *event)

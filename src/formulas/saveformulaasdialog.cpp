@@ -11,12 +11,6 @@ namespace kv {
 
 namespace {
 
-template <class T> T *unit(T *widget, const char *name, QWidget *parent, int l, int t, int w, int h)
-{
-    place(widget, QString::fromUtf8(name), parent, l, t, w, h);
-    return widget;
-}
-
 // The width of the catalogue's code field.
 constexpr int codeBytes = 30;
 
@@ -39,14 +33,14 @@ void SaveFormulaAsDialog::buildLayout()
     u.数据源2 = namedSource(namedDatabase("数据库提供者2", tables::formulaCatalog()), "数据源2", this);
     u.数据源2->setReadOnly(true);
 
-    u.标签1 = unit(new QLabel(QStringLiteral("类别名称 ：")), "标签1", this, 25, 21, 86, 28);
-    u.组合框1 = unit(new ComboBox, "组合框1", this, 115, 25, 149, 20);
+    u.标签1 = place(new QLabel(QStringLiteral("类别名称 ：")), "标签1", this, 25, 21, 86, 28);
+    u.组合框1 = place(new ComboBox, "组合框1", this, 115, 25, 149, 20);
     bind::combo(u.组合框1, u.数据源1, QStringLiteral("配方类别"));
-    u.标签2 = unit(new QLabel(QStringLiteral("新配方代号 ：")), "标签2", this, 23, 64, 88, 16);
-    u.编辑框2 = unit(new EditBox, "编辑框2", this, 113, 60, 148, 20);
+    u.标签2 = place(new QLabel(QStringLiteral("新配方代号 ：")), "标签2", this, 23, 64, 88, 16);
+    u.编辑框2 = place(new EditBox, "编辑框2", this, 113, 60, 148, 20);
     u.编辑框2->setMaxBytes(codeBytes);
-    u.按钮1 = unit(new QPushButton(QStringLiteral("确定")), "按钮1", this, 130, 92, 60, 20);
-    u.按钮2 = unit(new QPushButton(QStringLiteral("返回")), "按钮2", this, 202, 93, 60, 20);
+    u.按钮1 = place(new QPushButton(QStringLiteral("确定")), "按钮1", this, 130, 92, 60, 20);
+    u.按钮2 = place(new QPushButton(QStringLiteral("返回")), "按钮2", this, 202, 93, 60, 20);
 }
 
 void SaveFormulaAsDialog::saveFormulaAs()

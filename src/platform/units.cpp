@@ -51,15 +51,19 @@ BoxValidator *validatorOf(QLineEdit *box)
 
 } // namespace
 
-void place(QWidget *unit, const QString &name, QWidget *parent, int left, int top, int width, int height)
+QWidget *placeUnit(QWidget *unit, QAnyStringView name, QWidget *parent, int left, int top, UnitWidth width, int height)
 {
+    // The text's width is taken before the unit joins its parent, in the
+    // font it was made with.
+    const int pixels = width.ofText ? unit->sizeHint().width() + width.pixels : width.pixels;
     unit->setObjectName(name);
     if (unit->parentWidget() != parent) {
         unit->setParent(parent);
         if (parent && parent->isVisible())
             unit->show();
     }
-    unit->setGeometry(left, top, width, height);
+    unit->setGeometry(left, top, pixels, height);
+    return unit;
 }
 
 // ---------------------------------------------------------------- picture button

@@ -20,8 +20,31 @@ namespace kv {
 
 class DataSource;
 
-// Places a unit: objectName, parent, geometry (left, top, width, height).
-void place(QWidget *unit, const QString &name, QWidget *parent, int left, int top, int width, int height);
+// The width a unit is placed with: a number of pixels, or textWidth().
+struct UnitWidth {
+    UnitWidth(int px) : pixels(px) {} // a plain number is pixels
+    int pixels;
+    bool ofText = false;
+};
+// As wide as the unit's text: its size hint before it is placed, plus
+// `margin` pixels.
+inline UnitWidth textWidth(int margin = 0)
+{
+    UnitWidth width(margin);
+    width.ofText = true;
+    return width;
+}
+
+// Places a unit and hands it back as it came: its layout name as objectName,
+// its parent, its geometry (left, top, width, height). Every layout places
+// its units through this, so a line reads "what, name, where" in one order:
+//     u.按钮1 = place(new QPushButton(QStringLiteral("确定")), "按钮1", panel, 97, 117, 80, 20);
+QWidget *placeUnit(QWidget *unit, QAnyStringView name, QWidget *parent, int left, int top, UnitWidth width, int height);
+template <class T> T *place(T *unit, QAnyStringView name, QWidget *parent, int left, int top, UnitWidth width, int height)
+{
+    placeUnit(unit, name, parent, left, top, width, height);
+    return unit;
+}
 
 // A button drawn from an SVG picture (":/art/<picture>.svg") with hover and
 // pressed states drawn over it. The label is its accessible name and tooltip.

@@ -26,13 +26,6 @@ const QString queryKind() { return QStringLiteral("生产单记录"); }
 // The sheet is shown smaller than its printed size, so its whole width fits.
 constexpr double displayScale = 0.9;
 
-QLabel *label(const char *text, const char *name, QWidget *parent, int left, int top, int width, int height)
-{
-    auto *l = new QLabel(QString::fromUtf8(text));
-    place(l, QString::fromUtf8(name), parent, left, top, width, height);
-    return l;
-}
-
 } // namespace
 
 QueryWindow::QueryWindow(QWidget *owner)
@@ -51,15 +44,15 @@ QueryWindow::QueryWindow(QWidget *owner)
     m_数据源3 = namedSource(m_通用提供者1, "数据源3", this);
     m_数据源3->setReadOnly(true);
 
-    m_标签3 = label("查询内容", "标签3", this, 13, 48, 54, 16);
+    m_标签3 = place(new QLabel(QStringLiteral("查询内容")), "标签3", this, 13, 48, 54, 16);
     m_组合框1 = new ComboBox;
     place(m_组合框1, QStringLiteral("组合框1"), this, 69, 45, 136, 20);
     m_组合框1->addItem(queryKind());
     m_组合框1->setCurrentText(queryKind());
-    m_标签1 = label("起始日期", "标签1", this, 217, 48, 54, 16);
+    m_标签1 = place(new QLabel(QStringLiteral("起始日期")), "标签1", this, 217, 48, 54, 16);
     m_日期框1 = new DateBox;
     place(m_日期框1, QStringLiteral("日期框1"), this, 273, 45, 112, 24);
-    m_标签2 = label("截止日期", "标签2", this, 393, 48, 54, 16);
+    m_标签2 = place(new QLabel(QStringLiteral("截止日期")), "标签2", this, 393, 48, 54, 16);
     m_日期框2 = new DateBox;
     place(m_日期框2, QStringLiteral("日期框2"), this, 447, 44, 112, 24);
     m_日期框2->setMinimumDate(QDate(1999, 12, 30));

@@ -19,11 +19,10 @@ namespace {
 
 const QColor panelColour() { return QColor(235, 243, 252); }
 
-Canvas *panel(const char *name, QWidget *window)
+// Opaque, so the panels underneath do not show through.
+Canvas *panel()
 {
     auto *canvas = new Canvas;
-    place(canvas, QString::fromUtf8(name), window, 24, 48, 536, 272);
-    // Opaque, so the panels underneath do not show through.
     canvas->setAutoFillBackground(true);
     QPalette p = canvas->palette();
     p.setColor(QPalette::Window, panelColour());
@@ -31,29 +30,23 @@ Canvas *panel(const char *name, QWidget *window)
     return canvas;
 }
 
-QLabel *note(const char *name, QWidget *parent, int left, int top, int height, const char *text)
+// The notes of a panel all end at this right edge.
+constexpr int noteRight = 519;
+
+QLabel *note(const QString &text)
 {
-    auto *label = new QLabel(QString::fromUtf8(text));
-    place(label, QString::fromUtf8(name), parent, left, top, 519 - left, height);
+    auto *label = new QLabel(text);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
-EditBox *pathBox(const char *name, QWidget *parent, int left, int top)
+EditBox *pathBox()
 {
     auto *box = new EditBox;
-    place(box, QString::fromUtf8(name), parent, left, top, 304, 22);
     box->setReadOnly(true);
     box->setStyleSheet(QStringLiteral("background-color: rgb(236, 236, 236);"));
     return box;
-}
-
-QPushButton *button(const char *name, QWidget *parent, int left, int top, int width, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text));
-    place(b, QString::fromUtf8(name), parent, left, top, width, 20);
-    return b;
 }
 
 QString shownPath(const QString &path) { return QDir::toNativeSeparators(path); }
@@ -78,51 +71,51 @@ BackupWindow::BackupWindow(QWidget *owner)
       m_endProgram([] { QCoreApplication::exit(0); })
 {
     // Snapshot restore panel
-    m_画板3 = panel("画板3", this);
+    m_画板3 = place(panel(), "画板3", this, 24, 48, 536, 272);
     m_驱动器框2 = new DriveBox;
     place(m_驱动器框2, QStringLiteral("驱动器框2"), m_画板3, 0, 0, 200, 20);
     m_目录框2 = new DirectoryBox;
     place(m_目录框2, QStringLiteral("目录框2"), m_画板3, 0, 20, 200, 252);
-    m_标签12 = note("标签12", m_画板3, 215, 15, 45,
-                    "    系统将恢复一个历史数据库在以下路径中，路径可是软盘、移动硬盘或者其他目录。");
-    m_标签11 = note("标签11", m_画板3, 216, 64, 120,
-                    "    这个功能可以安全地将每天的数据库用磁盘或其他目录形成一个重要的历史记录，一旦当电脑出现故障或其他意外时间，"
+    m_标签12 = place(note(QStringLiteral("    系统将恢复一个历史数据库在以下路径中，路径可是软盘、移动硬盘或者其他目录。")),
+                   "标签12", m_画板3, 215, 15, noteRight - 215, 45);
+    m_标签11 = place(note(QStringLiteral("    这个功能可以安全地将每天的数据库用磁盘或其他目录形成一个重要的历史记录，一旦当电脑出现故障或其他意外时间，"
                     "软件都可以将数据恢复到最靠近的记录中去。但要注意的是，历史记录的数据库一般是在特殊如电脑硬件出现故障数据库丢失"
                     "才能使用，而且数据库的恢复后，距离恢复日之间的缺失记录如果要进行补充录入的话，需要将系统时间设置到故障之日补充"
-                    "录入，直到按时间延续到正确的时日。");
-    m_编辑框2 = pathBox("编辑框2", m_画板3, 215, 187);
-    m_按钮6 = button("按钮6", m_画板3, 437, 220, 80, "开始恢复");
+                    "录入，直到按时间延续到正确的时日。")),
+                   "标签11", m_画板3, 216, 64, noteRight - 216, 120);
+    m_编辑框2 = place(pathBox(), "编辑框2", m_画板3, 215, 187, 304, 22);
+    m_按钮6 = place(new QPushButton(QStringLiteral("开始恢复")), "按钮6", m_画板3, 437, 220, 80, 20);
 
     // Snapshot save panel
-    m_画板2 = panel("画板2", this);
+    m_画板2 = place(panel(), "画板2", this, 24, 48, 536, 272);
     m_驱动器框1 = new DriveBox;
     place(m_驱动器框1, QStringLiteral("驱动器框1"), m_画板2, 0, 0, 200, 20);
     m_目录框1 = new DirectoryBox;
     place(m_目录框1, QStringLiteral("目录框1"), m_画板2, 0, 20, 200, 252);
-    m_标签9 = note("标签9", m_画板2, 215, 15, 45,
-                   "    系统将保存或恢复一个历史数据库在以下路径中，路径可是软盘、移动硬盘或者其他目录。");
-    m_标签13 = note("标签13", m_画板2, 215, 64, 56,
-                    "    可以在左上角的驱动器窗口选择保存历史记录的磁盘。如果需要保存到移动盘上，最好预先插入并让电脑识别。"
-                    "系统将自动在这个驱动器件的相应目录上创建历史文件夹。");
-    m_标签10 = note("标签10", m_画板2, 216, 122, 64,
-                    "    这个功能可以安全地将每天的数据库用磁盘或其他目录形成一个重要的历史记录，一旦当电脑出现故障或其他意外时间，"
-                    "软件都可以将数据恢复到最靠近的记录中去。");
-    m_编辑框1 = pathBox("编辑框1", m_画板2, 215, 189);
-    m_按钮4 = button("按钮4", m_画板2, 437, 217, 80, "开始保存");
+    m_标签9 = place(note(QStringLiteral("    系统将保存或恢复一个历史数据库在以下路径中，路径可是软盘、移动硬盘或者其他目录。")),
+                  "标签9", m_画板2, 215, 15, noteRight - 215, 45);
+    m_标签13 = place(note(QStringLiteral("    可以在左上角的驱动器窗口选择保存历史记录的磁盘。如果需要保存到移动盘上，最好预先插入并让电脑识别。"
+                    "系统将自动在这个驱动器件的相应目录上创建历史文件夹。")),
+                   "标签13", m_画板2, 215, 64, noteRight - 215, 56);
+    m_标签10 = place(note(QStringLiteral("    这个功能可以安全地将每天的数据库用磁盘或其他目录形成一个重要的历史记录，一旦当电脑出现故障或其他意外时间，"
+                    "软件都可以将数据恢复到最靠近的记录中去。")),
+                   "标签10", m_画板2, 216, 122, noteRight - 216, 64);
+    m_编辑框1 = place(pathBox(), "编辑框1", m_画板2, 215, 189, 304, 22);
+    m_按钮4 = place(new QPushButton(QStringLiteral("开始保存")), "按钮4", m_画板2, 437, 217, 80, 20);
 
     // Statistics panel, on top when the window loads
-    m_画板1 = panel("画板1", this);
+    m_画板1 = place(panel(), "画板1", this, 24, 48, 536, 272);
     for (int i = 1; i <= 8; ++i) {
         auto *label = new QLabel(QStringLiteral("软件空间尚剩余空间："));
         place(label, QStringLiteral("标签%1").arg(i), m_画板1, 20, 15 + 25 * (i - 1), i == 1 ? 440 : 500, 24);
         m_标签[i] = label;
     }
 
-    m_按钮7 = button("按钮7", this, 24, 341, 96, "查看磁盘空间");
-    m_按钮3 = button("按钮3", this, 163, 342, 96, "保存历史记录");
-    m_按钮5 = button("按钮5", this, 258, 342, 88, "恢复历史记录");
-    m_按钮1 = button("按钮1", this, 400, 342, 80, "备份数据库");
-    m_按钮2 = button("按钮2", this, 479, 342, 80, "恢复数据库");
+    m_按钮7 = place(new QPushButton(QStringLiteral("查看磁盘空间")), "按钮7", this, 24, 341, 96, 20);
+    m_按钮3 = place(new QPushButton(QStringLiteral("保存历史记录")), "按钮3", this, 163, 342, 96, 20);
+    m_按钮5 = place(new QPushButton(QStringLiteral("恢复历史记录")), "按钮5", this, 258, 342, 88, 20);
+    m_按钮1 = place(new QPushButton(QStringLiteral("备份数据库")), "按钮1", this, 400, 342, 80, 20);
+    m_按钮2 = place(new QPushButton(QStringLiteral("恢复数据库")), "按钮2", this, 479, 342, 80, 20);
     closeBox()->setObjectName(QStringLiteral("图形按钮1"));
     closeBox()->setGeometry(553, 5, 21, 21);
     m_画板1->raise();
