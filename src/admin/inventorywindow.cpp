@@ -1,5 +1,6 @@
 #include "admin/inventorywindow.h"
 #include "admin/masterdata.h"
+#include "admin/masterdatawindow.h"
 #include "admin/rightshandlers.h"
 #include "admin/stocklist.h"
 #include "admin/stocksync.h"
@@ -75,18 +76,15 @@ InventoryWindow::InventoryWindow(QWidget *owner)
     connect(m_按钮5, &QPushButton::clicked, this, &InventoryWindow::printStockList);
 }
 
+// Every new item is taken; removing takes the chosen row.
 void InventoryWindow::addStockItem()
 {
-    if (!admin::settingsRightGranted())
-        return;
-    m_表格1->appendShownRow();
+    admin::addRow(*m_表格1, admin::RowRules());
 }
 
 void InventoryWindow::deleteStockItem()
 {
-    if (!admin::settingsRightGranted())
-        return;
-    m_数据源1->deleteRows(m_表格1->selectionFirstRow(), 1);
+    admin::removeRow(*m_表格1, admin::RowRules());
 }
 
 void InventoryWindow::insertStockRow()

@@ -11,8 +11,45 @@
 
 namespace kv {
 
+namespace admin {
+
+void addRow(Grid &grid, const RowRules &rules)
+{
+    if (!settingsRightGranted())
+        return;
+    if (rules.refuseNewRow && rules.refuseNewRow(*grid.source()))
+        return;
+    grid.appendShownRow();
+}
+
+void removeRow(Grid &grid, const RowRules &rules)
+{
+    if (!settingsRightGranted())
+        return;
+    DataSource &rows = *grid.source();
+    if (rules.remove == RowRules::Remove::LastRow)
+        removeLastRow(rows);
+    else
+        rows.deleteRows(grid.selectionFirstRow(), 1);
+}
+
+} // namespace admin
+
+namespace {
+
+// A second blank customer is refused.
+bool customerRowRefused(const DataSource &customers)
+{
+    if (!admin::customerRowPending(customers))
+        return false;
+    msg::info(QStringLiteral("已有新记录！"));
+    return true;
+}
+
+} // namespace
+
 MasterDataWindow::MasterDataWindow(const Layout &layout, QWidget *owner)
-    : Window(layout.objectName, layout.size, titledStyle(layout.title, true), owner)
+    : Window(layout.objectName, layout.size, titledStyle(layout.title, true), owner), m_rules(layout.rules)
 {
     place(closeBox(), QStringLiteral("图形按钮1"), this, layout.closeBoxLeft, 5, 21, 21);
     m_数据源1 = namedSource(namedDatabase("数据库提供者1", layout.table), "数据源1", this);
@@ -34,53 +71,30 @@ MasterDataWindow::MasterDataWindow(const Layout &layout, QWidget *owner)
 
 void MasterDataWindow::addRow()
 {
-    if (!admin::settingsRightGranted() || !mayAddRow())
-        return;
-    m_表格1->appendShownRow();
+    admin::addRow(*m_表格1, m_rules);
 }
 
 void MasterDataWindow::removeRow()
 {
-    if (!admin::settingsRightGranted())
-        return;
-    removeChosenRow();
+    admin::removeRow(*m_表格1, m_rules);
 }
 
 CategoryWindow::CategoryWindow(QWidget *owner)
     : MasterDataWindow({QStringLiteral("CategoryWindow"), QStringLiteral("类别设置"), tables::categoryTable(),
                         QStringLiteral("增加类别"), QStringLiteral("减少类别"), QSize(580, 382), 553,
                         QRect(24, 48, 234, 296), QRect(-2, -2, 232, 312), QRect(390, 337, 80, 20),
-                        QRect(482, 337, 80, 20)},
+                        QRect(482, 337, 80, 20), {nullptr, admin::RowRules::Remove::LastRow}},
                        owner)
 {
-}
-
-void CategoryWindow::removeChosenRow()
-{
-    admin::removeLastRow(source());
 }
 
 CustomerWindow::CustomerWindow(QWidget *owner)
     : MasterDataWindow({QStringLiteral("CustomerWindow"), QStringLiteral("客户设置"), tables::customerTable(),
                         QStringLiteral("增加客户"), QStringLiteral("减少客户"), QSize(580, 382), 550,
                         QRect(12, 47, 557, 286), QRect(1, 1, 552, 280), QRect(390, 344, 80, 20),
-                        QRect(488, 344, 80, 20)},
+                        QRect(488, 344, 80, 20), {customerRowRefused, admin::RowRules::Remove::ChosenRow}},
                        owner)
 {
-}
-
-bool CustomerWindow::mayAddRow()
-{
-    if (admin::customerRowPending(source())) {
-        msg::info(QStringLiteral("已有新记录！"));
-        return false;
-    }
-    return true;
-}
-
-void CustomerWindow::removeChosenRow()
-{
-    source().deleteRows(grid().selectionFirstRow(), 1);
 }
 
 } // namespace kv

@@ -2,7 +2,8 @@
 // The customers and the formula categories, each kept in place in a grid.
 // Both are opened modally from the settings window's page tree. One window
 // class serves both; they differ in their table, captions, geometry and
-// their add and remove rules.
+// their add and remove rules. The stock window keeps its table the same way
+// and takes the same add and remove steps (admin::addRow, admin::removeRow).
 #include "platform/window.h"
 #include <QRect>
 #include <QSize>
@@ -15,6 +16,24 @@ class Canvas;
 class DataSource;
 class Grid;
 
+namespace admin {
+
+// How a table kept in place in a grid takes a new row and gives one up.
+struct RowRules {
+    // Refuses a new row, having said why; without one every new row is taken.
+    bool (*refuseNewRow)(const DataSource &rows) = nullptr;
+    // Removing takes the row chosen in the grid, or the last row.
+    enum class Remove { ChosenRow, LastRow } remove = Remove::ChosenRow;
+};
+
+// The add and remove buttons of such a table. Each asks for the settings
+// right first (refused, it says why), then follows the table's rules; a new
+// row is appended blank and shown.
+void addRow(Grid &grid, const RowRules &rules);
+void removeRow(Grid &grid, const RowRules &rules);
+
+} // namespace admin
+
 class MasterDataWindow : public Window {
     Q_OBJECT
 public:
@@ -23,6 +42,7 @@ public:
         QSize size;
         int closeBoxLeft = 0;
         QRect canvas, grid, addButton, removeButton;
+        admin::RowRules rules;
     };
     DataSource *rows() const { return m_数据源1; }
     void addRow();
@@ -30,14 +50,9 @@ public:
 
 protected:
     MasterDataWindow(const Layout &layout, QWidget *owner);
-    // A row is added unless this refuses (it says why itself).
-    virtual bool mayAddRow() { return true; }
-    // Removes the row this window's rule takes.
-    virtual void removeChosenRow() = 0;
-    Grid &grid() const { return *m_表格1; }
-    DataSource &source() const { return *m_数据源1; }
 
 private:
+    admin::RowRules m_rules;
     Canvas *m_画板1;
     Grid *m_表格1;
     QPushButton *m_按钮1, *m_按钮2;
@@ -50,9 +65,6 @@ class CategoryWindow : public MasterDataWindow {
 public:
     explicit CategoryWindow(QWidget *owner = nullptr);
     DataSource *categories() const { return rows(); }
-
-private:
-    void removeChosenRow() override;
 };
 
 // A second blank customer is refused; removing takes the row at the cursor.
@@ -60,10 +72,6 @@ class CustomerWindow : public MasterDataWindow {
     Q_OBJECT
 public:
     explicit CustomerWindow(QWidget *owner = nullptr);
-
-private:
-    bool mayAddRow() override;
-    void removeChosenRow() override;
 };
 
 } // namespace kv
