@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <sqlite3.h>
 #include <QTest>
 
@@ -480,6 +481,44 @@ private Q_SLOTS:
         for (int r = 1; r <= blank.rows(); ++r)
             for (int c = 1; c <= blank.columns(); ++c)
                 QCOMPARE(f.w->reprint()->cell(r, c), blank.cell(r, c));
+    }
+
+    // What an earlier run left is gone once the window shows; a result of
+    // more rows than are read at once is shown whole, its last order at the
+    // end of the grid, and the next focus empties the file again.
+    void manyResultsShownAndEmptied()
+    {
+        Fixture f;
+        {
+            auto held = kvtest::openTable(QueryResultTable::name());
+            const QueryResult old{u"2020年6月1日"_s, u"旧-1"_s, u"PF-1"_s, u"1"_s, u"旧客户"_s, u"1"_s};
+            QVERIFY(QueryResultTable(held.get()).replace(QVector<QueryResult>(600, old)));
+        }
+        const int orders = 300;
+        {
+            auto t = lines();
+            Transaction tx(t.get());
+            for (int i = 1; i <= orders; ++i)
+                saveOrder(QStringLiteral("S-%1").arg(i, 3, 10, QLatin1Char('0')), QDate::currentDate(), 1);
+            QVERIFY(tx.commit());
+        }
+        QVERIFY(f.open());
+        QCOMPARE(f.w->results()->rows(), 0);
+        QCOMPARE(kvtest::openTable(QueryResultTable::name())->recordCount(), 0);
+
+        QVERIFY(f.query());
+        Grid *grid = f.unit<Grid>("表格1");
+        QCOMPARE(f.w->results()->rows(), orders);
+        QCOMPARE(grid->model()->rowCount(), orders);
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        const QModelIndex last = grid->model()->index(orders - 1, 1);
+        QVERIFY(grid->viewport()->rect().contains(grid->visualRect(last)));
+        QCOMPARE(last.data().toString(), u"S-300"_s);
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), u"S-001"_s);
+
+        f.w->giveFocus();
+        QCOMPARE(f.w->results()->rows(), 0);
+        QCOMPARE(kvtest::openTable(QueryResultTable::name())->recordCount(), 0);
     }
 
     void missingTemplateReportedOnce()

@@ -581,6 +581,80 @@ private Q_SLOTS:
         QCOMPARE(t->cell(1, 1), QStringLiteral("pending"));
     }
 
+    // Emptying puts new files of the same structure in place: every user
+    // sees no records at once, plain SQLite reads the files, nothing is left
+    // beside them, and new records start blank (no memo text comes back).
+    void emptiedDatabase_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("heldOpen");
+        QTest::addColumn<bool>("journalBeside");
+        QTest::newRow("open, across blocks") << 700 << true << false;
+        QTest::newRow("not open") << 700 << false << false;
+        QTest::newRow("open, holding nothing") << 0 << true << false;
+        QTest::newRow("a journal beside it") << 3 << false << true;
+    }
+    void emptiedDatabase()
+    {
+        QFETCH(int, records);
+        QFETCH(bool, heldOpen);
+        QFETCH(bool, journalBeside);
+        const QString path = makeTable(tables::productionLineFields(), records);
+        {
+            auto t = RecordTable::open(path);
+            Transaction tx(t.get());
+            for (int r = 1; r <= records; ++r) {
+                t->setCell(r, 2, QStringLiteral("S%1").arg(r));
+                t->setCell(r, 17, QStringLiteral("指标%1").arg(r));
+            }
+            QVERIFY(tx.commit());
+        }
+        if (journalBeside) {
+            QFile journal(path + QStringLiteral("-journal"));
+            QVERIFY(journal.open(QIODevice::WriteOnly));
+        }
+        const std::shared_ptr<RecordTable> held = heldOpen ? RecordTable::open(path) : nullptr;
+        std::unique_ptr<QSignalSpy> changed;
+        if (held)
+            changed = std::make_unique<QSignalSpy>(held.get(), &RecordTable::recordsChanged);
+        QVERIFY(emptyRecordDatabase(path));
+        if (held) {
+            QCOMPARE(held->recordCount(), 0);
+            QCOMPARE(changed->count(), records > 0 ? 1 : 0);
+            QCOMPARE(held->cell(1, 2), QString());
+        }
+        QCOMPARE(rawRecordCount(path), 0);
+        for (const QString &name : dataFolderNames(QFileInfo(path).path()))
+            QVERIFY2(!name.endsWith(QLatin1String(".kvcopy")) && !name.contains(QLatin1String("-journal")),
+                     qPrintable(name));
+        auto t = RecordTable::open(path);
+        if (held)
+            QCOMPARE(t, held);
+        QCOMPARE(t->fieldCount(), 25);
+        for (int f = 0; f < 25; ++f) {
+            QCOMPARE(t->fields()[f].name, tables::productionLineFields()[f].name);
+            QCOMPARE(t->fields()[f].type, tables::productionLineFields()[f].type);
+        }
+        t->appendRecords(2);
+        QCOMPARE(t->cell(1, 17), QString());
+        QCOMPARE(t->cell(2, 2), QString());
+        QVERIFY(t->setCell(2, 17, u"新指标"_s));
+        QCOMPARE(t->cell(2, 17), u"新指标"_s);
+        QCOMPARE(rawRecordCount(path), 2);
+    }
+
+    void emptyRefusedDuringTransaction()
+    {
+        const QString path = makeTable(tables::categoryFields(), 2);
+        auto t = RecordTable::open(path);
+        Transaction tx(t.get());
+        t->setCell(1, 1, QStringLiteral("pending"));
+        QVERIFY(!emptyRecordDatabase(path));
+        QVERIFY(tx.commit());
+        QCOMPARE(t->recordCount(), 2);
+        QCOMPARE(rawRecordCount(path), 2);
+    }
+
     void otherConnectionsSeenOnOpen()
     {
         const QString path = makeTable(tables::categoryFields(), 1);

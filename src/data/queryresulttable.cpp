@@ -1,5 +1,6 @@
 #include "data/queryresulttable.h"
 #include "data/tables.h"
+#include "platform/paths.h"
 #include "platform/recordstore.h"
 #include <QSignalBlocker>
 
@@ -44,10 +45,9 @@ bool QueryResultTable::replace(const QVector<QueryResult> &results)
 
 void QueryResultTable::eraseByName()
 {
-    if (!db::open(name()))
-        return;
-    db::eraseAll();
-    db::close();
+    // New empty files in place of the old: a DELETE would read and free
+    // every page of what an earlier query found.
+    emptyRecordDatabase(paths::resolveDatabase(name()));
 }
 
 } // namespace kv

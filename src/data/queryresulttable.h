@@ -38,8 +38,8 @@ public:
     // change signal. False (the table unchanged) when the write fails.
     bool replace(const QVector<QueryResult> &results);
 
-    // Empties the file as the platform's database commands do: opened by
-    // name, all records erased, closed.
+    // Empties the file by its name, in the same short time however many
+    // records it holds; every table open on it reads it empty at once.
     static void eraseByName();
 
 private:

@@ -342,17 +342,23 @@ bool RecordTable::Impl::loadRowids()
     dropBlock();
     // Records appended and never deleted in between have consecutive rowids:
     // then the count and the lowest rowid are the whole map. SQLite counts
-    // from its smallest index where there is one, and finds the ends of the
-    // rowids from the tree, so such a table opens without reading its rows.
-    sqlite::Statement shape =
-        sqlite::prepare(db.get(), "SELECT count(*), min(rowid), max(rowid) FROM kv_records");
-    if (!shape || sqlite3_step(shape.get()) != SQLITE_ROW)
+    // from its smallest index where there is one, and finds each end of the
+    // rowids by one descent of the tree, so such a table opens without
+    // reading its rows. Asked together, min() and max() would walk every row.
+    const auto value = [this](const char *sql, qint64 *out) {
+        sqlite::Statement s = sqlite::prepare(db.get(), sql);
+        if (!s || sqlite3_step(s.get()) != SQLITE_ROW)
+            return false;
+        *out = sqlite3_column_int64(s.get(), 0);
+        return true;
+    };
+    qint64 count = 0, low = 0, high = 0;
+    if (!value("SELECT count(*) FROM kv_records", &count))
         return false;
-    const qint64 count = sqlite3_column_int64(shape.get(), 0);
-    const qint64 low = sqlite3_column_int64(shape.get(), 1);
-    const qint64 high = sqlite3_column_int64(shape.get(), 2);
     if (count == 0)
         return true;
+    if (!value("SELECT min(rowid) FROM kv_records", &low) || !value("SELECT max(rowid) FROM kv_records", &high))
+        return false;
     if (count <= std::numeric_limits<int>::max() && high - low + 1 == count) {
         rowids.assign(low, int(count));
         return true;

@@ -30,6 +30,45 @@ QHash<QString, OpenTable> &openTables()
     return *tables;
 }
 
+// Writes a new ".edb" holding the structure and no records; the file must
+// not exist yet.
+bool createRecordFile(const QString &edbPath, const QVector<FieldDef> &fields, QString *why)
+{
+    QByteArray columns;
+    for (int i = 0; i < fields.size(); ++i)
+        columns += (i ? ", f" : "f") + QByteArray::number(i + 1) + ' ' + fieldcodec::columnType(fields[i].type);
+    const QByteArray schema = "PRAGMA journal_mode=DELETE; PRAGMA application_id=" + QByteArray::number(ApplicationId)
+                              + "; BEGIN; CREATE TABLE kv_fields(pos INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+                                " type TEXT NOT NULL, width INTEGER NOT NULL); CREATE TABLE kv_records("
+                              + columns + ");";
+    bool ok = false;
+    {
+        sqlite3 *raw = nullptr;
+        const int rc = sqlite3_open_v2(fileName(edbPath).constData(), &raw,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
+        sqlite::Connection c(raw);
+        if (rc == SQLITE_OK && sqlite::exec(c.get(), schema.constData())) {
+            sqlite::Statement ins =
+                sqlite::prepare(c.get(), "INSERT INTO kv_fields(pos, name, type, width) VALUES(?1, ?2, ?3, ?4)");
+            ok = bool(ins);
+            for (int i = 0; ok && i < fields.size(); ++i) {
+                const QByteArray name = fields[i].name.toUtf8();
+                const QByteArray type = fieldcodec::typeName(fields[i].type).toUtf8();
+                sqlite3_bind_int(ins.get(), 1, i + 1);
+                sqlite3_bind_text(ins.get(), 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(ins.get(), 3, type.constData(), int(type.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int(ins.get(), 4, fields[i].type == FieldType::Text ? fields[i].width : 0);
+                ok = sqlite::run(ins.get());
+            }
+            ins.reset();
+            ok = ok && sqlite::exec(c.get(), "COMMIT");
+        }
+        if (!ok && why)
+            *why = sqlite::errorText(c.get());
+    }
+    return ok;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- table
@@ -102,39 +141,8 @@ bool RecordTable::create(const QString &edbPath, const QVector<FieldDef> &fields
     if (QFileInfo::exists(edbPath) || QFileInfo::exists(edtPath))
         return fail(QStringLiteral("file exists: ") + edbPath);
 
-    QByteArray columns;
-    for (int i = 0; i < fields.size(); ++i)
-        columns += (i ? ", f" : "f") + QByteArray::number(i + 1) + ' ' + fieldcodec::columnType(fields[i].type);
-    const QByteArray schema = "PRAGMA journal_mode=DELETE; PRAGMA application_id=" + QByteArray::number(ApplicationId)
-                              + "; BEGIN; CREATE TABLE kv_fields(pos INTEGER PRIMARY KEY, name TEXT NOT NULL,"
-                                " type TEXT NOT NULL, width INTEGER NOT NULL); CREATE TABLE kv_records("
-                              + columns + ");";
-    bool ok = false;
     QString why;
-    {
-        sqlite3 *raw = nullptr;
-        const int rc = sqlite3_open_v2(fileName(edbPath).constData(), &raw,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
-        sqlite::Connection c(raw);
-        if (rc == SQLITE_OK && sqlite::exec(c.get(), schema.constData())) {
-            sqlite::Statement ins =
-                sqlite::prepare(c.get(), "INSERT INTO kv_fields(pos, name, type, width) VALUES(?1, ?2, ?3, ?4)");
-            ok = bool(ins);
-            for (int i = 0; ok && i < fields.size(); ++i) {
-                const QByteArray name = fields[i].name.toUtf8();
-                const QByteArray type = fieldcodec::typeName(fields[i].type).toUtf8();
-                sqlite3_bind_int(ins.get(), 1, i + 1);
-                sqlite3_bind_text(ins.get(), 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_text(ins.get(), 3, type.constData(), int(type.size()), SQLITE_TRANSIENT);
-                sqlite3_bind_int(ins.get(), 4, fields[i].type == FieldType::Text ? fields[i].width : 0);
-                ok = sqlite::run(ins.get());
-            }
-            ins.reset();
-            ok = ok && sqlite::exec(c.get(), "COMMIT");
-        }
-        if (!ok)
-            why = sqlite::errorText(c.get());
-    }
+    bool ok = createRecordFile(edbPath, fields, &why);
     if (ok)
         ok = createMemoFile(edtPath, &why);
     if (!ok) {
@@ -514,6 +522,81 @@ bool copyFileOver(const QString &from, const QString &to)
     }
     if (!ok)
         QFile::remove(temporary);
+    for (const auto &t : affected)
+        t->reload();
+    return ok;
+}
+
+bool emptyRecordDatabase(const QString &edbPath)
+{
+    const QFileInfo fi(absoluteName(edbPath));
+    if (!fi.isFile())
+        return false;
+    const QString target = fi.canonicalFilePath();
+    const QString edt = companionPath(target);
+    std::vector<std::shared_ptr<RecordTable>> affected;
+    std::vector<std::function<void()>> closers;
+    for (auto it = openTables().cbegin(); it != openTables().cend(); ++it) {
+        std::shared_ptr<RecordTable> t = it->table.lock();
+        if (!t || !(samePath(it.key(), target) || samePath(it->edtPath, edt)))
+            continue;
+        if (it->inTransaction())
+            return false;
+        affected.push_back(t);
+        closers.push_back(it->closeFiles);
+    }
+    // Nothing to erase: the open table of this very file holds no record
+    // and no memo text, and nobody wrote the file since it was read.
+    for (const auto &t : affected) {
+        RecordTable::Impl &s = *t->d;
+        quint64 device = 0, inode = 0;
+        if (s.path != target || !s.db || !s.rowids.isEmpty() || !fileIdentity(target, &device, &inode)
+            || device != s.device || inode != s.inode || s.currentDataVersion() != s.dataVersion)
+            continue;
+        if (!s.memoAttached)
+            return true;
+        sqlite::Statement memo = sqlite::prepare(s.db.get(), "SELECT 1 FROM memo.kv_memo LIMIT 1");
+        if (memo && sqlite3_step(memo.get()) == SQLITE_DONE)
+            return true;
+    }
+    // A journal beside either file is rolled back when the file opens: it
+    // must never meet a new file of the same name.
+    if (QFileInfo::exists(target + QStringLiteral("-journal")) || QFileInfo::exists(edt + QStringLiteral("-journal"))) {
+        const std::shared_ptr<RecordTable> t = RecordTable::open(target);
+        if (t)
+            t->eraseAll();
+        return t && t->recordCount() == 0;
+    }
+    bool ok = false;
+    const QVector<FieldDef> fields = RecordTable::structureOf(target, &ok);
+    if (!ok)
+        return false;
+    // Made whole beside the files under names that start-up removes and
+    // copies leave out, then renamed over them: the companion first, so an
+    // interruption leaves records without their memo texts, never old texts
+    // for new records.
+    const QString newEdb = target + QStringLiteral(".kvcopy");
+    const QString newEdt = edt + QStringLiteral(".kvcopy");
+    const auto removeNew = [&] {
+        for (const QString &f : {newEdb, newEdt})
+            for (const QString &name : {f, f + QStringLiteral("-journal")})
+                QFile::remove(name);
+    };
+    removeNew();
+    if (!createRecordFile(newEdb, fields, nullptr) || !createMemoFile(newEdt, nullptr)) {
+        removeNew();
+        return false;
+    }
+    const auto renameOver = [](const QString &from, const QString &to) {
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                                std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
+        return !ec;
+    };
+    for (const auto &close : closers)
+        close();
+    ok = renameOver(newEdt, edt) && renameOver(newEdb, target);
+    removeNew();
     for (const auto &t : affected)
         t->reload();
     return ok;

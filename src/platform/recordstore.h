@@ -135,6 +135,7 @@ Q_SIGNALS:
 private:
     friend class JointWrite;
     friend bool releaseTablesOf(const QString &edbPath);
+    friend bool emptyRecordDatabase(const QString &edbPath);
     RecordTable();
     struct Impl;
     std::unique_ptr<Impl> d;
@@ -213,6 +214,14 @@ void setDamageReporter(std::function<void(const QString &edbPath)> reporter);
 // Copies a file over another. When the target is an open record database, the
 // open table is reloaded afterwards so every user sees the copied records.
 bool copyFileOver(const QString &from, const QString &to);
+
+// Empties a record database by putting new empty files of its structure in
+// place of its own: none of its records is read or freed page by page, so it
+// takes the same short time however many it held. Open tables of it read the
+// new files at once (recordsChanged). A table that holds nothing is left as
+// it is. False, with the records as they were, while a table of it is inside
+// a transaction, or when its structure cannot be read or new files made.
+bool emptyRecordDatabase(const QString &edbPath);
 
 // Closes the files of every open table, so that the folder holding them can
 // be replaced; false, with nothing closed, while a table is inside a

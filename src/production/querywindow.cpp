@@ -35,6 +35,10 @@ QueryWindow::QueryWindow(QWidget *owner)
 
     m_数据库提供者1 = namedDatabase("数据库提供者1", tables::productionLineTable());
     m_数据源1 = namedSource(m_数据库提供者1, "数据源1", this);
+    // The results an earlier run left go before the grid is bound to them:
+    // the first focus, which comes with the first showing, would empty them
+    // anyway, and binding first would cost time growing with their number.
+    QueryResultTable::eraseByName();
     m_数据库提供者2 = namedDatabase("数据库提供者2", QueryResultTable::name());
     m_数据源2 = namedSource(m_数据库提供者2, "数据源2", this);
     m_数据源2->setReadOnly(true);
