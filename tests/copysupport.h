@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the tests of the data-folder copies: folder digests, record
-// counts read without touching journals, and child processes (the test
-// executable itself) that run a copy and are killed in the middle of it.
+// counts read without touching journals, and a step hook that kills a child
+// (see runForked) in the middle of a copy.
 #include "data/tables.h"
 #include "platform/paths.h"
 #include "platform/recordstore.h"
@@ -11,9 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QTest>
-#include <QThread>
 #include <QUrl>
 #include <csignal>
 #include <sqlite3.h>
@@ -118,25 +116,6 @@ inline void killAtStep(int killAt)
             ::raise(SIGKILL);
         return true;
     });
-}
-
-// Runs this test executable as a child: `--child action folder step`.
-// Returns the exit status: 0 done, -1 killed (or crashed).
-inline int runChild(const QString &action, const QString &folder, int step, int killAfterMicroseconds = -1)
-{
-    QProcess p;
-    p.setProgram(QCoreApplication::applicationFilePath());
-    p.setArguments({QStringLiteral("--child"), action, folder, QString::number(step)});
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start();
-    if (!p.waitForStarted())
-        return -2;
-    if (killAfterMicroseconds >= 0) {
-        QThread::usleep(quint64(killAfterMicroseconds));
-        p.kill();
-    }
-    p.waitForFinished(60000);
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 } // namespace kvtest

@@ -8,7 +8,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QThread>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kvtest {
 
@@ -56,6 +62,25 @@ bool copyTree(const QString &from, const QString &to)
 }
 
 } // namespace
+
+int runForked(const std::function<int()> &child, int killAfterMicroseconds)
+{
+    std::fflush(nullptr); // nothing buffered is written twice
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -2;
+    if (pid == 0)
+        ::_exit(child());
+    if (killAfterMicroseconds >= 0) {
+        QThread::usleep(quint64(killAfterMicroseconds));
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 DataFolder::DataFolder(bool sampleData, const QString &adminPassword)
 {

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 class QWidget;
 
@@ -47,6 +48,15 @@ private:
     QString m_previous;
     bool m_ok = false;
 };
+
+// Runs `child` in a child process forked from this test process and returns
+// its exit code, or -1 when it was killed (by itself at a chosen step, or
+// after `killAfterMicroseconds` when that is not negative). The child starts
+// with everything this process has loaded, so a test can kill thousands of
+// them in the time the loader takes to start a hundred programs. Close the
+// tables the child writes before (a forked child must not share SQLite's
+// open files); the child leaves by _exit, running no destructors.
+int runForked(const std::function<int()> &child, int killAfterMicroseconds = -1);
 
 // Answers every message box instead of showing it, and keeps what was shown.
 class MessageRecorder {

@@ -92,18 +92,18 @@ QMap<QString, QByteArray> startedState(const QString &programFolder)
     return state;
 }
 
-int childMain(int argc, char *argv[])
+// A child's work on the program folder `folder`: a copy of the data folder
+// or a formula step, killed at its step `killAt` (never when negative).
+int child(const QString &action, const QString &folder, int killAt)
 {
-    QCoreApplication app(argc, argv);
-    const QString action = QString::fromLocal8Bit(argv[2]);
-    paths::setProgramFolder(QString::fromLocal8Bit(argv[3]));
+    paths::setProgramFolder(folder);
     QDir::setCurrent(paths::programFolder());
     if (action != QLatin1String("backup") && action != QLatin1String("exit backup")
         && action != QLatin1String("restore"))
-        return formulaChild(action, QString::fromLocal8Bit(argv[4]).toInt());
+        return formulaChild(action, killAt);
     // The program's tables are open while it copies.
     auto open = RecordTable::open(orderTable());
-    kvtest::killAtStep(QString::fromLocal8Bit(argv[4]).toInt());
+    kvtest::killAtStep(killAt);
     if (action == QLatin1String("backup"))
         return datacopies::backupDataFolder().ok ? 0 : 3;
     if (action == QLatin1String("exit backup"))
@@ -422,7 +422,7 @@ void TestDataCopies::killedBackupAndRestoreLeaveOneCompleteDataFolder()
         const auto before = restore ? lib : backup;
         QElapsedTimer timer;
         timer.start();
-        const int status = kvtest::runChild(action, folder.path(), step, killAfter);
+        const int status = kvtest::runForked([&] { return child(action, folder.path(), step); }, killAfter);
         const qint64 took = timer.nsecsElapsed() / 1000;
         const QString problem = startProblem();
         if (!problem.isEmpty())
@@ -508,13 +508,13 @@ void TestDataCopies::killedFormulaStepsLeaveTheFolderBeforeOrAfter()
         return s;
     };
     const auto before = state();
-    QCOMPARE(kvtest::runChild(action, folder.path(), -1), 0);
+    QCOMPARE(kvtest::runForked([&] { return child(action, folder.path(), -1); }), 0);
     const auto after = state();
     QVERIFY(after != before);
     int befores = 0, afters = 0, step = 0;
     for (;; ++step) {
         reset();
-        const int status = kvtest::runChild(action, folder.path(), step);
+        const int status = kvtest::runForked([&] { return child(action, folder.path(), step); });
         const auto now = state();
         if (now != before && now != after) {
             for (auto it = now.cbegin(); it != now.cend(); ++it)
@@ -533,8 +533,6 @@ void TestDataCopies::killedFormulaStepsLeaveTheFolderBeforeOrAfter()
 
 int main(int argc, char *argv[])
 {
-    if (argc >= 5 && qstrcmp(argv[1], "--child") == 0)
-        return childMain(argc, argv);
     QCoreApplication app(argc, argv);
     TestDataCopies test;
     return QTest::qExec(&test, argc, argv);

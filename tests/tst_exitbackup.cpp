@@ -19,22 +19,14 @@ using kvtest::orderTable;
 
 namespace {
 
-// The child: actions run with the copy engine killed at a step.
-int childMain(int argc, char *argv[])
+// A child killed in the middle of a write of the order table: it leaves the
+// table with a hot journal.
+int eraseKilled()
 {
-    QCoreApplication app(argc, argv);
-    const QString action = QString::fromLocal8Bit(argv[2]);
-    paths::setProgramFolder(QString::fromLocal8Bit(argv[3]));
-    QDir::setCurrent(paths::programFolder());
-    kvtest::killAtStep(QString::fromLocal8Bit(argv[4]).toInt());
-    if (action == QLatin1String("erase-killed")) {
-        // An order table left with a hot journal, as a kill in the middle of
-        // a write leaves it.
-        auto table = RecordTable::open(orderTable());
-        table->begin();
-        table->eraseAll();
-        ::raise(SIGKILL);
-    }
+    auto table = RecordTable::open(orderTable());
+    table->begin();
+    table->eraseAll();
+    ::raise(SIGKILL);
     return 4;
 }
 
@@ -105,7 +97,7 @@ void TestExitBackup::hotJournalBackupRestoredByHandKeepsEveryOrder()
 
     // A kill in the middle of a write leaves a hot journal in lib, and an
     // earlier version's exit backup copied it into backup as it lay.
-    QCOMPARE(kvtest::runChild(QStringLiteral("erase-killed"), folder.path(), -1), -1);
+    QCOMPARE(kvtest::runForked(eraseKilled), -1);
     QVERIFY(!kvtest::journalsIn(lib).isEmpty());
     for (const QString &name : QDir(lib).entryList(QDir::Files))
         QVERIFY(QFile::copy(QDir(lib).filePath(name), QDir(backup).filePath(name)));
@@ -115,7 +107,7 @@ void TestExitBackup::hotJournalBackupRestoredByHandKeepsEveryOrder()
     // were saved, and another kill left a new hot journal.
     appendOrderLines(20);
     QCOMPARE(RecordTable::open(orderTable())->recordCount(), 50);
-    QCOMPARE(kvtest::runChild(QStringLiteral("erase-killed"), folder.path(), -1), -1);
+    QCOMPARE(kvtest::runForked(eraseKilled), -1);
     QVERIFY(!kvtest::journalsIn(lib).isEmpty());
 
     const foldercopy::Result result = exitBackup();
@@ -274,8 +266,6 @@ void TestExitBackup::damagedTableRefusedAndNeverBackedUp()
 
 int main(int argc, char *argv[])
 {
-    if (argc >= 5 && qstrcmp(argv[1], "--child") == 0)
-        return childMain(argc, argv);
     QApplication app(argc, argv);
     TestExitBackup test;
     return QTest::qExec(&test, argc, argv);

@@ -12,6 +12,8 @@
 #include "platform/recordstore.h"
 #include "production/orderqueries.h"
 #include "testsupport.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
 #include <cstring>
@@ -260,6 +262,77 @@ private Q_SLOTS:
                          what.constData());
             }
         }
+    }
+
+    // The record store reads the lines two ways: over the file's rows (the
+    // shipped structure) and record by record (a table whose day is a text).
+    // The same lines give the same orders and the same totals, bit for bit.
+    void bothReadingsAgree_data()
+    {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::newRow("everything") << QDate(1900, 1, 1) << QDate(2030, 1, 1);
+        QTest::newRow("across the year boundary") << QDate(2023, 12, 30) << QDate(2024, 1, 2);
+        QTest::newRow("one day, odd stored forms") << QDate(2024, 1, 1) << QDate(2024, 1, 1);
+        QTest::newRow("scattered lines of 2019") << QDate(2019, 1, 1) << QDate(2019, 12, 31);
+        QTest::newRow("reversed") << QDate(2024, 1, 5) << QDate(2023, 12, 25);
+    }
+    void bothReadingsAgree()
+    {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        kvtest::DataFolder folder;
+        auto rows = lineTable();
+        QVERIFY(rows);
+        addScatteredLines(rows.get());
+        buildTable(rows.get());
+        storeOddDays(rows.get());
+
+        QVector<FieldDef> fields = tables::productionLineFields();
+        fields[linefield::date - 1].type = FieldType::Text;
+        fields[linefield::date - 1].width = 40;
+        const QString otherPath = QFileInfo(rows->path()).dir().filePath(QStringLiteral("其他结构.edb"));
+        QVERIFY(RecordTable::create(otherPath, fields));
+        auto walked = RecordTable::open(otherPath);
+        QVERIFY(walked);
+        QVector<QStringList> texts;
+        for (int r = 1; r <= rows->recordCount(); ++r) {
+            QStringList line;
+            for (int f = 1; f <= rows->fieldCount(); ++f)
+                line.append(rows->cell(r, f));
+            texts.append(line);
+        }
+        QVERIFY(walked->appendFilledRecords(texts));
+        // Quantities never written stay so (a text copy would write "0").
+        QByteArray unwritten;
+        for (int r = 1; r <= rows->recordCount(); ++r)
+            if (!quantityWritten(rows.get(), r))
+                unwritten += (unwritten.isEmpty() ? "" : ", ") + QByteArray::number(r);
+        QVERIFY(!unwritten.isEmpty());
+        const QByteArray unwrite = "UPDATE kv_records SET f5 = NULL WHERE rowid IN (" + unwritten + ")";
+        QCOMPARE(sqlite3_exec(walked->connection(), unwrite.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        QVERIFY(walked->reload());
+
+        const DayRange range{first, last};
+        QCOMPARE(findOrders(walked.get(), range), findOrders(rows.get(), range));
+        for (TotalsKind kind : {TotalsKind::AllProducts, TotalsKind::OneProduct, TotalsKind::OneMaterial}) {
+            const QStringList items = kind == TotalsKind::AllProducts ? QStringList{QString()}
+                                      : kind == TotalsKind::OneProduct
+                                          ? QStringList{QStringLiteral("A01"), QStringLiteral("A01 "), QStringLiteral("P")}
+                                          : QStringList{QStringLiteral("钛白粉"), QStringLiteral("m-01")};
+            for (const QString &item : items) {
+                const Totals fromRows = totals(rows.get(), kind, item, range);
+                const Totals fromRecords = totals(walked.get(), kind, item, range);
+                const QByteArray what = QStringLiteral("kind %1 item '%2'").arg(int(kind)).arg(item).toUtf8();
+                QVERIFY2(fromRows.orders == fromRecords.orders && fromRows.lines == fromRecords.lines, what.constData());
+                QVERIFY2(sameBits(fromRows.production, fromRecords.production)
+                             && sameBits(fromRows.material, fromRecords.material),
+                         what.constData());
+            }
+        }
+        // Each went its own way: only the rows' reading makes the indexes.
+        QCOMPARE(hasLineIndexes(rows.get()), first <= last);
+        QVERIFY(!hasLineIndexes(walked.get()));
     }
 
     // Sanity of the table itself: the cases the comparison is meant to cover

@@ -13,7 +13,6 @@
 #include "testsupport.h"
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QTest>
 #include <csignal>
 #include <cstring>
@@ -190,13 +189,9 @@ private Q_SLOTS:
         int saved = 0, killedWhole = 0, killedNothing = 0, superJournalsSeen = 0;
         bool finished = false;
         for (int killAt = 0; killAt < 400 && !finished; ++killAt) {
-            QProcess child;
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--save-child"), folder.path(), QString::number(killAt)});
-            QVERIFY(child.waitForFinished(60000));
-            const bool killed = child.exitStatus() == QProcess::CrashExit;
-            QVERIFY2(killed || child.exitCode() == 0,
-                     qPrintable(QStringLiteral("step %1: exit %2").arg(killAt).arg(child.exitCode())));
+            const int status = kvtest::runForked([&] { return saveChild(folder.path(), killAt); });
+            const bool killed = status == -1;
+            QVERIFY2(killed || status == 0, qPrintable(QStringLiteral("step %1: exit %2").arg(killAt).arg(status)));
             finished = !killed;
 
             // What the program finds when it starts again on the folder.
@@ -266,11 +261,9 @@ private Q_SLOTS:
             for (const QString &name : QDir(folder.lib()).entryList({QStringLiteral("*-journal")}, QDir::Files))
                 QVERIFY(QFile::remove(QDir(folder.lib()).filePath(name)));
             copyRecordFiles(before, folder.lib());
-            QProcess child;
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--save-child"), folder.path(), QString::number(killAt)});
-            QVERIFY(child.waitForFinished(60000));
-            finished = child.exitStatus() == QProcess::NormalExit;
+            const int status = kvtest::runForked([&] { return saveChild(folder.path(), killAt); });
+            QVERIFY(status == 0 || status == -1);
+            finished = status == 0;
             journalsLeft += int(QDir(folder.lib()).entryList({QStringLiteral("*-journal")}, QDir::Files).size());
 
             copyRecordFiles(backup, folder.lib());
@@ -315,10 +308,6 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    if (argc == 4 && qstrcmp(argv[1], "--save-child") == 0) {
-        QCoreApplication app(argc, argv);
-        return saveChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
-    }
     QCoreApplication app(argc, argv);
     TestOrderSaveKill test;
     return QTest::qExec(&test, argc, argv);

@@ -31,7 +31,7 @@ InventoryWindow::InventoryWindow(QWidget *owner)
     : Window(QStringLiteral("InventoryWindow"), QSize(580, 382), titledStyle(QStringLiteral("库存管理"), false, true),
              owner)
 {
-    place(closeBox(), QStringLiteral("图形按钮1"), this, 554, 5, 21, 21);
+    place(closeBox(), "图形按钮1", this, 554, 5, 21, 21);
     m_数据源1 = namedSource(namedDatabase("数据库提供者1", tables::stockTable()), "数据源1", this);
     m_数据源1->setReadOnly(!hasRights(session().rightsLevel));
     // The fields that hold figures are shown right-aligned.
@@ -46,28 +46,20 @@ InventoryWindow::InventoryWindow(QWidget *owner)
     m_通用提供者1->setObjectName(QStringLiteral("通用提供者1"));
     m_数据源4 = namedSource(m_通用提供者1, "数据源4", this);
 
-    m_表格1 = new Grid;
-    place(m_表格1, QStringLiteral("表格1"), this, 16, 43, 550, 286);
+    m_表格1 = place(new Grid, "表格1", this, 16, 43, 550, 286);
     m_表格1->setSource(m_数据源1);
     // The stock-list sheet only feeds the print preview; its panel stays
     // hidden so it never covers the stock grid.
-    m_画板1 = new Canvas;
-    place(m_画板1, QStringLiteral("画板1"), this, 15, 41, 554, 291);
-    m_表格2 = new Grid;
-    place(m_表格2, QStringLiteral("表格2"), m_画板1, 47, 5, 96, 80);
+    m_画板1 = place(new Canvas, "画板1", this, 15, 41, 554, 291);
+    m_表格2 = place(new Grid, "表格2", m_画板1, 47, 5, 96, 80);
     m_表格2->setSource(m_数据源4);
     m_画板1->hide();
 
-    auto button = [this](const char *name, const char *face, int left, int top) {
-        auto *b = new QPushButton(QString::fromUtf8(face));
-        place(b, QString::fromUtf8(name), this, left, top, 80, 20);
-        return b;
-    };
-    m_按钮3 = button("按钮3", "同步库存", 15, 346);
-    m_按钮5 = button("按钮5", "打印报表", 104, 346);
-    m_按钮4 = button("按钮4", "插入原料", 313, 346);
-    m_按钮1 = button("按钮1", "增加品种", 400, 345);
-    m_按钮2 = button("按钮2", "删除品种", 488, 345);
+    m_按钮3 = place(new QPushButton(QStringLiteral("同步库存")), "按钮3", this, 15, 346, 80, 20);
+    m_按钮5 = place(new QPushButton(QStringLiteral("打印报表")), "按钮5", this, 104, 346, 80, 20);
+    m_按钮4 = place(new QPushButton(QStringLiteral("插入原料")), "按钮4", this, 313, 346, 80, 20);
+    m_按钮1 = place(new QPushButton(QStringLiteral("增加品种")), "按钮1", this, 400, 345, 80, 20);
+    m_按钮2 = place(new QPushButton(QStringLiteral("删除品种")), "按钮2", this, 488, 345, 80, 20);
 
     connect(m_按钮1, &QPushButton::clicked, this, &InventoryWindow::addStockItem);
     connect(m_按钮2, &QPushButton::clicked, this, &InventoryWindow::deleteStockItem);

@@ -51,20 +51,16 @@ bool customerRowRefused(const DataSource &customers)
 MasterDataWindow::MasterDataWindow(const Layout &layout, QWidget *owner)
     : Window(layout.objectName, layout.size, titledStyle(layout.title, true), owner), m_rules(layout.rules)
 {
-    place(closeBox(), QStringLiteral("图形按钮1"), this, layout.closeBoxLeft, 5, 21, 21);
+    place(closeBox(), "图形按钮1", this, layout.closeBoxLeft, 5, 21, 21);
     m_数据源1 = namedSource(namedDatabase("数据库提供者1", layout.table), "数据源1", this);
     m_数据源1->setReadOnly(!hasRights(session().rightsLevel));
-    m_画板1 = new Canvas;
     const QRect &c = layout.canvas, &g = layout.grid, &a = layout.addButton, &r = layout.removeButton;
-    place(m_画板1, QStringLiteral("画板1"), this, c.x(), c.y(), c.width(), c.height());
-    m_表格1 = new Grid;
-    place(m_表格1, QStringLiteral("表格1"), m_画板1, g.x(), g.y(), g.width(), g.height());
+    m_画板1 = place(new Canvas, "画板1", this, c.x(), c.y(), c.width(), c.height());
+    m_表格1 = place(new Grid, "表格1", m_画板1, g.x(), g.y(), g.width(), g.height());
     m_表格1->setSource(m_数据源1);
     m_表格1->horizontalHeader()->setStretchLastSection(true);
-    m_按钮1 = new QPushButton(layout.addCaption);
-    place(m_按钮1, QStringLiteral("按钮1"), this, a.x(), a.y(), a.width(), a.height());
-    m_按钮2 = new QPushButton(layout.removeCaption);
-    place(m_按钮2, QStringLiteral("按钮2"), this, r.x(), r.y(), r.width(), r.height());
+    m_按钮1 = place(new QPushButton(layout.addCaption), "按钮1", this, a.x(), a.y(), a.width(), a.height());
+    m_按钮2 = place(new QPushButton(layout.removeCaption), "按钮2", this, r.x(), r.y(), r.width(), r.height());
     connect(m_按钮1, &QPushButton::clicked, this, &MasterDataWindow::addRow);
     connect(m_按钮2, &QPushButton::clicked, this, &MasterDataWindow::removeRow);
 }

@@ -109,10 +109,9 @@ SettingsWindow::SettingsWindow(QWidget *owner)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(220, 231, 252));
     setPalette(pal);
-    place(closeBox(), QStringLiteral("图形按钮1"), this, 554, 4, 21, 21);
+    place(closeBox(), "图形按钮1", this, 554, 4, 21, 21);
 
-    m_树型框1 = new TreeView;
-    place(m_树型框1, QStringLiteral("树型框1"), this, 16, 46, 128, 320);
+    m_树型框1 = place(new TreeView, "树型框1", this, 16, 46, 128, 320);
     m_树型框1->setNodes({{QStringLiteral("设置"), 1},
                          {QStringLiteral("用户管理"), 2},
                          {QStringLiteral("初始设置"), 2},
@@ -121,8 +120,7 @@ SettingsWindow::SettingsWindow(QWidget *owner)
                          {QStringLiteral("库存设置"), 2},
                          {QStringLiteral("类别设置"), 2}});
 
-    m_编辑框1 = new TextBox;
-    place(m_编辑框1, QStringLiteral("编辑框1"), this, 160, 336, 312, 24);
+    m_编辑框1 = place(new TextBox, "编辑框1", this, 160, 336, 312, 24);
     m_编辑框1->setPlainText(QStringLiteral("注意：在设置完毕正常使用后，不要随意修改系统设置！"));
     m_编辑框1->setReadOnly(true);
     m_编辑框1->setFrameShape(QFrame::NoFrame);
@@ -132,13 +130,11 @@ SettingsWindow::SettingsWindow(QWidget *owner)
     m_编辑框1->setStyleSheet(QStringLiteral("background: transparent; color: #8a1c1c;"));
 
     // ---- users page
-    m_画板1 = new Canvas;
-    place(m_画板1, QStringLiteral("画板1"), this, 161, 46, 399, 226);
+    m_画板1 = place(new Canvas, "画板1", this, 161, 46, 399, 226);
     m_数据源1 = namedSource(new admin::UserProvider(tables::userTable()),
                             "数据源1", this);
     m_数据源1->provider()->setObjectName(QStringLiteral("数据库提供者1"));
-    m_表格1 = new Grid;
-    place(m_表格1, QStringLiteral("表格1"), m_画板1, 0, 0, 399, 178);
+    m_表格1 = place(new Grid, "表格1", m_画板1, 0, 0, 399, 178);
     m_表格1->setSource(m_数据源1);
     m_表格1->setItemDelegate(new UserCellDelegate(m_数据源1, m_表格1));
     m_表格1->horizontalHeader()->setStretchLastSection(true);
@@ -148,43 +144,35 @@ SettingsWindow::SettingsWindow(QWidget *owner)
     m_按钮3 = place(new QPushButton(QStringLiteral("删除用户")), "按钮3", m_画板1, 236, 190, 80, 20);
 
     // ---- initial settings page
-    m_画板2 = new Canvas;
-    place(m_画板2, QStringLiteral("画板2"), this, 161, 46, 400, 226);
+    m_画板2 = place(new Canvas, "画板2", this, 161, 46, 400, 226);
     m_数据源2 = namedSource(namedDatabase("数据库提供者2", tables::settingsRecord()), "数据源2", this);
     m_标签1 = place(new QLabel(QStringLiteral("设置报表统一重量单位")), "标签1", m_画板2, 8, 18, 150, 20);
-    m_组合框1 = new ComboBox;
-    place(m_组合框1, QStringLiteral("组合框1"), m_画板2, 161, 18, 72, 20);
+    m_组合框1 = place(new ComboBox, "组合框1", m_画板2, 161, 18, 72, 20);
     m_组合框1->addItems({QStringLiteral("kg"), QStringLiteral("公斤"), QStringLiteral("千克"), QStringLiteral("克"),
                          QStringLiteral("吨"), QStringLiteral("斤"), QStringLiteral("两"), QStringLiteral("磅")});
     m_组合框1->setCurrentIndex(-1);
     m_组合框1->setEditText(QStringLiteral("kg"));
     m_标签2 = place(new QLabel(QStringLiteral("设置重量单位精度")), "标签2", m_画板2, 8, 60, 150, 20);
-    m_组合框2 = new ComboBox;
-    place(m_组合框2, QStringLiteral("组合框2"), m_画板2, 162, 60, 72, 20);
+    m_组合框2 = place(new ComboBox, "组合框2", m_画板2, 162, 60, 72, 20);
     m_组合框2->addItems({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     m_组合框2->setCurrentIndex(-1);
     m_组合框2->setEditText(QStringLiteral("2"));
     m_标签3 = place(new QLabel(QStringLiteral("流水号头项目设置")), "标签3", m_画板2, 8, 104, 150, 20);
-    m_编辑框2 = new EditBox;
-    place(m_编辑框2, QStringLiteral("编辑框2"), m_画板2, 162, 104, 76, 20);
+    m_编辑框2 = place(new EditBox, "编辑框2", m_画板2, 162, 104, 76, 20);
     m_编辑框2->setMaxLength(8);
     m_编辑框2->setText(QStringLiteral("SCD-"));
     m_标签4 = place(new QLabel(QStringLiteral("最大索引项设置")), "标签4", m_画板2, 8, 151, 150, 20);
-    m_编辑框3 = new EditBox;
-    place(m_编辑框3, QStringLiteral("编辑框3"), m_画板2, 163, 151, 95, 20);
+    m_编辑框3 = place(new EditBox, "编辑框3", m_画板2, 163, 151, 95, 20);
     m_编辑框3->setText(QStringLiteral("2000"));
     m_标签5 = place(new QLabel(QStringLiteral("累加号码头")), "标签5", m_画板2, 8, 194, 150, 20);
-    m_编辑框5 = new EditBox;
-    place(m_编辑框5, QStringLiteral("编辑框5"), m_画板2, 163, 194, 95, 20);
+    m_编辑框5 = place(new EditBox, "编辑框5", m_画板2, 163, 194, 95, 20);
     m_编辑框5->setText(QStringLiteral("000001"));
     m_按钮1 = place(new QPushButton(QStringLiteral("确认设置")), "按钮1", m_画板2, 296, 188, 80, 20);
 
     // ---- network settings page
-    m_画板3 = new Canvas;
-    place(m_画板3, QStringLiteral("画板3"), this, 161, 46, 400, 162);
+    m_画板3 = place(new Canvas, "画板3", this, 161, 46, 400, 162);
     m_标签8 = place(new QLabel(QStringLiteral("仓库数据路径")), "标签8", m_画板3, 14, 24, 80, 20);
-    m_编辑框4 = new EditBox;
-    place(m_编辑框4, QStringLiteral("编辑框4"), m_画板3, 97, 24, 283, 20);
+    m_编辑框4 = place(new EditBox, "编辑框4", m_画板3, 97, 24, 283, 20);
     // The stored folder changes only through the path dialog; the box shows it.
     m_编辑框4->setReadOnly(true);
     m_标签6 = place(new QLabel(QStringLiteral("此路径用于局域网内多台电脑共用同一个库存数据库，设置后请勿随意更改。"

@@ -25,9 +25,8 @@ QString helpPageAddress()
 HelpWindow::HelpWindow(QWidget *owner)
     : Window(QStringLiteral("HelpWindow"), QSize(580, 382), helpStyle(), owner)
 {
-    m_browser = new HtmlView;
-    place(m_browser, QStringLiteral("超文本浏览框1"), this, 10, 37, 560, 336);
-    place(closeBox(), QStringLiteral("图形按钮1"), this, 552, 4, 21, 21);
+    m_browser = place(new HtmlView, "超文本浏览框1", this, 10, 37, 560, 336);
+    place(closeBox(), "图形按钮1", this, 552, 4, 21, 21);
     connect(this, &Window::shown, this, &HelpWindow::showHelpPage);
 }
 

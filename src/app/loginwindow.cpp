@@ -29,14 +29,12 @@ LoginWindow::LoginWindow(QWidget *owner)
     m_users->setObjectName(QStringLiteral("数据源1"));
 
     // The background picture carries the captions of the two boxes.
-    m_user = new ComboBox;
-    place(m_user, QStringLiteral("组合框1"), this, 152, 136, 120, 20);
+    m_user = place(new ComboBox, "组合框1", this, 152, 136, 120, 20);
     bind::combo(m_user, m_users, QStringLiteral("用户名"));
     m_user->setCurrentIndex(-1);
     m_user->setEditText(QString());
 
-    m_password = new EditBox;
-    place(m_password, QStringLiteral("编辑框2"), this, 152, 166, 120, 18);
+    m_password = place(new EditBox, "编辑框2", this, 152, 166, 120, 18);
     m_password->setPasswordMode(true);
     m_password->setMaxLength(8);
     m_password->setText(QStringLiteral("********"));

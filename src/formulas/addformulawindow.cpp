@@ -74,7 +74,8 @@ void AddFormulaWindow::buildLayout()
 
 bool AddFormulaWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == u.编辑框1) {
+    const EditBox *codeBox = u.编辑框1;
+    if (watched == codeBox) {
         if (event->type() == QEvent::FocusIn) {
             checkCategoryOnCodeFocus();
         } else if (event->type() == QEvent::FocusOut) {
@@ -90,7 +91,8 @@ bool AddFormulaWindow::eventFilter(QObject *watched, QEvent *event)
 
 void AddFormulaWindow::checkCategoryOnCodeFocus()
 {
-    if (!u.类别组合->currentText().isEmpty() || m_categoryWarned)
+    const ComboBox &categoryBox = *u.类别组合;
+    if (!categoryBox.currentText().isEmpty() || m_categoryWarned)
         return;
     m_categoryWarned = true;
     msg::info(QStringLiteral("类别不能为空！"));
@@ -110,7 +112,8 @@ bool AddFormulaWindow::codeAccepted(const QString &code)
     }
     // The catalogue is read afresh on every add, earlier adds of this visit
     // included.
-    if (formulas::findCatalogRecord(*u.数据源3, code) || files == NewCode::Duplicate) {
+    const DataSource &catalogue = *u.数据源3;
+    if (formulas::findCatalogRecord(catalogue, code) || files == NewCode::Duplicate) {
         msg::info(QStringLiteral("配方代号有重复！不能添加"));
         return false;
     }
@@ -119,12 +122,17 @@ bool AddFormulaWindow::codeAccepted(const QString &code)
 
 void AddFormulaWindow::addFormula(AddForm form)
 {
-    const QString code = u.编辑框1->text();
+    EditBox &codeBox = *u.编辑框1, &nameBox = *u.编辑框5, &notesBox = *u.编辑框4;
+    TextBox &processBox = *u.编辑框2, &specificationBox = *u.编辑框3;
+    const ComboBox &categoryBox = *u.类别组合;
+    DataSource &catalogue = *u.数据源3;
+    const QString code = codeBox.text();
     if (!codeAccepted(code))
         return;
-    const QStringList fields{u.类别组合->currentText(), code, u.编辑框3->toPlainText(),
-                             u.编辑框2->toPlainText(), u.编辑框4->text(), u.编辑框5->text()};
-    if (!formulas::addNewFormula(*u.数据源3, fields)) {
+    // The new record in field order.
+    const QStringList fields{categoryBox.currentText(), code, specificationBox.toPlainText(),
+                             processBox.toPlainText(), notesBox.text(), nameBox.text()};
+    if (!formulas::addNewFormula(catalogue, fields)) {
         msg::info(QStringLiteral("配方文件建立失败！"), QStringLiteral("错误"));
         return;
     }
@@ -133,12 +141,11 @@ void AddFormulaWindow::addFormula(AddForm form)
         close();
         return;
     }
-    for (QLineEdit *box : {static_cast<QLineEdit *>(u.编辑框1), static_cast<QLineEdit *>(u.编辑框4),
-                           static_cast<QLineEdit *>(u.编辑框5)})
+    for (EditBox *box : {&codeBox, &notesBox, &nameBox})
         box->clear();
-    u.编辑框2->clear();
-    u.编辑框3->clear();
-    u.编辑框1->setFocus(Qt::OtherFocusReason);
+    processBox.clear();
+    specificationBox.clear();
+    codeBox.setFocus(Qt::OtherFocusReason);
 }
 
 void AddFormulaWindow::closeAddFormulaWindow()

@@ -124,22 +124,27 @@ void swapRows(DataSource &rows, int a, int b)
     transaction.commit();
 }
 
-int findCatalogRecord(const DataSource &catalog, const QString &code)
+namespace {
+
+int firstRecordWith(const DataSource &source, int field, const QString &value)
 {
-    const int count = catalog.rows();
+    const int count = source.rows();
     for (int r = 1; r <= count; ++r)
-        if (catalog.cell(r, tables::catalogfield::code) == code)
+        if (source.cell(r, field) == value)
             return r;
     return 0;
 }
 
+} // namespace
+
+int findCatalogRecord(const DataSource &catalog, const QString &code)
+{
+    return firstRecordWith(catalog, tables::catalogfield::code, code);
+}
+
 int findStockRecord(const DataSource &stock, const QString &name)
 {
-    const int count = stock.rows();
-    for (int r = 1; r <= count; ++r)
-        if (stock.cell(r, tables::stockfield::materialName) == name)
-            return r;
-    return 0;
+    return firstRecordWith(stock, tables::stockfield::materialName, name);
 }
 
 void takeStockIntoRow(const DataSource &stock, int stockRecord, DataSource &rows, int row)

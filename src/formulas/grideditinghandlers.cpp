@@ -102,30 +102,29 @@ void FormulaWorkbench::insertMaterialRow()
 
 void FormulaWorkbench::moveMaterialUp()
 {
-    if (refusedByLock(QStringLiteral("配方库被锁定")))
-        return;
-    Grid &grid = role.materialGrid;
-    const int row = grid.cursorRow();
-    const int column = grid.cursorColumn();
-    if (row <= 1 || row > role.formulaRows.rows())
-        return;
-    formulas::swapRows(role.formulaRows, row - 1, row);
-    grid.setCursor(row - 1, column);
+    moveMaterial(-1, QStringLiteral("配方库被锁定"));
 }
 
 void FormulaWorkbench::moveMaterialDown()
 {
-    if (refusedByLock(lockedMessage()))
+    moveMaterial(1, lockedMessage());
+}
+
+void FormulaWorkbench::moveMaterial(int by, const QString &lockedText)
+{
+    if (refusedByLock(lockedText))
         return;
     Grid &grid = role.materialGrid;
     const int row = grid.cursorRow();
     const int column = grid.cursorColumn();
-    // Without a cursor row there is nothing to move (swapping "row 0" would
-    // blank row 1).
-    if (row < 1 || row >= role.formulaRows.rows())
+    const int to = row + by;
+    // Both rows must be materials: without a cursor row there is nothing to
+    // move (swapping "row 0" would blank row 1).
+    const int rows = role.formulaRows.rows();
+    if (row < 1 || to < 1 || row > rows || to > rows)
         return;
-    formulas::swapRows(role.formulaRows, row, row + 1);
-    grid.setCursor(row + 1, column);
+    formulas::swapRows(role.formulaRows, qMin(row, to), qMax(row, to));
+    grid.setCursor(to, column);
 }
 
 void FormulaWorkbench::takeStockMaterial(int index, const QString &lockedText)

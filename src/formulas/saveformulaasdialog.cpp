@@ -47,8 +47,10 @@ void SaveFormulaAsDialog::saveFormulaAs()
 {
     using formulas::NewCode;
     const QString source = session().sourceFormulaCode;
-    const QString code = u.编辑框2->text();
-    const QString category = u.组合框1->currentText();
+    const EditBox &codeBox = *u.编辑框2;
+    const ComboBox &categoryBox = *u.组合框1;
+    const QString code = codeBox.text();
+    const QString category = categoryBox.currentText();
 
     DataSource &catalog = *u.数据源2;
     const int count = catalog.rows();
@@ -81,8 +83,11 @@ void SaveFormulaAsDialog::saveFormulaAs()
         return;
     }
 
+    // The copy's record in field order: its own category and code, then the
+    // source's texts.
+    namespace field = tables::catalogfield;
     QStringList fields{category, code};
-    for (int f = 3; f <= 6; ++f)
+    for (int f : {field::specification, field::process, field::notes, field::name})
         fields.append(sourceRecord ? catalog.cell(sourceRecord, f) : QString());
     if (!formulas::addFormulaCopy(catalog, source, fields)) {
         msg::info(QStringLiteral("配方复制失败！"), QStringLiteral("错误"));

@@ -86,6 +86,9 @@ private:
     // Says why a formula is not shown, instead of judging an empty grid.
     bool refusedByFault() const;
     void moveCursorPastLastEdit();
+    // Swaps the material under the cursor with the one `by` rows away and
+    // follows it with the cursor.
+    void moveMaterial(int by, const QString &lockedText);
 
     Window *m_window;
     MainUnits &u;   // the layout, for wiring the buttons

@@ -339,6 +339,7 @@ void RecordTable::Impl::closeConnection()
     readVersion.reset();
     updates.clear();
     updates.resize(fields.size());
+    knownIndexes.clear();
     db.reset();
     memoAttached = false;
     memoForeign = false;

@@ -7,12 +7,14 @@
 // Every value is read and written as text and converted by the field's type.
 // All users of one file in this process share one RecordTable, so a write
 // through one data source is seen by every other at once.
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,52 @@ struct FieldDef {
     QString name;
     FieldType type = FieldType::Text;
     int width = 0; // bytes, for Text; ignored otherwise
+};
+
+// An index kept on one field of a table, named as it lies in the file.
+// `irregularDays`: only over the records whose date-time field is not stored
+// in the regular form (see DayScan), which a scan looks at one by one.
+struct FieldIndex {
+    const char *name;
+    int field;
+    bool irregularDays = false;
+};
+using FieldIndexes = std::span<const FieldIndex>;
+
+// Told how far a build of indexes is: `done` of `total` made. Called before
+// each index and every few thousand steps while one is made.
+using IndexProgress = std::function<void(int done, int total)>;
+
+// One pass, in record order, over the records whose date-time field lies
+// between two days (both at midnight, both included), read as cell() reads
+// it: a text that is no date lies in no range.
+struct DayScan {
+    int dayField = 0;
+    QDate first, last; // an invalid day, or first after last: no record
+    // Each record passed is told whether it ends a run: its field differs,
+    // as text, from the next record's (past the last record: the empty text).
+    int runField = 0;
+    QVector<int> fields;    // read for every record passed
+    QVector<int> endFields; // read only for a record that ends a run
+    // Only the records whose field holds this text (none when 0).
+    int matchField = 0;
+    QString matchText;
+    // Made first when the pass runs over the file's rows.
+    FieldIndexes indexes;
+};
+
+// A record as a DayScan passes it. Values are numbered over the scan's
+// fields, then its endFields.
+class ScannedRecord {
+public:
+    virtual ~ScannedRecord() = default;
+    virtual QDate day() const = 0;
+    virtual bool endsRun() const = 0;
+    virtual QString text(int value) const = 0;
+    // The text read as a number (textToNumber()).
+    virtual double number(int value) const = 0;
+    // No value: never written, or the empty text.
+    virtual bool blank(int value) const = 0;
 };
 
 class RecordTable : public QObject {
@@ -106,8 +154,8 @@ public:
     bool commit();
     void rollback();
 
-    // The table's own SQLite connection, for read queries that work on the
-    // file directly (kv_records, record order being rowid order; see
+    // The table's own SQLite connection, for tests and benchmarks that look
+    // at the file directly (kv_records, record order being rowid order; see
     // recordtable_p.h). Null while closed. A reload opens a new connection:
     // keep no statement across recordsChanged().
     sqlite3 *connection() const;
@@ -129,6 +177,35 @@ public:
 
     // True when some record holds `text` in `field` (compared as stored).
     bool containsValue(int field, const QString &text) const;
+
+    // Runs `scan`, handing every record it passes to `visit`. The pass reads
+    // the file's rows through indexes, so its cost grows with the records in
+    // the range (or holding matchText), not with the table, and its values
+    // are converted as cell() converts them. A structure the rows cannot
+    // serve (a day that is no date-time, a run or match field that is no
+    // text, a long text among the values) is walked record by record
+    // instead, as is the whole pass after a read that fails midway; then
+    // `startOver` is told first.
+    void scanDays(const DayScan &scan, const std::function<void(const ScannedRecord &)> &visit,
+                  const std::function<void()> &startOver = {});
+    // The records whose field holds `text` (compared as stored, through the
+    // field's index when there is one), in record order.
+    QVector<int> recordsHolding(int field, const QString &text, FieldIndexes indexes = {});
+    // The texts of `fields` (as cell() reads them) of those records.
+    QVector<QStringList> textsOfRecordsHolding(int field, const QString &text, const QVector<int> &fields,
+                                               FieldIndexes indexes = {});
+
+    // Whether the file has every one of the indexes (a look at its schema,
+    // remembered by the table until its file is opened again).
+    bool hasIndexes(FieldIndexes indexes);
+    // Makes those missing, in one transaction; false when the file cannot
+    // take them (never inside a transaction of the store's: it would commit
+    // with it), which only makes the looks that use them slower.
+    bool ensureIndexes(FieldIndexes indexes, const IndexProgress &progress = {});
+    // The same for a file not opened as a table (which lists every record);
+    // false also when it cannot be read. `empty`, if given, tells whether
+    // the table holds no records.
+    static bool fileHasIndexes(const QString &edbPath, FieldIndexes indexes, bool *empty = nullptr);
 
 Q_SIGNALS:
     void cellChanged(int record, int field);

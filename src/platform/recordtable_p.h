@@ -18,6 +18,7 @@
 #include "platform/recordstore.h"
 #include "platform/sqliteutil.h"
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QVector>
 #include <string>
@@ -108,6 +109,8 @@ struct RecordTable::Impl {
 
     sqlite::Statement selectBlock, insertBlank, selectMemo, writeMemo, deleteMemo, readVersion;
     std::vector<sqlite::Statement> updates;
+    // Indexes seen in the file through this connection (see hasIndexes()).
+    QSet<QByteArray> knownIndexes;
 
     // Rows are read BlockRows at a time, and only the fields asked for so far
     // are selected, so a scan over a few fields stays cheap. A block keeps

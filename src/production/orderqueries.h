@@ -9,11 +9,11 @@
 // record's (past the last record: the empty text). Sums are single precision,
 // added in record order.
 //
-// They run as SQL over the record file, with indexes on the date, the serial
-// number, the product code and the material name (made on first use), so the
-// cost grows with the lines in the range (or of the item), not with the table. Values are turned into texts by the record
-// store's own conversions, so every result equals the walk's. A table whose
-// structure is not the shipped one is walked record by record instead.
+// They run as the record store's scans over the record file, with indexes on
+// the date, the serial number, the product code and the material name (made
+// on first use), so the cost grows with the lines in the range (or of the
+// item), not with the table; every result equals the walk's, and a table
+// whose structure the file's rows cannot serve is walked record by record.
 #include "data/queryresulttable.h"
 #include "data/tables.h"
 #include <QDate>

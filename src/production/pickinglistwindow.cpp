@@ -39,18 +39,13 @@ PickingListWindow::PickingListWindow(DataSource *mainMaterials, QWidget *owner)
     // nothing reads it here.
     m_数据库提供者3 = namedDatabase("数据库提供者3", tables::settingsRecord(), this);
 
-    m_画板1 = new Canvas;
-    place(m_画板1, QStringLiteral("画板1"), this, 22, 86, 757, 466);
-    m_表格1 = new Grid;
-    place(m_表格1, QStringLiteral("表格1"), m_画板1, 1, 1, 753, 464);
+    m_画板1 = place(new Canvas, "画板1", this, 22, 86, 757, 466);
+    m_表格1 = place(new Grid, "表格1", m_画板1, 1, 1, 753, 464);
     m_表格1->setSource(m_数据源1);
     m_表格1->setDefaultBackground(screenBackground());
-    m_按钮1 = new QPushButton(QStringLiteral("理论库存减少"));
-    place(m_按钮1, QStringLiteral("按钮1"), this, 553, 47, 144, 20);
-    m_按钮3 = new QPushButton(QStringLiteral("打印领料单"));
-    place(m_按钮3, QStringLiteral("按钮3"), this, 697, 47, 80, 20);
-    closeBox()->setObjectName(QStringLiteral("图形按钮1"));
-    closeBox()->setGeometry(775, 4, 21, 21);
+    m_按钮1 = place(new QPushButton(QStringLiteral("理论库存减少")), "按钮1", this, 553, 47, 144, 20);
+    m_按钮3 = place(new QPushButton(QStringLiteral("打印领料单")), "按钮3", this, 697, 47, 80, 20);
+    place(closeBox(), "图形按钮1", this, 775, 4, 21, 21);
 
     connect(this, &Window::shown, this, [this] {
         fitToScreen(this);

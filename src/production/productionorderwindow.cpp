@@ -43,27 +43,19 @@ ProductionOrderWindow::ProductionOrderWindow(QWidget *owner)
     m_数据库提供者4 = namedDatabase("数据库提供者4", tables::customerTable());
     m_数据源5 = namedSource(m_数据库提供者4, "数据源5", this);
 
-    m_标签1 = new QLabel(QStringLiteral("当前生产流水号:"));
-    place(m_标签1, QStringLiteral("标签1"), this, 26, 45, 88, 24);
-    m_编辑框1 = new EditBox;
-    place(m_编辑框1, QStringLiteral("编辑框1"), this, 119, 47, 181, 20);
+    m_标签1 = place(new QLabel(QStringLiteral("当前生产流水号:")), "标签1", this, 26, 45, 88, 24);
+    m_编辑框1 = place(new EditBox, "编辑框1", this, 119, 47, 181, 20);
     m_编辑框1->setReadOnly(true);
     m_编辑框1->setStyleSheet(QStringLiteral("background-color: rgb(236, 236, 236);"));
-    m_按钮1 = new QPushButton(QStringLiteral("确认生产并保存单据资料"));
-    place(m_按钮1, QStringLiteral("按钮1"), this, 444, 47, 240, 20);
-    m_按钮3 = new QPushButton(QStringLiteral("打印生产单"));
-    place(m_按钮3, QStringLiteral("按钮3"), this, 692, 47, 80, 20);
-    closeBox()->setObjectName(QStringLiteral("图形按钮1"));
-    closeBox()->setGeometry(774, 5, 21, 21);
+    m_按钮1 = place(new QPushButton(QStringLiteral("确认生产并保存单据资料")), "按钮1", this, 444, 47, 240, 20);
+    m_按钮3 = place(new QPushButton(QStringLiteral("打印生产单")), "按钮3", this, 692, 47, 80, 20);
+    place(closeBox(), "图形按钮1", this, 774, 5, 21, 21);
 
-    m_画板1 = new Canvas;
-    place(m_画板1, QStringLiteral("画板1"), this, 27, 86, 746, 465);
-    m_表格2 = new Grid;
-    place(m_表格2, QStringLiteral("表格2"), m_画板1, 0, 0, 200, 160);
+    m_画板1 = place(new Canvas, "画板1", this, 27, 86, 746, 465);
+    m_表格2 = place(new Grid, "表格2", m_画板1, 0, 0, 200, 160);
     m_表格2->setSource(m_数据源3);
     m_表格2->hide();
-    m_表格1 = new Grid;
-    place(m_表格1, QStringLiteral("表格1"), m_画板1, 0, 0, 743, 464);
+    m_表格1 = place(new Grid, "表格1", m_画板1, 0, 0, 743, 464);
     m_表格1->setSource(m_数据源1);
     m_表格1->setDefaultBackground(screenBackground());
 

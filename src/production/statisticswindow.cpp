@@ -58,29 +58,21 @@ StatisticsWindow::StatisticsWindow(QWidget *owner)
     m_数据源4 = namedSource(m_通用提供者3, "数据源4", this);
 
     m_标签1 = place(new QLabel(QStringLiteral("起始日期")), "标签1", this, 25, 47, textWidth(), 16);
-    m_日期框1 = new DateBox;
-    place(m_日期框1, QStringLiteral("日期框1"), this, 88, 44, 120, 20);
+    m_日期框1 = place(new DateBox, "日期框1", this, 88, 44, 120, 20);
     m_标签2 = place(new QLabel(QStringLiteral("终止日期")), "标签2", this, 235, 47, textWidth(), 16);
-    m_日期框2 = new DateBox;
-    place(m_日期框2, QStringLiteral("日期框2"), this, 296, 44, 120, 20);
-    m_按钮1 = new QPushButton(QStringLiteral("开始汇总"));
-    place(m_按钮1, QStringLiteral("按钮1"), this, 588, 44, 80, 20);
-    m_按钮2 = new QPushButton(QStringLiteral("结果打印"));
-    place(m_按钮2, QStringLiteral("按钮2"), this, 686, 44, 80, 20);
+    m_日期框2 = place(new DateBox, "日期框2", this, 296, 44, 120, 20);
+    m_按钮1 = place(new QPushButton(QStringLiteral("开始汇总")), "按钮1", this, 588, 44, 80, 20);
+    m_按钮2 = place(new QPushButton(QStringLiteral("结果打印")), "按钮2", this, 686, 44, 80, 20);
     m_标签3 = place(new QLabel(QStringLiteral("统计类型")), "标签3", this, 25, 85, textWidth(), 16);
-    m_组合框1 = new ComboBox;
-    place(m_组合框1, QStringLiteral("组合框1"), this, 87, 84, 176, 20);
+    m_组合框1 = place(new ComboBox, "组合框1", this, 87, 84, 176, 20);
     m_组合框1->addItems({production::allProductsKind(), production::oneProductKind(), production::oneMaterialKind()});
     m_组合框1->setCurrentText(production::allProductsKind());
     m_标签4 = place(new QLabel(QStringLiteral("具体统计项目名称")), "标签4", this, 304, 85, textWidth(), 16);
-    m_编辑框1 = new EditBox;
-    place(m_编辑框1, QStringLiteral("编辑框1"), this, 416, 84, 352, 20);
-    m_表格1 = new Grid;
-    place(m_表格1, QStringLiteral("表格1"), this, 32, 128, 736, 408);
+    m_编辑框1 = place(new EditBox, "编辑框1", this, 416, 84, 352, 20);
+    m_表格1 = place(new Grid, "表格1", this, 32, 128, 736, 408);
     m_表格1->setSource(m_数据源1);
     m_表格1->setDefaultBackground(screenBackground());
-    closeBox()->setObjectName(QStringLiteral("图形按钮1"));
-    closeBox()->setGeometry(773, 5, 21, 21);
+    place(closeBox(), "图形按钮1", this, 773, 5, 21, 21);
 
     connect(this, &Window::activated, this, &StatisticsWindow::loadStatisticsTemplate);
     connect(m_按钮1, &QPushButton::clicked, this, &StatisticsWindow::runStatistics);

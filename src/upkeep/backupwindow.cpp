@@ -72,10 +72,8 @@ BackupWindow::BackupWindow(QWidget *owner)
 {
     // Snapshot restore panel
     m_画板3 = place(panel(), "画板3", this, 24, 48, 536, 272);
-    m_驱动器框2 = new DriveBox;
-    place(m_驱动器框2, QStringLiteral("驱动器框2"), m_画板3, 0, 0, 200, 20);
-    m_目录框2 = new DirectoryBox;
-    place(m_目录框2, QStringLiteral("目录框2"), m_画板3, 0, 20, 200, 252);
+    m_驱动器框2 = place(new DriveBox, "驱动器框2", m_画板3, 0, 0, 200, 20);
+    m_目录框2 = place(new DirectoryBox, "目录框2", m_画板3, 0, 20, 200, 252);
     m_标签12 = place(note(QStringLiteral("    系统将恢复一个历史数据库在以下路径中，路径可是软盘、移动硬盘或者其他目录。")),
                    "标签12", m_画板3, 215, 15, noteRight - 215, 45);
     m_标签11 = place(note(QStringLiteral("    这个功能可以安全地将每天的数据库用磁盘或其他目录形成一个重要的历史记录，一旦当电脑出现故障或其他意外时间，"
@@ -88,10 +86,8 @@ BackupWindow::BackupWindow(QWidget *owner)
 
     // Snapshot save panel
     m_画板2 = place(panel(), "画板2", this, 24, 48, 536, 272);
-    m_驱动器框1 = new DriveBox;
-    place(m_驱动器框1, QStringLiteral("驱动器框1"), m_画板2, 0, 0, 200, 20);
-    m_目录框1 = new DirectoryBox;
-    place(m_目录框1, QStringLiteral("目录框1"), m_画板2, 0, 20, 200, 252);
+    m_驱动器框1 = place(new DriveBox, "驱动器框1", m_画板2, 0, 0, 200, 20);
+    m_目录框1 = place(new DirectoryBox, "目录框1", m_画板2, 0, 20, 200, 252);
     m_标签9 = place(note(QStringLiteral("    系统将保存或恢复一个历史数据库在以下路径中，路径可是软盘、移动硬盘或者其他目录。")),
                   "标签9", m_画板2, 215, 15, noteRight - 215, 45);
     m_标签13 = place(note(QStringLiteral("    可以在左上角的驱动器窗口选择保存历史记录的磁盘。如果需要保存到移动盘上，最好预先插入并让电脑识别。"
@@ -116,8 +112,7 @@ BackupWindow::BackupWindow(QWidget *owner)
     m_按钮5 = place(new QPushButton(QStringLiteral("恢复历史记录")), "按钮5", this, 258, 342, 88, 20);
     m_按钮1 = place(new QPushButton(QStringLiteral("备份数据库")), "按钮1", this, 400, 342, 80, 20);
     m_按钮2 = place(new QPushButton(QStringLiteral("恢复数据库")), "按钮2", this, 479, 342, 80, 20);
-    closeBox()->setObjectName(QStringLiteral("图形按钮1"));
-    closeBox()->setGeometry(553, 5, 21, 21);
+    place(closeBox(), "图形按钮1", this, 553, 5, 21, 21);
     m_画板1->raise();
 
     // Both trees start on the current folder.
