@@ -113,16 +113,11 @@ int child(const QString &action, const QString &folder, int killAt)
     return 4;
 }
 
-// What the next start finds: the recovery runs, then every record database
-// of lib must open.
-QString startProblem()
+// The first record database of `folder` that does not open; empty when all do.
+QString unopened(const QString &folder)
 {
-    foldercopy::recoverDataFolderSwaps();
-    const QString lib = datacopies::dataFolder();
-    if (!QFileInfo(lib).isDir())
-        return QStringLiteral("no lib");
-    for (const QString &name : QDir(lib).entryList({QStringLiteral("*.edb")}, QDir::Files))
-        if (!RecordTable::open(QDir(lib).filePath(name)))
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.edb")}, QDir::Files))
+        if (!RecordTable::open(QDir(folder).filePath(name)))
             return QStringLiteral("cannot open ") + name;
     db::closeAll();
     return {};
@@ -411,6 +406,9 @@ void TestDataCopies::killedBackupAndRestoreLeaveOneCompleteDataFolder()
     QVERIFY(RecordTable::create(formulaPath(QStringLiteral("PF-LIBONLY")), tables::formulaFields()));
     const QString copied = restore ? folder.lib() : datacopies::backupFolder();
     int oldSeen = 0, newSeen = 0;
+    // Each round leaves the folder it copies into byte for byte as before or
+    // as after the copy, and a backup leaves lib as it was; the states that
+    // are compared are opened at the end, so a round need not open tables.
     auto round = [&](int step, int killAfter) {
         appendOrderLines(2);
         db::closeAll();
@@ -424,13 +422,15 @@ void TestDataCopies::killedBackupAndRestoreLeaveOneCompleteDataFolder()
         timer.start();
         const int status = kvtest::runForked([&] { return child(action, folder.path(), step); }, killAfter);
         const qint64 took = timer.nsecsElapsed() / 1000;
-        const QString problem = startProblem();
-        if (!problem.isEmpty())
-            return qWarning("step %d, kill after %d us: %s", step, killAfter, qPrintable(problem)), -2;
+        foldercopy::recoverDataFolderSwaps();
+        if (!QFileInfo(folder.lib()).isDir())
+            return qWarning("step %d, kill after %d us: no lib", step, killAfter), -2;
         const auto now = kvtest::copiedDigest(copied);
         if (now != before && now != after)
             return qWarning("step %d, kill after %d us: a mixed folder", step, killAfter), -2;
-        if (!kvtest::journalsIn(copied).isEmpty())
+        if (!restore && kvtest::copiedDigest(folder.lib()) != lib)
+            return qWarning("step %d, kill after %d us: the backup changed lib", step, killAfter), -2;
+        if (!kvtest::journalsIn(copied).isEmpty() || !kvtest::journalsIn(folder.lib()).isEmpty())
             return qWarning("step %d: journals left", step), -2;
         (now == before ? oldSeen : newSeen) += 1;
         return status == 0 ? int(took) : -1;
@@ -447,6 +447,8 @@ void TestDataCopies::killedBackupAndRestoreLeaveOneCompleteDataFolder()
         QVERIFY(round(-1, int(rng.bounded(quint32(fullRun)))) != -2);
     QVERIFY(newSeen > 0);
     QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
+    QCOMPARE(unopened(folder.lib()), QString());
+    QCOMPARE(unopened(datacopies::backupFolder()), QString());
 }
 
 void TestDataCopies::restoreRightAfterDeleteAndBackupChangesNothing()
