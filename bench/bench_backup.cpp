@@ -22,8 +22,8 @@
 #include "benchdata.h"
 #include "data/datafolder.h"
 #include "data/tables.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
 #include "upkeep/datacopies.h"
 #include <QCoreApplication>
 #include <QDir>

@@ -25,10 +25,10 @@
 #include "benchdata.h"
 #include "benchprocess.h"
 #include "data/tables.h"
-#include "platform/datasource.h"
-#include "platform/fieldcodec.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
+#include "platform/core/datasource.h"
+#include "platform/core/fieldcodec.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
 #include "production/orderqueries.h"
 #include <QCoreApplication>
 #include <QDir>

@@ -24,7 +24,7 @@
 #include "benchdata.h"
 #include "benchprocess.h"
 #include "data/datafolder.h"
-#include "platform/recordstore.h"
+#include "platform/core/recordstore.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

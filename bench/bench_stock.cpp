@@ -19,8 +19,8 @@
 #include "admin/stocksync.h"
 #include "benchsupport.h"
 #include "data/tables.h"
-#include "platform/datasource.h"
-#include "platform/recordstore.h"
+#include "platform/core/datasource.h"
+#include "platform/core/recordstore.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>

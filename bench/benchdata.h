@@ -13,8 +13,8 @@
 // its ".edt". Built only when missing or not holding `records` lines; the
 // first build of 1,000,000 lines takes a minute or two.
 #include "data/tables.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
 #include <QDate>
 #include <QDir>
 #include <QFile>

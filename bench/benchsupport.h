@@ -2,7 +2,7 @@
 // A sample data folder in a temporary directory, made the program folder and
 // the current directory, for the benchmarks.
 #include "data/datafolder.h"
-#include "platform/paths.h"
+#include "platform/core/paths.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // counts read without touching journals, and a step hook that kills a child
 // (see runForked) in the middle of a copy.
 #include "data/tables.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
 #include "upkeep/foldercopy.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>

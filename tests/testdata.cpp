@@ -2,8 +2,8 @@
 // the core library link without widgets.
 #include "testsupport.h"
 #include "data/datafolder.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "testsupport.h"
-#include "platform/window.h"
+#include "platform/gui/window.h"
 #include <QApplication>
 #include <QPointer>
 #include <QTest>

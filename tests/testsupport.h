@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the tests: a data folder built by the program's own
 // builder in a temporary directory, and a recorder that answers message boxes.
-#include "platform/messagebox.h"
+#include "platform/gui/messagebox.h"
 #include <QList>
 #include <QPoint>
 #include <QString>

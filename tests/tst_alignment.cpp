@@ -1,12 +1,12 @@
 // Figures read right-aligned: the figure columns of every grid of the windows
 // and of the printed sheets; and a figure too wide for its label
 // shrinks inside it instead of losing digits or spilling over its neighbours.
-#include "admin/masterdatawindow.h"
-#include "admin/inventorywindow.h"
-#include "admin/settingswindow.h"
+#include "admin/gui/masterdatawindow.h"
+#include "admin/gui/inventorywindow.h"
+#include "admin/gui/settingswindow.h"
 #include "data/stocklistcells.h"
-#include "platform/sheetprinter.h"
-#include "production/querywindow.h"
+#include "platform/gui/sheetprinter.h"
+#include "production/gui/querywindow.h"
 #include "testsupport.h"
 #include "workbenchfixture.h"
 #include <QFontInfo>

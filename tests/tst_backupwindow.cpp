@@ -4,12 +4,12 @@
 #include "copysupport.h"
 #include "data/session.h"
 #include "data/tables.h"
-#include "platform/datasource.h"
-#include "platform/folderboxes.h"
-#include "platform/units.h"
+#include "platform/core/datasource.h"
+#include "platform/gui/folderboxes.h"
+#include "platform/gui/units.h"
 #include "testsupport.h"
 #include "ui/mainunits.h"
-#include "upkeep/backupwindow.h"
+#include "upkeep/gui/backupwindow.h"
 #include "upkeep/datacopies.h"
 #include <QApplication>
 #include <QPointer>

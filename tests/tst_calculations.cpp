@@ -2,7 +2,7 @@
 // precision, the rounding of cells, the row operations and the masked copy.
 #include "formulas/calculations.h"
 #include "formulas/formularows.h"
-#include "platform/datasource.h"
+#include "platform/core/datasource.h"
 
 #include <QtTest>
 #include <cmath>

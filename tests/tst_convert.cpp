@@ -1,5 +1,5 @@
 // Text forms of numbers, dates and logical values as stored and printed.
-#include "platform/convert.h"
+#include "platform/core/convert.h"
 
 #include <QtTest>
 #include <cmath>

@@ -5,7 +5,7 @@
 // holds.
 #include "copysupport.h"
 #include "data/tables.h"
-#include "platform/recordreader.h"
+#include "platform/core/recordreader.h"
 #include "testsupport.h"
 #include "upkeep/datacopies.h"
 #include <QtTest>

@@ -3,24 +3,24 @@
 // under an opaque unit drawn over it (a panel swapped with a grid), all but
 // a thin rim: nobody sees it then, so nobody can click it by mistake. A unit clipped
 // away by its parent is not seen either.
-#include "admin/masterdatawindow.h"
-#include "admin/inventorywindow.h"
-#include "admin/settingswindow.h"
-#include "admin/stockpathdialog.h"
-#include "platform/treeview.h"
+#include "admin/gui/masterdatawindow.h"
+#include "admin/gui/inventorywindow.h"
+#include "admin/gui/settingswindow.h"
+#include "admin/gui/stockpathdialog.h"
+#include "platform/gui/treeview.h"
 #include "app/helpwindow.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
 #include "data/session.h"
-#include "formulas/addformulawindow.h"
-#include "formulas/saveformulaasdialog.h"
-#include "production/pickinglistwindow.h"
-#include "production/productionorderwindow.h"
-#include "production/querywindow.h"
-#include "platform/units.h"
-#include "production/statisticswindow.h"
+#include "formulas/gui/addformulawindow.h"
+#include "formulas/gui/saveformulaasdialog.h"
+#include "production/gui/pickinglistwindow.h"
+#include "production/gui/productionorderwindow.h"
+#include "production/gui/querywindow.h"
+#include "platform/gui/units.h"
+#include "production/gui/statisticswindow.h"
 #include "testsupport.h"
-#include "upkeep/backupwindow.h"
+#include "upkeep/gui/backupwindow.h"
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGroupBox>

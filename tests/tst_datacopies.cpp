@@ -5,7 +5,7 @@
 #include "copysupport.h"
 #include "data/tables.h"
 #include "formulas/newformula.h"
-#include "platform/datasource.h"
+#include "platform/core/datasource.h"
 #include "testsupport.h"
 #include "upkeep/datacopies.h"
 #include "upkeep/exitbackup.h"

@@ -3,8 +3,8 @@
 // build a new folder), and a damaged record file never written on open.
 #include "app/startup.h"
 #include "data/tables.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
 #include "testsupport.h"
 #include <QApplication>
 #include <QCryptographicHash>

@@ -5,7 +5,7 @@
 #include "copysupport.h"
 #include "data/tables.h"
 #include "testsupport.h"
-#include "upkeep/backuphandlers.h"
+#include "upkeep/gui/backuphandlers.h"
 #include "upkeep/datacopies.h"
 #include "upkeep/exitbackup.h"
 #include "app/startup.h"

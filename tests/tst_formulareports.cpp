@@ -2,8 +2,8 @@
 // choice of report, and each report printed to PDF after a real calculation.
 #include "data/reportcells.h"
 #include "formulas/formulareports.h"
-#include "platform/sheetpainter.h"
-#include "platform/sheetprinter.h"
+#include "platform/core/sheetpainter.h"
+#include "platform/gui/sheetprinter.h"
 #include "productionsupport.h"
 #include "testsupport.h"
 #include "workbenchfixture.h"

@@ -2,10 +2,10 @@
 // for a huge sheet, spans, sizes or page numbers beyond their ranges fails
 // to load (the windows then say "找不到表格模板!") and uses little memory.
 #include "data/tables.h"
-#include "platform/datasource.h"
-#include "platform/gridtemplate.h"
-#include "platform/paths.h"
-#include "production/productionorderwindow.h"
+#include "platform/core/datasource.h"
+#include "platform/core/gridtemplate.h"
+#include "platform/core/paths.h"
+#include "production/gui/productionorderwindow.h"
 #include "testsupport.h"
 #include <QJsonArray>
 #include <QJsonDocument>

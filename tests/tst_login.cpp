@@ -5,10 +5,10 @@
 #include "data/session.h"
 #include "data/datafolder.h"
 #include "data/tables.h"
-#include "platform/datasource.h"
-#include "platform/password.h"
-#include "platform/recordstore.h"
-#include "platform/units.h"
+#include "platform/core/datasource.h"
+#include "platform/core/password.h"
+#include "platform/core/recordstore.h"
+#include "platform/gui/units.h"
 #include "testsupport.h"
 #include <QDir>
 #include <QPointer>

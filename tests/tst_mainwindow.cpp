@@ -6,12 +6,12 @@
 #include "app/otherwindows.h"
 #include "data/session.h"
 #include "app/startup.h"
-#include "platform/datasource.h"
-#include "platform/paths.h"
-#include "platform/screen.h"
-#include "platform/units.h"
+#include "platform/core/datasource.h"
+#include "platform/core/paths.h"
+#include "platform/gui/screen.h"
+#include "platform/gui/units.h"
 #include "testsupport.h"
-#include "upkeep/exitbackuphandlers.h"
+#include "upkeep/gui/exitbackuphandlers.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>

@@ -1,5 +1,5 @@
 // Message boxes: the real modal box, and the responder that stands in for it.
-#include "platform/messagebox.h"
+#include "platform/gui/messagebox.h"
 #include "testsupport.h"
 
 #include <QtTest>

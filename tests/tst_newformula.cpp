@@ -1,8 +1,8 @@
 // Adding formulas (AddFormulaWindow) and copying one under a new code
 // (SaveFormulaAsDialog), driven through their units: what reaches the
 // catalogue and the data folder, and what is refused without a trace.
-#include "formulas/addformulawindow.h"
-#include "formulas/saveformulaasdialog.h"
+#include "formulas/gui/addformulawindow.h"
+#include "formulas/gui/saveformulaasdialog.h"
 #include "testsupport.h"
 #include "workbenchfixture.h"
 #include <QCryptographicHash>

@@ -7,9 +7,9 @@
 // results table.
 #include "data/queryresulttable.h"
 #include "data/tables.h"
-#include "platform/convert.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
+#include "platform/core/convert.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
 #include "production/orderqueries.h"
 #include "testsupport.h"
 #include <QDir>

@@ -6,8 +6,8 @@
 // number twice, both files passing SQLite's integrity check, and no stray
 // super-journal once the program has started on it again.
 #include "data/tables.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
 #include "production/orderstore.h"
 #include "production/serialnumber.h"
 #include "testsupport.h"

@@ -1,5 +1,5 @@
 // Stored passwords: the hashed form for new ones, clear text from old data.
-#include "platform/password.h"
+#include "platform/core/password.h"
 
 #include <QtTest>
 

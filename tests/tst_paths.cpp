@@ -1,6 +1,6 @@
 // Data-file names as the windows write them, resolved against a program
 // folder; unsafe codes refused; drive and network names mapped.
-#include "platform/paths.h"
+#include "platform/core/paths.h"
 
 #include <QtTest>
 #include <QDir>

@@ -2,8 +2,8 @@
 // converted when read and a run of equal values is converted once, and record
 // numbers map onto rowids with gaps left by removals. Each case checks the
 // texts against what was stored, forwards, backwards and after reopening.
-#include "platform/convert.h"
-#include "platform/recordstore.h"
+#include "platform/core/convert.h"
+#include "platform/core/recordstore.h"
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>

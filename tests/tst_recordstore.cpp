@@ -1,7 +1,7 @@
 #include "data/tables.h"
-#include "platform/datasource.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
+#include "platform/core/datasource.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 // Window placement by the screen size.
-#include "platform/screen.h"
+#include "platform/gui/screen.h"
 
 #include <QtTest>
 #include <QWidget>

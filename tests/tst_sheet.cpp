@@ -3,10 +3,10 @@
 #include "data/pickingcells.h"
 #include "data/tables.h"
 #include "data/templates.h"
-#include "platform/datasource.h"
-#include "platform/gridtemplate.h"
-#include "platform/paths.h"
-#include "platform/sheetprinter.h"
+#include "platform/core/datasource.h"
+#include "platform/core/gridtemplate.h"
+#include "platform/core/paths.h"
+#include "platform/gui/sheetprinter.h"
 #include <QFile>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>

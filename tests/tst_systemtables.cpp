@@ -1,9 +1,9 @@
 // A formula code that names one of the program's own record databases reaches
 // no file: the name check itself, and every route in the windows that turns a
 // code into a file, with the whole program folder hashed before and after.
-#include "production/mainhandlers.h"
-#include "production/pickinglistwindow.h"
-#include "production/productionorderwindow.h"
+#include "production/gui/mainhandlers.h"
+#include "production/gui/pickinglistwindow.h"
+#include "production/gui/productionorderwindow.h"
 #include "productionsupport.h"
 #include "testsupport.h"
 #include "workbenchfixture.h"

@@ -1,8 +1,8 @@
 // Qt's own words in Chinese: the buttons of the message boxes, the calendar
 // of the date boxes, the print dialog and the print preview's tool tips.
-#include "platform/messagebox.h"
-#include "platform/translations.h"
-#include "platform/units.h"
+#include "platform/gui/messagebox.h"
+#include "platform/core/translations.h"
+#include "platform/gui/units.h"
 #include "testsupport.h"
 #include <QAbstractButton>
 #include <QApplication>

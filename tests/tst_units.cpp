@@ -1,6 +1,6 @@
 // Units and bound boxes over a generic data source.
-#include "platform/datasource.h"
-#include "platform/units.h"
+#include "platform/core/datasource.h"
+#include "platform/gui/units.h"
 #include "testsupport.h"
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,9 +1,9 @@
 // Windows: loading, activation events, Esc, close box, modal loads.
-#include "platform/art.h"
-#include "platform/units.h"
-#include "platform/waitcursor.h"
+#include "platform/core/art.h"
+#include "platform/gui/units.h"
+#include "platform/core/waitcursor.h"
 #include "testsupport.h"
-#include "platform/window.h"
+#include "platform/gui/window.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QMouseEvent>

@@ -1,10 +1,10 @@
 // The formula catalogue of the main window driven through its widgets:
 // choosing a formula, the lock and its guards, the masked copy and deleting.
 #include "app/otherwindows.h"
-#include "formulas/addformulawindow.h"
+#include "formulas/gui/addformulawindow.h"
 #include "formulas/newformula.h"
-#include "formulas/saveformulaasdialog.h"
-#include "production/productionorderwindow.h"
+#include "formulas/gui/saveformulaasdialog.h"
+#include "production/gui/productionorderwindow.h"
 #include "testsupport.h"
 #include "upkeep/datacopies.h"
 #include "workbenchfixture.h"

@@ -5,11 +5,11 @@
 #include "app/mainwindow.h"
 #include "data/session.h"
 #include "data/tables.h"
-#include "formulas/workbenchhandlers.h"
-#include "platform/datasource.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
-#include "platform/units.h"
+#include "formulas/gui/workbenchhandlers.h"
+#include "platform/core/datasource.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
+#include "platform/gui/units.h"
 #include "testsupport.h"
 #include <QApplication>
 #include <QCheckBox>

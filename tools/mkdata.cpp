@@ -6,7 +6,7 @@
 // Without --admin-password the administrator's password is asked for on the
 // terminal (not echoed). DIR defaults to the folder of this program.
 #include "data/datafolder.h"
-#include "platform/translations.h"
+#include "platform/core/translations.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "admin/masterdata.h"
 #include "data/tables.h"
-#include "platform/datasource.h"
-#include "platform/recordstore.h"
+#include "platform/core/datasource.h"
+#include "platform/core/recordstore.h"
 
 namespace kv::admin {
 

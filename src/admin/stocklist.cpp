@@ -1,6 +1,6 @@
 #include "admin/stocklist.h"
 #include "data/stocklistcells.h"
-#include "platform/datasource.h"
+#include "platform/core/datasource.h"
 #include <QSignalBlocker>
 
 namespace kv::admin {

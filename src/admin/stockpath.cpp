@@ -1,7 +1,7 @@
 #include "admin/stockpath.h"
 #include "data/tables.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
 #include <QFileInfo>
 #include <chrono>
 #include <future>

@@ -1,5 +1,5 @@
 #include "admin/stocksync.h"
-#include "platform/recordstore.h"
+#include "platform/core/recordstore.h"
 #include <QFileInfo>
 
 namespace kv::admin {

@@ -1,6 +1,6 @@
 #include "admin/users.h"
 #include "data/tables.h"
-#include "platform/password.h"
+#include "platform/core/password.h"
 
 namespace kv::admin {
 

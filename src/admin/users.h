@@ -5,7 +5,7 @@
 // no other record may take its name. A password is 1 to 8 characters (the
 // login box's limit, counted as it counts) and is stored only hashed.
 #include "data/tables.h"
-#include "platform/datasource.h"
+#include "platform/core/datasource.h"
 
 namespace kv::admin {
 

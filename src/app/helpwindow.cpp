@@ -1,6 +1,6 @@
 #include "app/helpwindow.h"
-#include "platform/paths.h"
-#include "platform/units.h"
+#include "platform/core/paths.h"
+#include "platform/gui/units.h"
 #include <QDir>
 
 namespace kv {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/window.h"
+#include "platform/gui/window.h"
 
 namespace kv {
 

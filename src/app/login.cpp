@@ -1,8 +1,8 @@
 #include "app/login.h"
 #include "data/tables.h"
-#include "platform/convert.h"
-#include "platform/datasource.h"
-#include "platform/password.h"
+#include "platform/core/convert.h"
+#include "platform/core/datasource.h"
+#include "platform/core/password.h"
 
 namespace kv {
 

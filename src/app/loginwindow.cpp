@@ -1,10 +1,10 @@
 #include "app/loginwindow.h"
 #include "app/login.h"
 #include "data/tables.h"
-#include "platform/datasource.h"
-#include "platform/messagebox.h"
-#include "platform/units.h"
-#include "platform/waitcursor.h"
+#include "platform/core/datasource.h"
+#include "platform/gui/messagebox.h"
+#include "platform/gui/units.h"
+#include "platform/core/waitcursor.h"
 #include <QDate>
 
 namespace kv {

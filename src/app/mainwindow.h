@@ -2,7 +2,7 @@
 // The main window: layout and frame operations (menu, minimise, operator
 // display). The formula workbench, production and upkeep handlers live in
 // their own areas and are attached to the units published here.
-#include "platform/window.h"
+#include "platform/gui/window.h"
 #include "ui/mainunits.h"
 
 namespace kv {

@@ -1,7 +1,7 @@
 #pragma once
 // The windows the main window opens.
-#include "admin/settingswindow.h"
+#include "admin/gui/settingswindow.h"
 #include "app/helpwindow.h"
-#include "production/querywindow.h"
-#include "production/statisticswindow.h"
-#include "upkeep/backupwindow.h"
+#include "production/gui/querywindow.h"
+#include "production/gui/statisticswindow.h"
+#include "upkeep/gui/backupwindow.h"

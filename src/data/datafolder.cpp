@@ -1,10 +1,10 @@
 #include "data/datafolder.h"
 #include "data/tables.h"
 #include "data/templates.h"
-#include "platform/art.h"
-#include "platform/convert.h"
-#include "platform/password.h"
-#include "platform/recordstore.h"
+#include "platform/core/art.h"
+#include "platform/core/convert.h"
+#include "platform/core/password.h"
+#include "platform/core/recordstore.h"
 #include <QDate>
 #include <QDir>
 #include <QFile>

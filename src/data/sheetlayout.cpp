@@ -1,6 +1,6 @@
 #include "data/sheetlayout.h"
-#include "platform/convert.h"
-#include "platform/datasource.h"
+#include "platform/core/convert.h"
+#include "platform/core/datasource.h"
 
 namespace kv {
 

@@ -18,8 +18,8 @@
 //                        the weight unit of the quantity in field 5, so a line reads
 //                        whole without the settings of the day it was saved.
 //   QueryResultTable     1 日期  2 流水号  3 产品代号  4 生产量  5 客户  6 包装
-#include "platform/paths.h"
-#include "platform/recordstore.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
 #include <QString>
 #include <QVector>
 

@@ -2,7 +2,7 @@
 // What the template builders share: a small form layout helper and the
 // builders themselves, one file per sheet (ordertemplate.cpp, ...), called
 // from the dispatcher in templates.cpp.
-#include "platform/gridtemplate.h"
+#include "platform/core/gridtemplate.h"
 #include <initializer_list>
 
 namespace kv::templates {

@@ -1,6 +1,6 @@
 #pragma once
 // The report templates shipped in the data folder "lib" (grid templates, see
-// platform/gridtemplate.h). Cells are (row, column) from 1; "label" cells hold
+// platform/core/gridtemplate.h). Cells are (row, column) from 1; "label" cells hold
 // fixed texts, the others are written by the windows that print the reports.
 //
 // Each sheet names its cells once, in a header shared by its builder, the

@@ -1,9 +1,9 @@
 #include "formulas/calculations.h"
 #include "data/session.h"
 #include "formulas/formularows.h"
-#include "platform/convert.h"
-#include "platform/datasource.h"
-#include "platform/recordstore.h"
+#include "platform/core/convert.h"
+#include "platform/core/datasource.h"
+#include "platform/core/recordstore.h"
 #include <cmath>
 
 namespace kv::formulas {

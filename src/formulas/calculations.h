@@ -5,7 +5,7 @@
 // precision: each step is computed in double and stored back in a float.
 // The workbench handlers add the messages, the grid's focus step and the
 // result labels around them.
-#include "platform/recordstore.h"
+#include "platform/core/recordstore.h"
 #include <QString>
 
 namespace kv {

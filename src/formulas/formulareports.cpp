@@ -3,8 +3,8 @@
 #include "data/sheetlayout.h"
 #include "data/tables.h"
 #include "formulas/formularows.h"
-#include "platform/convert.h"
-#include "platform/datasource.h"
+#include "platform/core/convert.h"
+#include "platform/core/datasource.h"
 
 namespace kv::formulas {
 

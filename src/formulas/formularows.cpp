@@ -1,9 +1,9 @@
 #include "formulas/formularows.h"
 #include "data/tables.h"
-#include "platform/convert.h"
-#include "platform/datasource.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
+#include "platform/core/convert.h"
+#include "platform/core/datasource.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
 #include <QFile>
 
 namespace kv::formulas {

@@ -1,9 +1,9 @@
 #include "formulas/newformula.h"
 #include "data/tables.h"
 #include "formulas/formularows.h"
-#include "platform/datasource.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
+#include "platform/core/datasource.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "production/orderqueries.h"
-#include "platform/convert.h"
-#include "platform/recordstore.h"
+#include "platform/core/convert.h"
+#include "platform/core/recordstore.h"
 
 namespace kv::production {
 

@@ -1,7 +1,7 @@
 #include "production/ordersheet.h"
-#include "platform/convert.h"
+#include "platform/core/convert.h"
 #include "data/tables.h"
-#include "platform/datasource.h"
+#include "platform/core/datasource.h"
 
 namespace kv::production {
 

@@ -1,5 +1,5 @@
 #include "production/orderstore.h"
-#include "platform/recordstore.h"
+#include "platform/core/recordstore.h"
 #include "production/orderqueries.h"
 #include "production/serialnumber.h"
 

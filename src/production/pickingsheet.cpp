@@ -1,9 +1,9 @@
 #include "production/pickingsheet.h"
 #include "data/tables.h"
-#include "platform/convert.h"
-#include "platform/datasource.h"
-#include "platform/recordstore.h"
-#include "platform/sheetpainter.h"
+#include "platform/core/convert.h"
+#include "platform/core/datasource.h"
+#include "platform/core/recordstore.h"
+#include "platform/core/sheetpainter.h"
 #include <QPagedPaintDevice>
 
 namespace kv::production {

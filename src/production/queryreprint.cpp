@@ -1,6 +1,6 @@
 #include "production/queryreprint.h"
-#include "platform/convert.h"
-#include "platform/datasource.h"
+#include "platform/core/convert.h"
+#include "platform/core/datasource.h"
 #include "production/orderqueries.h"
 
 namespace kv::production {

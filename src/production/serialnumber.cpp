@@ -1,5 +1,5 @@
 #include "production/serialnumber.h"
-#include "platform/convert.h"
+#include "platform/core/convert.h"
 
 namespace kv::production {
 

@@ -1,7 +1,7 @@
 #include "production/statisticssheet.h"
 #include "data/statisticscells.h"
-#include "platform/convert.h"
-#include "platform/datasource.h"
+#include "platform/core/convert.h"
+#include "platform/core/datasource.h"
 
 namespace kv::production {
 

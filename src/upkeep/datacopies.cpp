@@ -1,8 +1,8 @@
 #include "upkeep/datacopies.h"
 #include "data/tables.h"
-#include "platform/paths.h"
-#include "platform/recordreader.h"
-#include "platform/recordstore.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordreader.h"
+#include "platform/core/recordstore.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

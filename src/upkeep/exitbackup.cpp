@@ -1,5 +1,5 @@
 #include "upkeep/exitbackup.h"
-#include "platform/recordstore.h"
+#include "platform/core/recordstore.h"
 #include "upkeep/datacopies.h"
 
 namespace kv {

@@ -1,7 +1,7 @@
 #include "upkeep/foldercopy.h"
-#include "platform/paths.h"
-#include "platform/recordstore.h"
-#include "platform/sqlitefile.h"
+#include "platform/core/paths.h"
+#include "platform/core/recordstore.h"
+#include "platform/core/sqlitefile.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

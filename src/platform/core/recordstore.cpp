@@ -1,0 +1,668 @@
+#include "platform/core/recordtable_p.h"
+#include "platform/core/paths.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+namespace kv {
+
+using namespace recordfile;
+
+namespace {
+
+// Every open table of this process, by canonical ".edb" path. The closers let
+// copyFileOver() release a file before replacing it.
+struct OpenTable {
+    std::weak_ptr<RecordTable> table;
+    QString edtPath;
+    std::function<bool()> inTransaction;
+    std::function<void()> closeFiles;
+};
+
+QHash<QString, OpenTable> &openTables()
+{
+    // Never destroyed: tables held by statics may outlive any other static.
+    static auto *tables = new QHash<QString, OpenTable>;
+    return *tables;
+}
+
+// Writes a new ".edb" holding the structure and no records; the file must
+// not exist yet.
+bool createRecordFile(const QString &edbPath, const QVector<FieldDef> &fields, QString *why)
+{
+    QByteArray columns;
+    for (int i = 0; i < fields.size(); ++i)
+        columns += (i ? ", f" : "f") + QByteArray::number(i + 1) + ' ' + fieldcodec::columnType(fields[i].type);
+    const QByteArray schema = "PRAGMA journal_mode=DELETE; PRAGMA application_id=" + QByteArray::number(ApplicationId)
+                              + "; BEGIN; CREATE TABLE kv_fields(pos INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+                                " type TEXT NOT NULL, width INTEGER NOT NULL); CREATE TABLE kv_records("
+                              + columns + ");";
+    bool ok = false;
+    {
+        sqlite3 *raw = nullptr;
+        const int rc = sqlite3_open_v2(fileName(edbPath).constData(), &raw,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
+        sqlite::Connection c(raw);
+        if (rc == SQLITE_OK && sqlite::exec(c.get(), schema.constData())) {
+            sqlite::Statement ins =
+                sqlite::prepare(c.get(), "INSERT INTO kv_fields(pos, name, type, width) VALUES(?1, ?2, ?3, ?4)");
+            ok = bool(ins);
+            for (int i = 0; ok && i < fields.size(); ++i) {
+                const QByteArray name = fields[i].name.toUtf8();
+                const QByteArray type = fieldcodec::typeName(fields[i].type).toUtf8();
+                sqlite3_bind_int(ins.get(), 1, i + 1);
+                sqlite3_bind_text(ins.get(), 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(ins.get(), 3, type.constData(), int(type.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int(ins.get(), 4, fields[i].type == FieldType::Text ? fields[i].width : 0);
+                ok = sqlite::run(ins.get());
+            }
+            ins.reset();
+            ok = ok && sqlite::exec(c.get(), "COMMIT");
+        }
+        if (!ok && why)
+            *why = sqlite::errorText(c.get());
+    }
+    return ok;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- table
+
+RecordTable::RecordTable() : d(std::make_unique<Impl>()) {}
+
+RecordTable::~RecordTable()
+{
+    d->closeConnection();
+    auto &tables = openTables();
+    const auto it = tables.find(d->path);
+    if (it != tables.end() && it->table.expired())
+        tables.erase(it);
+}
+
+std::shared_ptr<RecordTable> RecordTable::open(const QString &edbPath, QString *error, OpenFailure *failure)
+{
+    if (failure)
+        *failure = OpenFailure::None;
+    const QFileInfo fi(edbPath);
+    if (!fi.isFile()) {
+        if (error)
+            *error = QStringLiteral("file not found: ") + edbPath;
+        if (failure)
+            *failure = OpenFailure::Missing;
+        return {};
+    }
+    const QString key = fi.canonicalFilePath();
+    auto &tables = openTables();
+    if (auto it = tables.find(key); it != tables.end()) {
+        if (std::shared_ptr<RecordTable> shared = it->table.lock()) {
+            // A table is shared only while it still holds the file that lies
+            // under the name now: a file deleted and made again is another
+            // one, and its old table keeps the old file to its last user.
+            Impl &s = *shared->d;
+            quint64 device = 0, inode = 0;
+            if (s.db && fileIdentity(key, &device, &inode) && device == s.device && inode == s.inode) {
+                // Another program may have written the file since we read it.
+                if (s.depth == 0 && s.currentDataVersion() != s.dataVersion)
+                    shared->reload();
+                return shared;
+            }
+            tables.erase(it);
+        }
+    }
+    std::shared_ptr<RecordTable> t(new RecordTable);
+    Impl *impl = t->d.get();
+    impl->path = key;
+    impl->edtPath = companionPath(key);
+    if (!impl->openConnection(error)) {
+        if (failure)
+            *failure = impl->lastOpenLocked ? OpenFailure::Locked : OpenFailure::Damaged;
+        return {};
+    }
+    tables.insert(key, OpenTable{t, impl->edtPath, [impl] { return impl->depth > 0; },
+                                 [impl] { impl->closeConnection(); }});
+    return t;
+}
+
+bool RecordTable::create(const QString &edbPath, const QVector<FieldDef> &fields, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (fields.isEmpty())
+        return fail(QStringLiteral("a record database needs at least one field"));
+    const QString edtPath = paths::companionOf(edbPath);
+    if (QFileInfo::exists(edbPath) || QFileInfo::exists(edtPath))
+        return fail(QStringLiteral("file exists: ") + edbPath);
+
+    QString why;
+    bool ok = createRecordFile(edbPath, fields, &why);
+    if (ok)
+        ok = createMemoFile(edtPath, &why);
+    if (!ok) {
+        QFile::remove(edbPath);
+        QFile::remove(edtPath);
+        return fail(why);
+    }
+    return true;
+}
+
+QVector<FieldDef> RecordTable::structureOf(const QString &edbPath, bool *ok)
+{
+    QVector<FieldDef> fields;
+    bool good = false;
+    const QFileInfo fi(edbPath);
+    if (fi.isFile() && isRecordFile(fi.absoluteFilePath(), nullptr)) {
+        const auto it = openTables().constFind(fi.canonicalFilePath());
+        if (it != openTables().constEnd() && !it->table.expired()) {
+            fields = it->table.lock()->fields();
+            good = !fields.isEmpty();
+        } else {
+            sqlite3 *raw = nullptr;
+            const int rc = sqlite3_open_v2(fileName(fi.absoluteFilePath()).constData(), &raw, SQLITE_OPEN_READONLY,
+                                           nullptr);
+            sqlite::Connection c(raw);
+            good = rc == SQLITE_OK && readStructure(c.get(), &fields, nullptr);
+        }
+    }
+    if (ok)
+        *ok = good;
+    return good ? fields : QVector<FieldDef>();
+}
+
+QString RecordTable::path() const { return d->path; }
+RecordTable::WriteFault RecordTable::lastWriteFault() const { return d->lastFault; }
+
+bool RecordTable::beginRead()
+{
+    sqlite3 *db = d->db.get();
+    if (!db || d->reading)
+        return false;
+    // Inside a transaction of the store's the file is held already.
+    if (d->depth > 0 || !sqlite3_get_autocommit(db))
+        return true;
+    if (!sqlite::exec(db, "BEGIN"))
+        return d->noteFault();
+    // A deferred transaction takes the lock at its first read.
+    sqlite::Statement s = sqlite::prepare(db, "SELECT count(*) FROM (SELECT 1 FROM kv_records LIMIT 1)");
+    if (!s || sqlite3_step(s.get()) != SQLITE_ROW) {
+        d->noteFault();
+        s.reset();
+        sqlite::exec(db, "ROLLBACK");
+        return false;
+    }
+    d->reading = true;
+    return true;
+}
+
+void RecordTable::endRead()
+{
+    if (d->reading && d->db)
+        sqlite::exec(d->db.get(), "COMMIT");
+    d->reading = false;
+}
+const QVector<FieldDef> &RecordTable::fields() const { return d->fields; }
+int RecordTable::fieldCount() const { return int(d->fields.size()); }
+int RecordTable::recordCount() const { return d->rows().size(); }
+
+bool RecordTable::hasRecords() const
+{
+    if (!d->rowsKnown && d->db) {
+        sqlite::Statement s = sqlite::prepare(d->db.get(), "SELECT 1 FROM kv_records LIMIT 1");
+        const int rc = s ? sqlite3_step(s.get()) : SQLITE_ERROR;
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            return rc == SQLITE_ROW;
+    }
+    return recordCount() > 0;
+}
+
+int RecordTable::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < d->fields.size(); ++i)
+        if (d->fields[i].name == name)
+            return i + 1;
+    return 0;
+}
+
+QString RecordTable::cell(int record, int field) const
+{
+    if (record < 1 || record > recordCount() || field < 1 || field > fieldCount())
+        return {};
+    const FieldType type = d->fields[field - 1].type;
+    if (type == FieldType::Memo)
+        return d->memoText(d->rows().at(record - 1), field);
+    const Impl::Cached *c = d->cached(record - 1, field);
+    return c ? d->text(field, *c) : QString();
+}
+
+bool RecordTable::setCell(int record, int field, const QString &text)
+{
+    if (!d->db || record < 1 || record > recordCount() || field < 1 || field > fieldCount() || !d->writable())
+        return false;
+    const FieldDef &def = d->fields[field - 1];
+    const qint64 rowid = d->rows().at(record - 1);
+    if (def.type == FieldType::Memo) {
+        if (!d->setMemo(rowid, field, text))
+            return d->noteFault();
+        d->lastFault = WriteFault::None;
+        Q_EMIT cellChanged(record, field);
+        return true;
+    }
+    sqlite3_stmt *s = d->statement(d->updates[size_t(field - 1)],
+                                   "UPDATE kv_records SET f" + QByteArray::number(field) + " = ?1 WHERE rowid = ?2");
+    const fieldcodec::Stored value = fieldcodec::encode(def, text);
+    if (!s || !fieldcodec::bind(s, 1, value) || sqlite3_bind_int64(s, 2, rowid) != SQLITE_OK) {
+        d->lastFault = WriteFault::Other;
+        return false;
+    }
+    if (sqlite3_step(s) != SQLITE_DONE) {
+        d->noteFault();
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return false;
+    }
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    d->lastFault = WriteFault::None;
+    if (Impl::Cached *c = d->inBlock(record - 1, field)) {
+        d->store(c, value);
+        if (qsizetype(d->blockText.size()) > BlockTextLimit)
+            d->dropBlock();
+    }
+    Q_EMIT cellChanged(record, field);
+    return true;
+}
+
+void RecordTable::appendRecords(int count)
+{
+    if (!d->db || count <= 0 || !begin())
+        return;
+    sqlite3_stmt *s = d->statement(d->insertBlank, "INSERT INTO kv_records DEFAULT VALUES");
+    d->rows();
+    for (int i = 0; i < count; ++i) {
+        if (!s || sqlite3_step(s) != SQLITE_DONE) {
+            d->noteFault();
+            if (s)
+                sqlite3_reset(s);
+            rollback();
+            return;
+        }
+        d->rows().append(sqlite3_last_insert_rowid(d->db.get()));
+    }
+    if (commit())
+        Q_EMIT recordsChanged();
+}
+
+bool RecordTable::appendFilledRecords(const QVector<QStringList> &rows)
+{
+    if (!d->db || !begin())
+        return false;
+    const int n = int(d->fields.size());
+    QByteArray sql = "INSERT INTO kv_records(";
+    QByteArray values = ") VALUES(";
+    for (int f = 1; f <= n; ++f) {
+        sql += (f > 1 ? ", f" : "f") + QByteArray::number(f);
+        values += (f > 1 ? ", ?" : "?") + QByteArray::number(f);
+    }
+    sqlite::Statement s = sqlite::prepare(d->db.get(), sql + values + ")");
+    const int before = d->rows().size();
+    bool ok = bool(s);
+    for (qsizetype r = 0; ok && r < rows.size(); ++r) {
+        const QStringList &texts = rows[r];
+        for (int f = 0; ok && f < n; ++f) {
+            // Fields past the row's texts stay as a blank record has them.
+            ok = d->fields[f].type == FieldType::Memo || f >= texts.size()
+                     ? sqlite3_bind_null(s.get(), f + 1) == SQLITE_OK
+                     : fieldcodec::bind(s.get(), f + 1, fieldcodec::encode(d->fields[f], texts[f]));
+        }
+        ok = ok && sqlite::run(s.get());
+        if (!ok)
+            break;
+        const qint64 rowid = sqlite3_last_insert_rowid(d->db.get());
+        d->rows().append(rowid);
+        for (int f = 0; ok && f < n && f < texts.size(); ++f)
+            if (d->fields[f].type == FieldType::Memo && !texts[f].isEmpty())
+                ok = d->setMemo(rowid, f + 1, texts[f]);
+    }
+    s.reset();
+    if (!ok) {
+        d->rows().truncate(before);
+        rollback();
+        return false;
+    }
+    if (!commit())
+        return false;
+    Q_EMIT recordsChanged();
+    return true;
+}
+
+sqlite3 *RecordTable::connection() const { return d->db.get(); }
+
+int RecordTable::recordOfRowid(qint64 rowid) const
+{
+    return d->rows().indexOf(rowid) + 1;
+}
+
+void RecordTable::removeRecords(int from, int count)
+{
+    if (!d->db || from < 1 || from > recordCount() || count <= 0)
+        return;
+    count = qMin(count, recordCount() - from + 1);
+    const qint64 first = d->rows().at(from - 1);
+    const qint64 last = d->rows().at(from + count - 2);
+    if (!begin())
+        return;
+    auto remove = [&](const char *sql) {
+        sqlite::Statement s = sqlite::prepare(d->db.get(), sql);
+        if (!s)
+            return false;
+        sqlite3_bind_int64(s.get(), 1, first);
+        sqlite3_bind_int64(s.get(), 2, last);
+        return sqlite::run(s.get());
+    };
+    if (!remove("DELETE FROM kv_records WHERE rowid BETWEEN ?1 AND ?2")
+        || (d->memoAttached && !remove("DELETE FROM memo.kv_memo WHERE rec BETWEEN ?1 AND ?2"))) {
+        rollback();
+        return;
+    }
+    if (!commit())
+        return;
+    d->rows().erase(from - 1, count);
+    d->dropBlock();
+    Q_EMIT recordsChanged();
+}
+
+void RecordTable::eraseAll()
+{
+    if (!d->db || !begin())
+        return;
+    if (!sqlite::exec(d->db.get(), "DELETE FROM kv_records")
+        || (d->memoAttached && !sqlite::exec(d->db.get(), "DELETE FROM memo.kv_memo"))) {
+        rollback();
+        return;
+    }
+    if (!commit())
+        return;
+    d->knowNoRows();
+    d->dropBlock();
+    Q_EMIT recordsChanged();
+}
+
+bool RecordTable::begin()
+{
+    if (!d->writable())
+        return false;
+    if (d->depth == 0) {
+        if (d->hasMemoFields())
+            d->ensureMemoFile();
+        if (!sqlite::exec(d->db.get(), "BEGIN IMMEDIATE"))
+            return d->noteFault();
+    } else if (!sqlite::exec(d->db.get(), ("SAVEPOINT kv" + QByteArray::number(d->depth)).constData())) {
+        return d->noteFault();
+    }
+    ++d->depth;
+    return true;
+}
+
+bool RecordTable::commit()
+{
+    if (!d->db || d->depth == 0)
+        return false;
+    --d->depth;
+    if (d->depth > 0)
+        return sqlite::exec(d->db.get(), ("RELEASE kv" + QByteArray::number(d->depth)).constData());
+    if (sqlite::exec(d->db.get(), "COMMIT"))
+        return true;
+    d->noteFault();
+    sqlite::exec(d->db.get(), "ROLLBACK");
+    d->loadRowids();
+    Q_EMIT recordsChanged();
+    return false;
+}
+
+void RecordTable::rollback()
+{
+    if (!d->db || d->depth == 0)
+        return;
+    --d->depth;
+    if (d->depth == 0) {
+        sqlite::exec(d->db.get(), "ROLLBACK");
+    } else {
+        const QByteArray name = "kv" + QByteArray::number(d->depth);
+        sqlite::exec(d->db.get(), ("ROLLBACK TO " + name + "; RELEASE " + name).constData());
+    }
+    d->loadRowids();
+    Q_EMIT recordsChanged();
+}
+
+bool RecordTable::reload()
+{
+    if (d->depth > 0)
+        return false;
+    d->closeConnection();
+    d->edtPath = companionPath(d->path);
+    const bool ok = d->openConnection(nullptr);
+    if (!ok) {
+        d->fields.clear();
+        d->knowNoRows();
+    }
+    Q_EMIT recordsChanged();
+    return ok;
+}
+
+bool RecordTable::createLike(const QString &edbPath, QString *error) const
+{
+    if (d->fields.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no structure to copy");
+        return false;
+    }
+    return create(edbPath, d->fields, error);
+}
+bool RecordTable::checkForWriting() { return d->writable(); }
+
+bool RecordTable::containsValue(int field, const QString &text) const
+{
+    if (!d->db || field < 1 || field > fieldCount() || d->fields[field - 1].type == FieldType::Memo)
+        return false;
+    sqlite::Statement s = sqlite::prepare(
+        d->db.get(), "SELECT 1 FROM kv_records WHERE f" + QByteArray::number(field) + " = ?1 LIMIT 1");
+    return s && fieldcodec::bind(s.get(), 1, fieldcodec::encode(d->fields[field - 1], text))
+           && sqlite3_step(s.get()) == SQLITE_ROW;
+}
+
+// ---------------------------------------------------------------- file copy
+
+namespace {
+
+QString absoluteName(const QString &name)
+{
+    if (QDir::isAbsolutePath(name) && !name.contains(QLatin1Char('\\')))
+        return QDir::cleanPath(name);
+    return paths::resolve(name);
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+} // namespace
+
+bool copyFileOver(const QString &from, const QString &to)
+{
+    const QString source = absoluteName(from);
+    const QString target = absoluteName(to);
+    if (!QFileInfo(source).isFile())
+        return false;
+    if (samePath(source, target))
+        return true;
+
+    // SQLite must not hold a file while it is replaced under it.
+    std::vector<std::shared_ptr<RecordTable>> affected;
+    std::vector<std::function<void()>> closers;
+    for (auto it = openTables().cbegin(); it != openTables().cend(); ++it) {
+        std::shared_ptr<RecordTable> t = it->table.lock();
+        if (!t || !(samePath(it.key(), target) || samePath(it->edtPath, target)))
+            continue;
+        if (it->inTransaction())
+            return false;
+        affected.push_back(t);
+        closers.push_back(it->closeFiles);
+    }
+    for (const auto &close : closers)
+        close();
+
+    // Copy beside the target, then rename over it: the target is never half written.
+    const QString temporary = target + QStringLiteral(".kvcopy");
+    QFile::remove(temporary);
+    bool ok = QFile::copy(source, temporary);
+    if (ok) {
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(QFile::encodeName(temporary).toStdString()),
+                                std::filesystem::path(QFile::encodeName(target).toStdString()), ec);
+        ok = !ec;
+    }
+    if (!ok)
+        QFile::remove(temporary);
+    for (const auto &t : affected)
+        t->reload();
+    return ok;
+}
+
+bool emptyRecordDatabase(const QString &edbPath)
+{
+    const QFileInfo fi(absoluteName(edbPath));
+    if (!fi.isFile())
+        return false;
+    const QString target = fi.canonicalFilePath();
+    const QString edt = companionPath(target);
+    std::vector<std::shared_ptr<RecordTable>> affected;
+    std::vector<std::function<void()>> closers;
+    for (auto it = openTables().cbegin(); it != openTables().cend(); ++it) {
+        std::shared_ptr<RecordTable> t = it->table.lock();
+        if (!t || !(samePath(it.key(), target) || samePath(it->edtPath, edt)))
+            continue;
+        if (it->inTransaction())
+            return false;
+        affected.push_back(t);
+        closers.push_back(it->closeFiles);
+    }
+    // Nothing to erase: the open table of this very file holds no record
+    // and no memo text, and nobody wrote the file since it was read.
+    for (const auto &t : affected) {
+        RecordTable::Impl &s = *t->d;
+        quint64 device = 0, inode = 0;
+        if (s.path != target || !s.db || (s.rowsKnown && !s.rowMap.isEmpty()) || !fileIdentity(target, &device, &inode)
+            || device != s.device || inode != s.inode || s.currentDataVersion() != s.dataVersion)
+            continue;
+        const auto holdsNothing = [&s](const char *sql) {
+            sqlite::Statement q = sqlite::prepare(s.db.get(), sql);
+            return q && sqlite3_step(q.get()) == SQLITE_DONE;
+        };
+        if (holdsNothing("SELECT 1 FROM kv_records LIMIT 1")
+            && (!s.memoAttached || holdsNothing("SELECT 1 FROM memo.kv_memo LIMIT 1")))
+            return true;
+    }
+    // A journal beside either file is rolled back when the file opens: it
+    // must never meet a new file of the same name.
+    if (QFileInfo::exists(target + QStringLiteral("-journal")) || QFileInfo::exists(edt + QStringLiteral("-journal"))) {
+        const std::shared_ptr<RecordTable> t = RecordTable::open(target);
+        if (t)
+            t->eraseAll();
+        return t && t->recordCount() == 0;
+    }
+    bool ok = false;
+    const QVector<FieldDef> fields = RecordTable::structureOf(target, &ok);
+    if (!ok)
+        return false;
+    // Made whole beside the files under names that start-up removes and
+    // copies leave out, then renamed over them: the companion first, so an
+    // interruption leaves records without their memo texts, never old texts
+    // for new records.
+    const QString newEdb = target + QStringLiteral(".kvcopy");
+    const QString newEdt = edt + QStringLiteral(".kvcopy");
+    const auto removeNew = [&] {
+        for (const QString &f : {newEdb, newEdt})
+            for (const QString &name : {f, f + QStringLiteral("-journal")})
+                QFile::remove(name);
+    };
+    removeNew();
+    if (!createRecordFile(newEdb, fields, nullptr) || !createMemoFile(newEdt, nullptr)) {
+        removeNew();
+        return false;
+    }
+    const auto renameOver = [](const QString &from, const QString &to) {
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                                std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
+        return !ec;
+    };
+    for (const auto &close : closers)
+        close();
+    ok = renameOver(newEdt, edt) && renameOver(newEdb, target);
+    removeNew();
+    for (const auto &t : affected)
+        t->reload();
+    return ok;
+}
+
+bool closeOpenTables()
+{
+    std::vector<std::function<void()>> closers;
+    for (auto it = openTables().cbegin(); it != openTables().cend(); ++it) {
+        if (it->table.expired())
+            continue;
+        if (it->inTransaction())
+            return false;
+        closers.push_back(it->closeFiles);
+    }
+    for (const auto &close : closers)
+        close();
+    return true;
+}
+
+bool releaseTablesOf(const QString &edbPath)
+{
+    const QString edb = absoluteName(edbPath);
+    const QString edt = paths::companionOf(edb);
+    std::vector<std::pair<QString, std::shared_ptr<RecordTable>>> held;
+    for (auto it = openTables().cbegin(); it != openTables().cend(); ++it) {
+        std::shared_ptr<RecordTable> t = it->table.lock();
+        if (!t || !(samePath(it.key(), edb) || samePath(it->edtPath, edt)))
+            continue;
+        if (it->inTransaction())
+            return false;
+        held.emplace_back(it.key(), std::move(t));
+    }
+    for (auto &[key, t] : held) {
+        openTables().remove(key);
+        t->d->closeConnection();
+        t->d->fields.clear();
+        t->d->knowNoRows();
+        t->d->resetFields();
+        Q_EMIT t->recordsChanged();
+    }
+    return true;
+}
+
+void reopenOpenTables()
+{
+    std::vector<std::shared_ptr<RecordTable>> tables;
+    for (auto it = openTables().cbegin(); it != openTables().cend(); ++it)
+        if (std::shared_ptr<RecordTable> t = it->table.lock())
+            tables.push_back(std::move(t));
+    for (const auto &t : tables)
+        t->reload();
+}
+
+} // namespace kv

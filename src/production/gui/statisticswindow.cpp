@@ -1,0 +1,181 @@
+#include "production/gui/statisticswindow.h"
+#include "data/session.h"
+#include "data/tables.h"
+#include "platform/core/datasource.h"
+#include "platform/gui/messagebox.h"
+#include "platform/gui/screen.h"
+#include "platform/gui/sheetprinter.h"
+#include "platform/gui/units.h"
+#include "platform/core/waitcursor.h"
+#include "production/gui/lineindexdialog.h"
+#include "production/orderqueries.h"
+#include "production/statisticssheet.h"
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kv {
+
+namespace {
+
+const QColor screenBackground() { return QColor(248, 252, 254); }
+
+GenericProvider *generic(const char *name)
+{
+    auto *p = new GenericProvider;
+    p->setObjectName(QString::fromUtf8(name));
+    return p;
+}
+
+// Shows the whole width of the sheet in the grid, scaled down when wider.
+void fitSheetWidth(Grid *grid)
+{
+    QHeaderView *columns = grid->horizontalHeader();
+    const int available = grid->viewport()->width() > 0 ? grid->width() - grid->verticalHeader()->width() - 4
+                                                        : grid->width() - 40;
+    int total = 0;
+    for (int c = 0; c < columns->count(); ++c)
+        total += grid->columnWidth(c);
+    if (total <= available || total <= 0)
+        return;
+    grid->scaleSheet(double(available) / total, true);
+}
+
+} // namespace
+
+StatisticsWindow::StatisticsWindow(QWidget *owner)
+    : Window(QStringLiteral("StatisticsWindow"), QSize(800, 570), titledStyle(QStringLiteral("统计"), false, true),
+             owner)
+{
+    m_通用提供者1 = generic("通用提供者1");
+    m_数据源1 = namedSource(m_通用提供者1, "数据源1", this);
+    m_数据源1->setReadOnly(true);
+    m_数据库提供者1 = namedDatabase("数据库提供者1", tables::productionLineTable());
+    m_数据源2 = namedSource(m_数据库提供者1, "数据源2", this);
+    m_通用提供者2 = generic("通用提供者2");
+    m_数据源3 = namedSource(m_通用提供者2, "数据源3", this);
+    m_通用提供者3 = generic("通用提供者3");
+    m_数据源4 = namedSource(m_通用提供者3, "数据源4", this);
+
+    m_标签1 = place(new QLabel(QStringLiteral("起始日期")), "标签1", this, 25, 47, textWidth(), 16);
+    m_日期框1 = place(new DateBox, "日期框1", this, 88, 44, 120, 20);
+    m_标签2 = place(new QLabel(QStringLiteral("终止日期")), "标签2", this, 235, 47, textWidth(), 16);
+    m_日期框2 = place(new DateBox, "日期框2", this, 296, 44, 120, 20);
+    m_按钮1 = place(new QPushButton(QStringLiteral("开始汇总")), "按钮1", this, 588, 44, 80, 20);
+    m_按钮2 = place(new QPushButton(QStringLiteral("结果打印")), "按钮2", this, 686, 44, 80, 20);
+    m_标签3 = place(new QLabel(QStringLiteral("统计类型")), "标签3", this, 25, 85, textWidth(), 16);
+    m_组合框1 = place(new ComboBox, "组合框1", this, 87, 84, 176, 20);
+    m_组合框1->addItems({production::allProductsKind(), production::oneProductKind(), production::oneMaterialKind()});
+    m_组合框1->setCurrentText(production::allProductsKind());
+    m_标签4 = place(new QLabel(QStringLiteral("具体统计项目名称")), "标签4", this, 304, 85, textWidth(), 16);
+    m_编辑框1 = place(new EditBox, "编辑框1", this, 416, 84, 352, 20);
+    m_表格1 = place(new Grid, "表格1", this, 32, 128, 736, 408);
+    m_表格1->setSource(m_数据源1);
+    m_表格1->setDefaultBackground(screenBackground());
+    place(closeBox(), "图形按钮1", this, 773, 5, 21, 21);
+
+    connect(this, &Window::activated, this, &StatisticsWindow::loadStatisticsTemplate);
+    connect(m_按钮1, &QPushButton::clicked, this, &StatisticsWindow::runStatistics);
+    connect(m_按钮2, &QPushButton::clicked, this, &StatisticsWindow::printStatistics);
+    disconnect(closeBox(), &QAbstractButton::clicked, this, nullptr);
+    connect(closeBox(), &QAbstractButton::clicked, this, &StatisticsWindow::hideStatisticsWindow);
+}
+
+void StatisticsWindow::loadStatisticsTemplate()
+{
+    fitToScreen(this);
+    if (m_reloadPending) {
+        m_reloadPending = false; // done already, before the figures were written
+        return;
+    }
+    if (!m_数据源1->loadTemplate(tables::statisticsTemplate())) {
+        msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
+        return;
+    }
+    m_表格1->applyFormat();
+    fitSheetWidth(m_表格1);
+    // Applying the sheet's format puts the template's white back.
+    m_表格1->setDefaultBackground(m_printed ? QColor(Qt::white) : screenBackground());
+    fillStatisticsHeader();
+}
+
+void StatisticsWindow::fillStatisticsHeader()
+{
+    production::fillStatisticsHeader(*m_数据源1, m_日期框1->date(), m_日期框2->date(), QDate::currentDate(),
+                                     m_组合框1->currentText());
+}
+
+void StatisticsWindow::runStatistics()
+{
+    fillStatisticsHeader();
+    const QString kindText = m_组合框1->currentText();
+    const bool withItem = !m_编辑框1->text().isEmpty();
+    if (kindText == production::allProductsKind()) {
+        if (withItem) {
+            msg::info(QStringLiteral("输入框内有输入的字串,在全部汇总时候,不需要这些字串值!"));
+            // Closing the box activates the window, which reloads the sheet.
+            // Where that activation is still on its way, reload now and let
+            // it pass, so it cannot wipe the figures written below.
+            if (!isActiveWindow()) {
+                loadStatisticsTemplate();
+                m_reloadPending = true;
+            }
+        }
+        totalsAllProducts();
+    } else if (kindText == production::oneProductKind() && withItem) {
+        totalsOneProduct();
+    } else if (kindText == production::oneMaterialKind() && withItem) {
+        totalsOneMaterial();
+    }
+}
+
+void StatisticsWindow::totalsAllProducts()
+{
+    production::ensureLineIndexesShown(m_数据库提供者1->table(), this);
+    const WaitCursor busy;
+    const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
+    const production::Totals t =
+        production::totals(m_数据库提供者1->table(), production::TotalsKind::AllProducts, QString(), range);
+    production::writeTotals(*m_数据源1, production::TotalsKind::AllProducts, QString(), t, session().login.weightUnit);
+}
+
+void StatisticsWindow::totalsOneProduct()
+{
+    production::ensureLineIndexesShown(m_数据库提供者1->table(), this);
+    const WaitCursor busy;
+    const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
+    const QString item = m_编辑框1->text();
+    const production::Totals t = production::totals(m_数据库提供者1->table(), production::TotalsKind::OneProduct, item, range);
+    production::writeTotals(*m_数据源1, production::TotalsKind::OneProduct, item, t, session().login.weightUnit);
+}
+
+void StatisticsWindow::totalsOneMaterial()
+{
+    production::ensureLineIndexesShown(m_数据库提供者1->table(), this);
+    const WaitCursor busy;
+    const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
+    const QString item = m_编辑框1->text();
+    const production::Totals t =
+        production::totals(m_数据库提供者1->table(), production::TotalsKind::OneMaterial, item, range);
+    production::writeTotals(*m_数据源1, production::TotalsKind::OneMaterial, item, t, session().login.weightUnit);
+}
+
+void StatisticsWindow::printStatistics()
+{
+    PrintSettings &print = m_数据源1->printSettings();
+    print.orientation = 1;
+    print.leftMargin = print.topMargin = print.rightMargin = print.bottomMargin = 80;
+    print.rowsPerPage = m_数据源1->rows();
+    print.zoom = -1;
+    print.jobName = QStringLiteral("统计表");
+    m_printed = true;
+    m_表格1->setDefaultBackground(Qt::white);
+    printPreview(*m_数据源1, this);
+}
+
+void StatisticsWindow::hideStatisticsWindow()
+{
+    hideAndReturn();
+}
+
+} // namespace kv
