@@ -159,17 +159,28 @@ void QueryWindow::queryProductionOrders()
             return;
         }
     }
+    // False, after saying why, when the table cannot be held for reading.
+    const auto hold = [&] {
+        if (!lines || lines->beginRead())
+            return true;
+        const RecordTable::WriteFault fault = lines->lastWriteFault();
+        if (fault != RecordTable::WriteFault::Locked && fault != RecordTable::WriteFault::Damaged)
+            return true;
+        cannotRead(fault == RecordTable::WriteFault::Locked);
+        return false;
+    };
+    // A table another program holds is said after one wait: each look at
+    // its indexes would wait again.
+    if (!hold())
+        return;
+    if (lines)
+        lines->endRead();
     // The indexes first: they are not made inside the read hold.
     production::ensureLineIndexesShown(lines, this);
     const WaitCursor busy;
     const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
-    if (lines && !lines->beginRead()) {
-        const RecordTable::WriteFault fault = lines->lastWriteFault();
-        if (fault == RecordTable::WriteFault::Locked || fault == RecordTable::WriteFault::Damaged) {
-            cannotRead(fault == RecordTable::WriteFault::Locked);
-            return;
-        }
-    }
+    if (!hold())
+        return;
     const QVector<QueryResult> found = production::findOrders(lines, range);
     if (lines)
         lines->endRead();
