@@ -496,6 +496,37 @@ bool samePath(const QString &a, const QString &b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
+// An open table whose files are about to change under it.
+struct Affected {
+    QString key;
+    std::shared_ptr<RecordTable> table;
+    std::function<void()> closeFiles;
+};
+
+// The open tables that `concerns` (given a table's ".edb" and companion
+// paths) picks. False when one of them is inside a transaction: its files
+// must not change then, and the caller leaves everything as it is.
+bool affectedTables(const std::function<bool(const QString &, const QString &)> &concerns, std::vector<Affected> *out)
+{
+    for (auto it = openTables().cbegin(); it != openTables().cend(); ++it) {
+        std::shared_ptr<RecordTable> t = it->table.lock();
+        if (!t || !concerns(it.key(), it->edtPath))
+            continue;
+        if (it->inTransaction())
+            return false;
+        out->push_back({it.key(), std::move(t), it->closeFiles});
+    }
+    return true;
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                            std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
+    return !ec;
+}
+
 } // namespace
 
 bool copyFileOver(const QString &from, const QString &to)
@@ -508,34 +539,23 @@ bool copyFileOver(const QString &from, const QString &to)
         return true;
 
     // SQLite must not hold a file while it is replaced under it.
-    std::vector<std::shared_ptr<RecordTable>> affected;
-    std::vector<std::function<void()>> closers;
-    for (auto it = openTables().cbegin(); it != openTables().cend(); ++it) {
-        std::shared_ptr<RecordTable> t = it->table.lock();
-        if (!t || !(samePath(it.key(), target) || samePath(it->edtPath, target)))
-            continue;
-        if (it->inTransaction())
-            return false;
-        affected.push_back(t);
-        closers.push_back(it->closeFiles);
-    }
-    for (const auto &close : closers)
-        close();
+    std::vector<Affected> affected;
+    const auto isTarget = [&target](const QString &edb, const QString &edt) {
+        return samePath(edb, target) || samePath(edt, target);
+    };
+    if (!affectedTables(isTarget, &affected))
+        return false;
+    for (const Affected &a : affected)
+        a.closeFiles();
 
     // Copy beside the target, then rename over it: the target is never half written.
     const QString temporary = target + QStringLiteral(".kvcopy");
     QFile::remove(temporary);
-    bool ok = QFile::copy(source, temporary);
-    if (ok) {
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(QFile::encodeName(temporary).toStdString()),
-                                std::filesystem::path(QFile::encodeName(target).toStdString()), ec);
-        ok = !ec;
-    }
+    const bool ok = QFile::copy(source, temporary) && renameOver(temporary, target);
     if (!ok)
         QFile::remove(temporary);
-    for (const auto &t : affected)
-        t->reload();
+    for (const Affected &a : affected)
+        a.table->reload();
     return ok;
 }
 
@@ -546,21 +566,16 @@ bool emptyRecordDatabase(const QString &edbPath)
         return false;
     const QString target = fi.canonicalFilePath();
     const QString edt = companionPath(target);
-    std::vector<std::shared_ptr<RecordTable>> affected;
-    std::vector<std::function<void()>> closers;
-    for (auto it = openTables().cbegin(); it != openTables().cend(); ++it) {
-        std::shared_ptr<RecordTable> t = it->table.lock();
-        if (!t || !(samePath(it.key(), target) || samePath(it->edtPath, edt)))
-            continue;
-        if (it->inTransaction())
-            return false;
-        affected.push_back(t);
-        closers.push_back(it->closeFiles);
-    }
+    std::vector<Affected> affected;
+    const auto ofTarget = [&](const QString &openEdb, const QString &openEdt) {
+        return samePath(openEdb, target) || samePath(openEdt, edt);
+    };
+    if (!affectedTables(ofTarget, &affected))
+        return false;
     // Nothing to erase: the open table of this very file holds no record
     // and no memo text, and nobody wrote the file since it was read.
-    for (const auto &t : affected) {
-        RecordTable::Impl &s = *t->d;
+    for (const Affected &a : affected) {
+        RecordTable::Impl &s = *a.table->d;
         quint64 device = 0, inode = 0;
         if (s.path != target || !s.db || (s.rowsKnown && !s.rowMap.isEmpty()) || !fileIdentity(target, &device, &inode)
             || device != s.device || inode != s.inode || s.currentDataVersion() != s.dataVersion)
@@ -601,33 +616,22 @@ bool emptyRecordDatabase(const QString &edbPath)
         removeNew();
         return false;
     }
-    const auto renameOver = [](const QString &from, const QString &to) {
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                                std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
-        return !ec;
-    };
-    for (const auto &close : closers)
-        close();
+    for (const Affected &a : affected)
+        a.closeFiles();
     ok = renameOver(newEdt, edt) && renameOver(newEdb, target);
     removeNew();
-    for (const auto &t : affected)
-        t->reload();
+    for (const Affected &a : affected)
+        a.table->reload();
     return ok;
 }
 
 bool closeOpenTables()
 {
-    std::vector<std::function<void()>> closers;
-    for (auto it = openTables().cbegin(); it != openTables().cend(); ++it) {
-        if (it->table.expired())
-            continue;
-        if (it->inTransaction())
-            return false;
-        closers.push_back(it->closeFiles);
-    }
-    for (const auto &close : closers)
-        close();
+    std::vector<Affected> affected;
+    if (!affectedTables([](const QString &, const QString &) { return true; }, &affected))
+        return false;
+    for (const Affected &a : affected)
+        a.closeFiles();
     return true;
 }
 
@@ -635,17 +639,15 @@ bool releaseTablesOf(const QString &edbPath)
 {
     const QString edb = absoluteName(edbPath);
     const QString edt = paths::companionOf(edb);
-    std::vector<std::pair<QString, std::shared_ptr<RecordTable>>> held;
-    for (auto it = openTables().cbegin(); it != openTables().cend(); ++it) {
-        std::shared_ptr<RecordTable> t = it->table.lock();
-        if (!t || !(samePath(it.key(), edb) || samePath(it->edtPath, edt)))
-            continue;
-        if (it->inTransaction())
-            return false;
-        held.emplace_back(it.key(), std::move(t));
-    }
-    for (auto &[key, t] : held) {
-        openTables().remove(key);
+    std::vector<Affected> held;
+    const auto ofFile = [&](const QString &openEdb, const QString &openEdt) {
+        return samePath(openEdb, edb) || samePath(openEdt, edt);
+    };
+    if (!affectedTables(ofFile, &held))
+        return false;
+    for (const Affected &a : held) {
+        const std::shared_ptr<RecordTable> &t = a.table;
+        openTables().remove(a.key);
         t->d->closeConnection();
         t->d->fields.clear();
         t->d->knowNoRows();
