@@ -30,7 +30,7 @@ PickingListWindow *openPicking(MainWindow &main)
     openPickingList(&main, main.units());
     auto *picking = loadedWindow<PickingListWindow>();
     if (picking)
-        (void)QTest::qWaitFor([picking] { return !cellText(*picking->pickingSheet(), pickingcells::pickingDate).isEmpty(); });
+        (void)QTest::qWaitFor([picking] { return !cellText(*picking->pickingSheet(), pickingcells::formulaCode).isEmpty(); });
     return picking;
 }
 
