@@ -31,6 +31,17 @@ struct ChildRun {
     QByteArray output;
 };
 
+// The argument vector posix_spawn takes, pointing into `args` (which must
+// outlive it), ended by a null pointer.
+inline std::vector<char *> argvOf(std::vector<QByteArray> &args)
+{
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // With `quiet`, what the child writes on standard error is dropped.
 inline ChildRun runChild(const QStringList &arguments, bool quiet = false)
 {
@@ -38,10 +49,7 @@ inline ChildRun runChild(const QStringList &arguments, bool quiet = false)
     std::vector<QByteArray> args;
     for (const QString &a : arguments)
         args.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char *> argv = argvOf(args);
 
     int out[2];
     if (pipe(out) != 0)

@@ -11,6 +11,22 @@ using namespace Qt::StringLiterals;
 using namespace kv;
 using namespace kvtest;
 
+namespace {
+
+// Unlocks the library and types the production quantity and the loss, each
+// box cleared first, as an operator does before a calculation.
+void enterQuantityAndLoss(Main &m, const QString &quantity, const QString &loss)
+{
+    m.unlock();
+    m.click(m.u().按钮13);
+    m.u().编辑框10->clear();
+    QTest::keyClicks(m.u().编辑框10, quantity);
+    m.u().编辑框7->clear();
+    QTest::keyClicks(m.u().编辑框7, loss);
+}
+
+} // namespace
+
 class TestFormulaGrid : public QObject {
     Q_OBJECT
 
@@ -267,12 +283,7 @@ private Q_SLOTS:
         Main m;
         m.choose(QStringLiteral("PF-1"));
         // The real prices count: the formula's own file is calculated.
-        m.unlock();
-        m.click(m.u().按钮13);
-        m.u().编辑框10->clear();
-        QTest::keyClicks(m.u().编辑框10, quantity);
-        m.u().编辑框7->clear();
-        QTest::keyClicks(m.u().编辑框7, loss);
+        enterQuantityAndLoss(m, quantity, loss);
         kvtest::MessageRecorder boxes;
         m.click(m.u().按钮10);
         QCOMPARE(boxes.texts(), QStringList{});
@@ -314,12 +325,7 @@ private Q_SLOTS:
         addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), rows);
         Main m;
         m.choose(QStringLiteral("PF-1"));
-        m.unlock();
-        m.click(m.u().按钮13);
-        m.u().编辑框10->clear();
-        QTest::keyClicks(m.u().编辑框10, quantity);
-        m.u().编辑框7->clear();
-        QTest::keyClicks(m.u().编辑框7, loss);
+        enterQuantityAndLoss(m, quantity, loss);
         const auto labels = [&m] {
             QStringList texts;
             for (QLabel *label : {m.u().标签13, m.u().标签18, m.u().标签19, m.u().标签20, m.u().标签21})

@@ -31,15 +31,7 @@ QByteArray bytesOf(const QString &path)
 // Every field of every catalogue record, read afresh from the file.
 Rows catalogueAsStored(const QString &file = tables::formulaCatalog())
 {
-    DataSource catalog(new DatabaseProvider(file));
-    Rows rows;
-    for (int r = 1; r <= catalog.rows(); ++r) {
-        QStringList fields;
-        for (int f = 1; f <= 6; ++f)
-            fields.append(catalog.cell(r, f));
-        rows.append(fields);
-    }
-    return rows;
+    return rowsOf(DataSource(new DatabaseProvider(file)), 6);
 }
 
 QStringList unitNames(const QString &names)

@@ -70,12 +70,13 @@ inline void addStock(const QString &name, const QString &quantity, const QString
         stock.setCell(r, c, fields[c - 1]);
 }
 
-inline Rows rowsOf(const DataSource &source)
+// Every row of a source, its first `columns` cells each.
+inline Rows rowsOf(const DataSource &source, int columns = 10)
 {
     Rows rows;
     for (int r = 1; r <= source.rows(); ++r) {
         QStringList row;
-        for (int c = 1; c <= 10; ++c)
+        for (int c = 1; c <= columns; ++c)
             row.append(source.cell(r, c));
         rows.append(row);
     }
