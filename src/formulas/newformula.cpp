@@ -330,7 +330,7 @@ bool deleteFormula(DataSource &catalog, const QString &code)
     return true;
 }
 
-void recoverStagedFormulas()
+RecordTable::OpenFailure recoverStagedFormulas()
 {
     const QString lib = paths::resolve(QStringLiteral("lib"));
     // Temporary copies of earlier versions: never a whole file of anyone's.
@@ -341,13 +341,25 @@ void recoverStagedFormulas()
 
     const QString staging = stagingFolder();
     if (!QFileInfo(staging).isDir())
-        return;
-    auto table = RecordTable::open(paths::resolveDatabase(tables::formulaCatalog()));
+        return RecordTable::OpenFailure::None;
+    // Every step is judged from the whole catalogue: a record that could not
+    // be read would make a done add look undone and lose its files.
+    RecordTable::OpenFailure failure = RecordTable::OpenFailure::None;
+    auto table = RecordTable::open(paths::resolveDatabase(tables::formulaCatalog()), nullptr, &failure);
     if (!table)
-        return;
+        return failure;
+    const auto unread = [&table] {
+        const RecordTable::WriteFault fault = table->readFault();
+        return fault == RecordTable::WriteFault::None     ? RecordTable::OpenFailure::None
+               : fault == RecordTable::WriteFault::Locked ? RecordTable::OpenFailure::Locked
+                                                          : RecordTable::OpenFailure::Damaged;
+    };
     QStringList codes;
-    for (int r = 1; r <= table->recordCount(); ++r)
+    const int count = table->recordCount();
+    for (int r = 1; r <= count && unread() == RecordTable::OpenFailure::None; ++r)
         codes.append(table->cell(r, tables::catalogfield::code));
+    if (const RecordTable::OpenFailure fault = unread(); fault != RecordTable::OpenFailure::None)
+        return fault;
     table.reset();
     auto recordsNow = [&](const QString &stem) {
         int n = 0;
@@ -379,6 +391,7 @@ void recoverStagedFormulas()
     }
     syncFolder(lib);
     QDir().rmdir(staging);
+    return RecordTable::OpenFailure::None;
 }
 
 } // namespace kv::formulas

@@ -16,6 +16,7 @@
 // (recoverStagedFormulas): a staged file goes into place when a record names
 // its code and is removed when none does. So the folder is always as before
 // the step or as after it, and no file is left that no record names.
+#include "platform/core/recordstore.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -62,8 +63,9 @@ bool deleteFormula(DataSource &catalog, const QString &code);
 // catalogue of the data folder, and removes temporary copies that an earlier
 // version left. Runs after the data folder's journals are rolled back and
 // before any window opens. Leaves the staging folder alone when the
-// catalogue cannot be read.
-void recoverStagedFormulas();
+// catalogue cannot be read whole, and says why (Missing, Locked, Damaged);
+// None when there was nothing to do or every step was finished or undone.
+RecordTable::OpenFailure recoverStagedFormulas();
 
 // Test seam: called before each step of an add, copy or delete that changes
 // the data folder, with a short description of the step.
