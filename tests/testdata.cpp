@@ -103,6 +103,20 @@ qint64 firstRecordLeaf(const QString &edbPath, int *pageSize)
     }
 }
 
+// Moves a file's change counter on, as any writer does: readers then drop
+// the pages they hold of it.
+void nextChange(QFile &file)
+{
+    if (!file.seek(24))
+        return;
+    const QByteArray counter = file.read(4);
+    if (counter.size() != 4)
+        return;
+    const quint32 next = qToBigEndian(qFromBigEndian<quint32>(counter.constData()) + 1);
+    file.seek(24);
+    file.write(reinterpret_cast<const char *>(&next), 4);
+}
+
 } // namespace
 
 ReadFault::ReadFault(const QString &edbPath, Kind kind) : m_path(edbPath), m_kind(kind)
@@ -124,6 +138,7 @@ ReadFault::ReadFault(const QString &edbPath, Kind kind) : m_path(edbPath), m_kin
     m_saved = file.read(pageSize);
     file.seek(m_offset);
     m_ok = file.write(QByteArray(pageSize, '\xff')) == pageSize;
+    nextChange(file);
 }
 
 ReadFault::~ReadFault() { end(); }
@@ -137,17 +152,9 @@ void ReadFault::end()
         m_other = nullptr;
     }
     if (m_offset >= 0) {
-        // Mended as any writer mends a file: its change counter moves on, so
-        // readers drop the pages they hold of it.
         QFile file(m_path);
-        if (file.open(QIODevice::ReadWrite) && file.seek(m_offset) && file.write(m_saved) == m_saved.size()
-            && file.seek(24)) {
-            const QByteArray counter = file.read(4);
-            quint32 next = qFromBigEndian<quint32>(counter.constData()) + 1;
-            next = qToBigEndian(next);
-            file.seek(24);
-            file.write(reinterpret_cast<const char *>(&next), 4);
-        }
+        if (file.open(QIODevice::ReadWrite) && file.seek(m_offset) && file.write(m_saved) == m_saved.size())
+            nextChange(file);
         m_offset = -1;
     }
 }
