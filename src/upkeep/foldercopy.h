@@ -27,12 +27,6 @@
 
 namespace kv::foldercopy {
 
-// True for the names a copy carries: *.edb, *.edt, *.grd in any case.
-bool isCopiedName(const QString &name);
-// True for SQLite's side files (journals, super-journals, WAL) and our own
-// temporary names; they are never copied nor kept in a copy.
-bool isTransientName(const QString &name);
-
 enum class Kind {
     Live, // the data folder in use: its journals are genuine
     Copy, // a backup or snapshot folder: its journals are stale leftovers

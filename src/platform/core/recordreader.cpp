@@ -1,4 +1,6 @@
 #include "platform/core/recordreader.h"
+#include "platform/core/recordnames.h"
+#include <QFileInfo>
 #include "platform/core/recordtable_p.h"
 #include <QDir>
 #include <QFileInfo>
@@ -127,7 +129,7 @@ bool copyRecordFileReadable(const QString &path)
     sqlite::Connection c = openAsIs(path);
     if (!c)
         return false;
-    if (path.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive))
+    if (recordnames::isCompanionFileName(QFileInfo(path).fileName()))
         return bool(sqlite::prepare(c.get(), "SELECT rec, field, text FROM kv_memo LIMIT 0"));
     QVector<FieldDef> fields;
     return recordfile::readStructure(c.get(), &fields, nullptr);
