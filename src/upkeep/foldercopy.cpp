@@ -621,17 +621,15 @@ struct Copier {
             checkTask(t);
     }
 
-    // A table whose copy fails SQLite's quick check never replaces its
-    // earlier copy: both its files keep their old copies and it is named.
+    // A table whose copy is not sound by the store's rule (a file that is
+    // not ours, empty, damaged, an index short of a record) never replaces
+    // its earlier copy: both its files keep their old copies and it is named.
     void checkTask(const Task &t)
     {
         QStringList damaged;
         for (const QString &name : std::as_const(justCopied))
-            if (foldernames::isRecordFileName(name)) {
-                const QString copy = stage + QLatin1Char('/') + name;
-                if (RecordTable::isRecordDatabase(copy) && !recordFileSound(copy))
-                    damaged.append(name);
-            }
+            if (foldernames::isRecordFileName(name) && !recordFileSound(stage + QLatin1Char('/') + name))
+                damaged.append(name);
         if (damaged.isEmpty())
             return;
         for (const QString &name : {t.name, t.companion}) {
