@@ -2,6 +2,7 @@
 // it), a locked or damaged user table reported as such (never with advice to
 // build a new folder), and a damaged record file never written on open.
 #include "app/startup.h"
+#include "data/foldernames.h"
 #include "data/tables.h"
 #include "formulas/newformula.h"
 #include "platform/core/datasource.h"
@@ -241,7 +242,7 @@ private Q_SLOTS:
         db::closeAll();
         QCOMPARE(recoverFormulaSteps(), QString());
         QVERIFY(formulas::formulaFilesPresent(QStringLiteral("PF-9")));
-        QCOMPARE(RecordTable::open(paths::formulaFilePath(QStringLiteral("PF-9")))->recordCount(), 1);
+        QCOMPARE(RecordTable::open(foldernames::formulaFilePath(QStringLiteral("PF-9")))->recordCount(), 1);
     }
 
     // A file of ours whose write-ahead log makes it unreadable as a record

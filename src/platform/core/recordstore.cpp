@@ -1,5 +1,6 @@
 #include "platform/core/recordtable_p.h"
 #include "platform/core/paths.h"
+#include "platform/core/recordnames.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -566,7 +567,7 @@ bool copyFileOver(const QString &from, const QString &to)
         a.closeFiles();
 
     // Copy beside the target, then rename over it: the target is never half written.
-    const QString temporary = target + QStringLiteral(".kvcopy");
+    const QString temporary = recordnames::storeCopyOf(target);
     QFile::remove(temporary);
     const bool ok = QFile::copy(source, temporary) && renameOver(temporary, target);
     if (!ok)
@@ -607,7 +608,7 @@ bool emptyRecordDatabase(const QString &edbPath)
     }
     // A journal beside either file is rolled back when the file opens: it
     // must never meet a new file of the same name.
-    if (QFileInfo::exists(target + QStringLiteral("-journal")) || QFileInfo::exists(edt + QStringLiteral("-journal"))) {
+    if (QFileInfo::exists(recordnames::journalOf(target)) || QFileInfo::exists(recordnames::journalOf(edt))) {
         const std::shared_ptr<RecordTable> t = RecordTable::open(target);
         if (t)
             t->eraseAll();
@@ -621,11 +622,11 @@ bool emptyRecordDatabase(const QString &edbPath)
     // copies leave out, then renamed over them: the companion first, so an
     // interruption leaves records without their memo texts, never old texts
     // for new records.
-    const QString newEdb = target + QStringLiteral(".kvcopy");
-    const QString newEdt = edt + QStringLiteral(".kvcopy");
+    const QString newEdb = recordnames::storeCopyOf(target);
+    const QString newEdt = recordnames::storeCopyOf(edt);
     const auto removeNew = [&] {
         for (const QString &f : {newEdb, newEdt})
-            for (const QString &name : {f, f + QStringLiteral("-journal")})
+            for (const QString &name : {f, recordnames::journalOf(f)})
                 QFile::remove(name);
     };
     removeNew();

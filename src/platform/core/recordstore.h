@@ -289,9 +289,11 @@ void eraseAll();
 RecordTable *current();
 } // namespace db
 
-// The check of checkForWriting() on a record file as it lies on disk (no
-// lock taken, no journal applied): for copies, which nothing else writes.
-// False when it fails or the file cannot be read.
+// The one rule by which every copy judges a record file (".edb" or ".edt")
+// as it lies on disk (no lock taken, no journal applied), on both sides: one
+// of ours by its header, its structure (or memo table) readable, and the
+// check of checkForWriting(). False when it fails or the file cannot be read:
+// a backup keeps the earlier copy of such a file, a restore refuses it.
 bool recordFileSound(const QString &path);
 
 // Called once for each table found damaged at its first write (the ".edb"
