@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cctype>
+#include <algorithm>
 
 namespace kv {
 
@@ -158,9 +158,18 @@ bool JointWrite::setCell(RecordTable *table, int record, int field, const QStrin
     Member *m = member(table);
     if (!m_begun || m_done || !m)
         return fail(QStringLiteral("no joint transaction over ") + (table ? table->path() : QString()));
-    if (record < 1 || record > table->recordCount())
+    // A record map made only now is read on the joint connection (the first
+    // table's own), which sees this transaction's appends; commit() adds
+    // them once they are in the file, so the map is made without them.
+    const bool mapMade = m->impl->rowsKnown;
+    RowMap &rows = m->impl->rows();
+    if (!mapMade)
+        while (!rows.isEmpty() && std::find(m->appended.cbegin(), m->appended.cend(), rows.at(rows.size() - 1))
+                                      != m->appended.cend())
+            rows.truncate(rows.size() - 1);
+    if (record < 1 || record > rows.size())
         return fail(QStringLiteral("no record %1 in %2").arg(record).arg(table->path()));
-    if (!writeField(*m, m->impl->rows().at(record - 1), field, text))
+    if (!writeField(*m, rows.at(record - 1), field, text))
         return false;
     m->changedCells.emplace_back(record, field);
     return true;

@@ -16,7 +16,7 @@ using namespace recordfile;
 namespace {
 
 // Every open table of this process, by canonical ".edb" path. The closers let
-// copyFileOver() release a file before replacing it.
+// emptyRecordDatabase() and a folder swap release files before replacing them.
 struct OpenTable {
     std::weak_ptr<RecordTable> table;
     QString edtPath;
@@ -546,36 +546,6 @@ bool renameOver(const QString &from, const QString &to)
 }
 
 } // namespace
-
-bool copyFileOver(const QString &from, const QString &to)
-{
-    const QString source = absoluteName(from);
-    const QString target = absoluteName(to);
-    if (!QFileInfo(source).isFile())
-        return false;
-    if (samePath(source, target))
-        return true;
-
-    // SQLite must not hold a file while it is replaced under it.
-    std::vector<Affected> affected;
-    const auto isTarget = [&target](const QString &edb, const QString &edt) {
-        return samePath(edb, target) || samePath(edt, target);
-    };
-    if (!affectedTables(isTarget, &affected))
-        return false;
-    for (const Affected &a : affected)
-        a.closeFiles();
-
-    // Copy beside the target, then rename over it: the target is never half written.
-    const QString temporary = recordnames::storeCopyOf(target);
-    QFile::remove(temporary);
-    const bool ok = QFile::copy(source, temporary) && renameOver(temporary, target);
-    if (!ok)
-        QFile::remove(temporary);
-    for (const Affected &a : affected)
-        a.table->reload();
-    return ok;
-}
 
 bool emptyRecordDatabase(const QString &edbPath)
 {
