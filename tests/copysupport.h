@@ -2,6 +2,7 @@
 // Helpers for the tests of the data-folder copies: folder digests, record
 // counts read without touching journals, and a step hook that kills a child
 // (see runForked) in the middle of a copy.
+#include "data/foldernames.h"
 #include "data/tables.h"
 #include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
@@ -37,7 +38,7 @@ inline QMap<QString, QByteArray> copiedDigest(const QString &dir)
 {
     QMap<QString, QByteArray> out = folderDigest(dir);
     for (auto it = out.begin(); it != out.end();)
-        it = kv::foldercopy::isCopiedName(it.key()) ? std::next(it) : out.erase(it);
+        it = kv::foldernames::isCopiedName(it.key()) ? std::next(it) : out.erase(it);
     return out;
 }
 
@@ -96,11 +97,65 @@ inline bool integrityOk(const QString &path)
     return ok;
 }
 
+inline bool execOn(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// Damage that reading never meets but SQLite's quick check finds: a page
+// that belongs to nothing at the end of the file.
+inline void addOrphanPage(const QString &path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const QByteArray header = f.read(100);
+    const int pageSize = (uchar(header[16]) << 8 | uchar(header[17])) == 1 ? 65536
+                                                                           : uchar(header[16]) << 8 | uchar(header[17]);
+    const quint32 pages = quint32(f.size() / pageSize) + 1;
+    QVERIFY(f.seek(f.size()));
+    f.write(QByteArray(pageSize, '\0'));
+    const char size[4] = {char(pages >> 24), char(pages >> 16), char(pages >> 8), char(pages)};
+    QVERIFY(f.seek(28));
+    f.write(size, 4);
+}
+
+// An index that lacks a record's entry: the record is written while the
+// index counts for no record, then the index's own definition is put back.
+inline void leaveRecordOutOfIndex(const QString &path, const char *index, const char *insert)
+{
+    sqlite3 *db = nullptr;
+    QByteArray definition;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT sql, (SELECT name FROM pragma_index_info(?1)) FROM sqlite_schema WHERE name = ?1",
+                           -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, index, -1, SQLITE_STATIC);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            definition = reinterpret_cast<const char *>(sqlite3_column_text(s, 0)) + QByteArray("\n")
+                         + reinterpret_cast<const char *>(sqlite3_column_text(s, 1));
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    const QList<QByteArray> parts = definition.split('\n');
+    QVERIFY2(parts.size() == 2, index);
+    const QByteArray quoted = "'" + QByteArray(parts[0]).replace("'", "''") + "'";
+    const QByteArray none = "'CREATE INDEX " + QByteArray(index) + " ON kv_records(" + parts[1] + ") WHERE 0'";
+    const QByteArray set = "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql = ";
+    const QByteArray where = " WHERE name = '" + QByteArray(index) + "';";
+    QVERIFY(execOn(path, (set + none + where).constData()));
+    QVERIFY(execOn(path, insert));
+    QVERIFY(execOn(path, (set + quoted + where).constData()));
+}
+
 inline QStringList journalsIn(const QString &dir)
 {
     QStringList out;
     for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (kv::foldercopy::isTransientName(name))
+        if (kv::foldernames::isTransientName(name))
             out.append(name);
     return out;
 }

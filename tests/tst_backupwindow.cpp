@@ -1,6 +1,7 @@
 // The backup window: its layout, the disk figures, and each button as a
 // person uses it, with every message it shows.
 #include "app/mainwindow.h"
+#include "production/orderqueries.h"
 #include "copysupport.h"
 #include "data/session.h"
 #include "data/tables.h"
@@ -35,6 +36,34 @@ void writeFile(const QString &path, qint64 size)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(size, 'k'));
+}
+
+// Writes `bytes` over a file from `offset` on.
+void overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek(offset));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The page of a record database that holds the root of its records.
+qint64 recordsRootOffset(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    qint64 offset = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT (rootpage - 1) * (SELECT page_size FROM pragma_page_size) FROM sqlite_schema"
+                           " WHERE name = 'kv_records'",
+                           -1, &s, nullptr);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            offset = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return offset;
 }
 
 // The window shown and active, as the menu button leaves it.
@@ -73,6 +102,8 @@ private Q_SLOTS:
     void historyRestoreRefusals_data();
     void historyRestoreRefusals();
     void historyRestoreFromSnapshot();
+    void unsoundFileKeepsItsGoodBackup_data();
+    void unsoundFileKeepsItsGoodBackup();
 };
 
 void TestBackupWindow::layout()
@@ -360,6 +391,93 @@ void TestBackupWindow::historyRestoreFromSnapshot()
     QCOMPARE(messages.lastText(), QStringLiteral("数据库已安全恢复！由于数据库恢复到历史记录，请退出软件，并将系统时间调整到该历史记录的时间后再进入软件！"));
     QCOMPARE(orders->recordCount(), 0);
     QCOMPARE(kvtest::copiedDigest(data.lib()), kvtest::copiedDigest(snapshot));
+}
+
+void TestBackupWindow::unsoundFileKeepsItsGoodBackup_data()
+{
+    QTest::addColumn<QString>("file"); // in lib
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("atExit"); // else 备份数据库
+    const QString formula = QStringLiteral("PF-9.edb");
+    const QString category = QStringLiteral("配方类别.edb");
+    const QString orders = QStringLiteral("生产单库.edb");
+    const struct { QString file, damage; } cases[] = {
+        {formula, QStringLiteral("empty")},
+        {formula, QStringLiteral("not a database")},
+        {formula, QStringLiteral("header")},
+        {formula, QStringLiteral("records")},
+        {category, QStringLiteral("header")},
+        {category, QStringLiteral("records")},
+        {orders, QStringLiteral("odd-day index")},
+        {orders, QStringLiteral("day index")},
+    };
+    for (const auto &c : cases)
+        for (const bool atExit : {false, true})
+            QTest::addRow("%s, %s, %s", qPrintable(c.file), qPrintable(c.damage), atExit ? "exit" : "backup button")
+                << c.file << c.damage << atExit;
+}
+
+// Whatever a restore would refuse, a backup never copies over the earlier
+// copy: it keeps that copy and names the file.
+void TestBackupWindow::unsoundFileKeepsItsGoodBackup()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, damage);
+    QFETCH(bool, atExit);
+    kvtest::DataFolder data;
+    const QString lib = data.lib();
+    const QString path = lib + QLatin1Char('/') + file;
+    const QString backedUp = datacopies::backupFolder() + QLatin1Char('/') + file;
+    QVERIFY(RecordTable::create(lib + QStringLiteral("/PF-9.edb"), tables::formulaFields()));
+    RecordTable::open(lib + QStringLiteral("/PF-9.edb"))->appendRecords(3);
+    kvtest::appendOrderLines(40);
+    {
+        auto lines = RecordTable::open(kvtest::orderTable());
+        QVERIFY(production::ensureLineIndexes(lines.get()));
+    }
+    QVERIFY(datacopies::backupDataFolder().ok);
+    const auto good = kvtest::folderDigest(datacopies::backupFolder());
+    db::closeAll();
+    QVERIFY(closeOpenTables());
+
+    if (damage == QLatin1String("empty"))
+        QVERIFY(QFile::resize(path, 0));
+    else if (damage == QLatin1String("not a database"))
+        overwrite(path, 0, QByteArray(8192, 'x'));
+    else if (damage == QLatin1String("header"))
+        overwrite(path, 60, QByteArray(40, '\xa5'));
+    else if (damage == QLatin1String("records"))
+        overwrite(path, recordsRootOffset(path), QByteArray(512, '\xa5'));
+    else if (damage == QLatin1String("odd-day index"))
+        kvtest::leaveRecordOutOfIndex(path, "kv_lines_odd_day", "INSERT INTO kv_records(f1, f2) VALUES('不是日期', 'SCD-X')");
+    else
+        kvtest::leaveRecordOutOfIndex(path, "kv_lines_day", "INSERT INTO kv_records(f1, f2) VALUES('2024-03-05 08:00:00', 'SCD-X')");
+    reopenOpenTables();
+    if (damage == QLatin1String("header") || damage == QLatin1String("records")) {
+        // The program itself finds the file damaged.
+        RecordTable::OpenFailure failure = RecordTable::OpenFailure::None;
+        QVERIFY(!RecordTable::open(path, nullptr, &failure));
+        QCOMPARE(failure, RecordTable::OpenFailure::Damaged);
+    }
+
+    kvtest::MessageRecorder messages;
+    if (atExit) {
+        session().rightsLevel = RightsLevel::Administrator;
+        auto *main = new MainWindow;
+        QPointer<MainWindow> alive = main;
+        main->show();
+        QVERIFY(kvtest::clickUnit(main->findChild<PictureButton *>(QStringLiteral("图形按钮2"))));
+        delete alive.data();
+    } else {
+        BackupWindow *w = openBackupWindow();
+        QVERIFY(kvtest::clickUnit(unit<QPushButton>(w, "按钮1")));
+    }
+    QVERIFY(!messages.texts().contains(QStringLiteral("数据库已安全备份！")));
+    QVERIFY2(messages.lastText().startsWith(QStringLiteral("以下数据表已损坏，没有备份")), qPrintable(messages.lastText()));
+    QVERIFY2(messages.lastText().split(QLatin1Char('\n')).contains(file), qPrintable(messages.lastText()));
+    QCOMPARE(kvtest::folderDigest(datacopies::backupFolder()).value(file), good.value(file));
+    // The restore judges the backup by the same rule: it takes it whole.
+    QVERIFY(datacopies::checkRestoreSource(datacopies::backupFolder()).usable());
 }
 
 QTEST_MAIN(TestBackupWindow)

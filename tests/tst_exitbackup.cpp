@@ -36,42 +36,11 @@ QByteArray hashOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1) : "missing";
 }
 
-bool execOn(const QString &path, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
-
-// Damage that reading never meets but SQLite's quick check finds: a page
-// that belongs to nothing at the end of the file.
-void addOrphanPage(const QString &path)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadWrite));
-    const QByteArray header = f.read(100);
-    const int pageSize = (uchar(header[16]) << 8 | uchar(header[17])) == 1 ? 65536
-                                                                           : uchar(header[16]) << 8 | uchar(header[17]);
-    const quint32 pages = quint32(f.size() / pageSize) + 1;
-    QVERIFY(f.seek(f.size()));
-    f.write(QByteArray(pageSize, '\0'));
-    const char size[4] = {char(pages >> 24), char(pages >> 16), char(pages >> 8), char(pages)};
-    QVERIFY(f.seek(28));
-    f.write(size, 4);
-}
-
-// An index that lacks a record's entry: the record was written while the
-// index was made to count for no record.
+// An index that lacks a record's entry.
 void damageSerialIndex(const QString &path)
 {
-    QVERIFY(execOn(path, "CREATE INDEX IF NOT EXISTS kv_lines_serial ON kv_records(f2);"
-                         "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql ="
-                         " 'CREATE INDEX kv_lines_serial ON kv_records(f2) WHERE 0' WHERE name = 'kv_lines_serial';"));
-    QVERIFY(execOn(path, "INSERT INTO kv_records(f2) VALUES('SCD-UNINDEXED')"));
-    QVERIFY(execOn(path, "PRAGMA writable_schema=ON; UPDATE sqlite_schema SET sql ="
-                         " 'CREATE INDEX kv_lines_serial ON kv_records(f2)' WHERE name = 'kv_lines_serial';"));
+    QVERIFY(kvtest::execOn(path, "CREATE INDEX IF NOT EXISTS kv_lines_serial ON kv_records(f2);"));
+    kvtest::leaveRecordOutOfIndex(path, "kv_lines_serial", "INSERT INTO kv_records(f2) VALUES('SCD-UNINDEXED')");
 }
 
 } // namespace
@@ -154,7 +123,7 @@ void TestExitBackup::backupCopiesOnlyDataFilesAndKeepsOlderCopies()
     QVERIFY2(result.ok, qPrintable(result.error));
     QStringList expected;
     for (const QString &name : QDir(lib).entryList(QDir::Files))
-        if (foldercopy::isCopiedName(name))
+        if (foldernames::isCopiedName(name))
             expected << name;
     expected << QStringLiteral("PF-OLD.edb");
     expected.sort();
@@ -234,7 +203,7 @@ void TestExitBackup::damagedTableRefusedAndNeverBackedUp()
     if (indexOnly)
         damageSerialIndex(edb);
     else
-        addOrphanPage(edb);
+        kvtest::addOrphanPage(edb);
     const QByteArray damaged = hashOf(edb);
 
     kvtest::MessageRecorder messages;

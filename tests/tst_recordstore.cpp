@@ -304,6 +304,10 @@ private Q_SLOTS:
         QTest::newRow("append") << u"append"_s << QStringList{u"R1"_s, u"R2"_s, u"R3"_s, QString()};
         QTest::newRow("append filled") << u"filled"_s << QStringList{u"R1"_s, u"R2"_s, u"R3"_s, u"新"_s};
         QTest::newRow("joint append") << u"joint"_s << QStringList{u"R1"_s, u"R2"_s, u"R3"_s, u"新"_s};
+        QTest::newRow("joint append, then a cell")
+            << u"joint cell"_s << QStringList{u"改"_s, u"R2"_s, u"R3"_s, u"新"_s};
+        QTest::newRow("joint append and a cell, abandoned")
+            << u"joint abandoned"_s << QStringList{u"R1"_s, u"R2"_s, u"R3"_s};
         QTest::newRow("remove") << u"remove"_s << QStringList{u"R1"_s, u"R3"_s};
         QTest::newRow("write a cell") << u"cell"_s << QStringList{u"R1"_s, u"R2"_s, u"新"_s};
         QTest::newRow("erase") << u"erase"_s << QStringList{};
@@ -323,6 +327,14 @@ private Q_SLOTS:
             JointWrite joint({t.get()});
             QVERIFY(joint.appendRecord(t.get(), {{1, u"新"_s}}));
             QVERIFY(joint.commit());
+        } else if (write.startsWith(u"joint "_s)) {
+            JointWrite joint({t.get()});
+            QVERIFY(joint.appendRecord(t.get(), {{1, u"新"_s}}));
+            QVERIFY(joint.setCell(t.get(), 1, 1, u"改"_s));
+            if (write == u"joint cell"_s)
+                QVERIFY(joint.commit());
+            else // the record being appended is not yet one to write into
+                QVERIFY(!joint.setCell(t.get(), 4, 1, u"无"_s));
         } else if (write == u"remove"_s) {
             t->removeRecords(2, 1);
         } else if (write == u"cell"_s) {
@@ -490,7 +502,7 @@ private Q_SLOTS:
         QVERIFY(RecordTable::structureOf(path, &ok).isEmpty());
         QVERIFY(!ok);
         QVERIFY(!RecordTable::create(path, tables::categoryFields()));
-        QVERIFY(!copyFileOver(folder.filePath(QStringLiteral("nothing.edb")), path));
+        QVERIFY(!emptyRecordDatabase(path));
 
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
@@ -543,7 +555,9 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), QByteArray("not ours"));
     }
 
-    void copyFileOverReloads()
+    // The store's copy of another file's records: every user of the open
+    // table sees them at once, and nothing is left beside either file.
+    void copiedRecordsReachTheOpenTable()
     {
         const QString target = makeTable(tables::catalogFields(), 1);
         const QString source = makeTable(tables::catalogFields(), 3);
@@ -556,22 +570,18 @@ private Q_SLOTS:
         }
         auto t = RecordTable::open(target);
         t->setCell(1, 2, QStringLiteral("old"));
+        const QStringList namesBefore = dataFolderNames(QFileInfo(target).absolutePath());
         QSignalSpy reset(t.get(), &RecordTable::recordsChanged);
 
-        QVERIFY(copyFileOver(source, target));
+        QCOMPARE(t->replaceRecordsFrom(source, tables::catalogFields().size(), 100), RecordTable::CopyOutcome::Done);
         QCOMPARE(reset.count(), 1);
         QCOMPARE(column(t.get(), 2), (QStringList{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3")}));
-        QCOMPARE(t->cell(2, 4), QString()); // the old companion has no memo for these records
-
-        QVERIFY(copyFileOver(paths::companionOf(source), paths::companionOf(target)));
-        QCOMPARE(reset.count(), 2);
         QCOMPARE(t->cell(2, 4), QStringLiteral("工艺2"));
         t->setCell(3, 2, QStringLiteral("written after copy"));
         t.reset();
         QCOMPARE(RecordTable::open(target)->cell(3, 2), QStringLiteral("written after copy"));
         QCOMPARE(RecordTable::open(source)->cell(3, 2), QStringLiteral("S3"));
-        // no copy is left beside the target
-        QVERIFY(!QFile::exists(target + QStringLiteral(".kvcopy")));
+        QCOMPARE(dataFolderNames(QFileInfo(target).absolutePath()), namesBefore);
     }
 
     // A name whose file was deleted and made again opens the file there now,
@@ -629,7 +639,7 @@ private Q_SLOTS:
         auto t = RecordTable::open(target);
         Transaction tx(t.get());
         t->setCell(1, 1, QStringLiteral("pending"));
-        QVERIFY(!copyFileOver(source, target));
+        QCOMPARE(t->replaceRecordsFrom(source, 1, 100), RecordTable::CopyOutcome::WriteFailed);
         QVERIFY(tx.commit());
         QCOMPARE(t->recordCount(), 1);
         QCOMPARE(t->cell(1, 1), QStringLiteral("pending"));

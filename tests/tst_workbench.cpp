@@ -1,5 +1,6 @@
 // The formula catalogue of the main window driven through its widgets:
 // choosing a formula, the lock and its guards, the masked copy and deleting.
+#include "data/foldernames.h"
 #include "app/otherwindows.h"
 #include "formulas/gui/addformulawindow.h"
 #include "formulas/newformula.h"
@@ -101,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(*m.u().数据源3), before);
         QVERIFY(m.u().表格1->isVisible());
         QCOMPARE(m.u().数据源2->rows(), 1);
-        QVERIFY(QFile::exists(paths::formulaFilePath(QStringLiteral("PF-1"))));
+        QVERIFY(QFile::exists(foldernames::formulaFilePath(QStringLiteral("PF-1"))));
         QVERIFY(!loadedWindow<AddFormulaWindow>());
     }
 
@@ -157,7 +158,7 @@ private Q_SLOTS:
         for (int i = 0; i < 100; ++i)
             many += threeMaterials;
         addCatalogRecord(QStringLiteral("我的配方"), QStringLiteral("PF-1"));
-        const QString file = paths::formulaFilePath(QStringLiteral("PF-1"));
+        const QString file = foldernames::formulaFilePath(QStringLiteral("PF-1"));
         QVERIFY(RecordTable::create(file, tables::formulaFields()));
         QVERIFY(RecordTable::open(file)->appendFilledRecords(many));
         const QByteArray before = bytesOf(file);
@@ -208,7 +209,7 @@ private Q_SLOTS:
         m.choose(QStringLiteral("PF-1"));
         m.unlock();
         QCOMPARE(m.gridFile(), u"lib\\PF-1"_s);
-        std::shared_ptr<RecordTable> table = RecordTable::open(paths::formulaFilePath(QStringLiteral("PF-1")));
+        std::shared_ptr<RecordTable> table = RecordTable::open(foldernames::formulaFilePath(QStringLiteral("PF-1")));
         QCOMPARE(sqlite3_exec(table->connection(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr), SQLITE_OK);
         kvtest::MessageRecorder boxes;
         m.typeIntoCell(1, 3, u"55"_s);
@@ -413,7 +414,7 @@ private Q_SLOTS:
         addFormula(QStringLiteral("我的配方"), QStringLiteral("B"), threeMaterials);
         addCatalogRecord(QStringLiteral("我的配方"), QStringLiteral("A"));
         writeFormulaFile(QStringLiteral("C"), threeMaterials);
-        const QString edb = paths::formulaFilePath(code);
+        const QString edb = foldernames::formulaFilePath(code);
         const QString edt = paths::companionOf(edb);
         QVERIFY(QFile::exists(edb) && QFile::exists(edt));
         Main m;
@@ -431,7 +432,7 @@ private Q_SLOTS:
         QCOMPARE(columnOf(*m.u().数据源2, 2), codesAfter);
         QCOMPARE(QFile::exists(edb), !filesGone);
         QCOMPARE(QFile::exists(edt), !filesGone);
-        QVERIFY(QFile::exists(paths::formulaFilePath(QStringLiteral("B"))));
+        QVERIFY(QFile::exists(foldernames::formulaFilePath(QStringLiteral("B"))));
         QVERIFY(QFile::exists(folder.lib() + QStringLiteral("/temp0000.edb")));
         const bool recordRemoved = answer && code == QLatin1String("A");
         QCOMPARE(m.bench()->code(), recordRemoved ? QString() : code);

@@ -2,6 +2,7 @@
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
 #include "app/startupprobe.h"
+#include "data/foldernames.h"
 #include "data/session.h"
 #include "data/tables.h"
 #include "formulas/newformula.h"
@@ -74,8 +75,8 @@ QString resolvedDataFolder()
 bool anyDataFolderPresent()
 {
     const QString lib = resolvedDataFolder();
-    for (const QString &suffix : {QString(), QStringLiteral(".kvold"), QStringLiteral(".kvready")})
-        if (QFileInfo::exists(lib + suffix))
+    for (const QString &path : {lib, foldernames::swapOldOf(lib), foldernames::swapReadyOf(lib)})
+        if (QFileInfo::exists(path))
             return true;
     return false;
 }
@@ -87,7 +88,7 @@ QString dataFolderLockPath()
     // Beside the data folder, not in it: a restore swaps the whole folder.
     // On its resolved path, so a program folder whose lib links to another's
     // shares that one's lock.
-    return resolvedDataFolder() + QStringLiteral(".lock");
+    return foldernames::lockOf(resolvedDataFolder());
 }
 
 QString lockDataFolder(QLockFile &lock)

@@ -1,5 +1,7 @@
 #include "upkeep/foldercopy.h"
+#include "data/foldernames.h"
 #include "platform/core/paths.h"
+#include "platform/core/recordnames.h"
 #include "platform/core/recordstore.h"
 #include "platform/core/sqlitefile.h"
 #include <QDir>
@@ -23,10 +25,6 @@
 namespace kv::foldercopy {
 
 namespace {
-
-const QString StagingSuffix = QStringLiteral(".kvnew");
-const QString ReadySuffix = QStringLiteral(".kvready");
-const QString OldSuffix = QStringLiteral(".kvold");
 
 StepHook &stepHook()
 {
@@ -142,7 +140,7 @@ QStringList copiedFileNames(const QString &dir, QStringList *others = nullptr)
         return names;
     while (const dirent *e = ::readdir(d)) {
         const QString name = QFile::decodeName(e->d_name);
-        if (!isCopiedName(name))
+        if (!foldernames::isCopiedName(name))
             continue;
         bool regular = e->d_type == DT_REG;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
@@ -217,12 +215,6 @@ bool counterOfCopy(const QString &path, quint32 *counter)
 }
 
 enum class Outcome { Ok, Reused, ReadFailed, WriteFailed };
-
-bool isRecordName(const QString &name)
-{
-    return name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
-           || name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive);
-}
 
 std::vector<char> &buffer()
 {
@@ -358,12 +350,12 @@ private:
 
 QString companionName(const QString &edbName, const NameSet &names)
 {
-    return names.find(QFileInfo(edbName).completeBaseName() + QStringLiteral(".edt"));
+    return names.find(QFileInfo(edbName).completeBaseName() + recordnames::companionExtension());
 }
 
 bool hasJournal(const QString &path)
 {
-    return exists(path + QStringLiteral("-journal")) || exists(path + QStringLiteral("-wal"));
+    return exists(recordnames::journalOf(path)) || exists(recordnames::walOf(path));
 }
 
 // The change counter of a live record file, read through SQLite's layer.
@@ -426,8 +418,7 @@ struct Copier {
     // freeing its blocks when the old folder goes.
     bool provenSameAsLive(const QString &from, const QString &name, const QString &to) const
     {
-        if (!name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
-            && !name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive))
+        if (!foldernames::isRecordFileName(name))
             return false;
         const QString old = oldNames.find(name);
         if (old.isEmpty())
@@ -598,11 +589,11 @@ struct Copier {
             if (done.contains(lower))
                 continue;
             done.insert(lower);
-            if (kind == Kind::Copy || lower.endsWith(QLatin1String(".grd"))) {
+            if (kind == Kind::Copy || foldernames::isTemplateFileName(name)) {
                 tasks.push_back({false, name, {}});
                 continue;
             }
-            if (lower.endsWith(QLatin1String(".edb"))) {
+            if (recordnames::isDatabaseFileName(name)) {
                 const QString edt = companionName(name, set);
                 if (!edt.isEmpty())
                     done.insert(edt.toLower());
@@ -610,7 +601,7 @@ struct Copier {
                 continue;
             }
             // An ".edt" whose ".edb" comes later in the listing waits for it.
-            if (!set.find(QFileInfo(name).completeBaseName() + QStringLiteral(".edb")).isEmpty()) {
+            if (!set.find(QFileInfo(name).completeBaseName() + recordnames::databaseExtension()).isEmpty()) {
                 done.remove(lower);
                 continue;
             }
@@ -630,17 +621,15 @@ struct Copier {
             checkTask(t);
     }
 
-    // A table whose copy fails SQLite's quick check never replaces its
-    // earlier copy: both its files keep their old copies and it is named.
+    // A table whose copy is not sound by the store's rule (a file that is
+    // not ours, empty, damaged, an index short of a record) never replaces
+    // its earlier copy: both its files keep their old copies and it is named.
     void checkTask(const Task &t)
     {
         QStringList damaged;
         for (const QString &name : std::as_const(justCopied))
-            if (isRecordName(name)) {
-                const QString copy = stage + QLatin1Char('/') + name;
-                if (RecordTable::isRecordDatabase(copy) && !recordFileSound(copy))
-                    damaged.append(name);
-            }
+            if (foldernames::isRecordFileName(name) && !recordFileSound(stage + QLatin1Char('/') + name))
+                damaged.append(name);
         if (damaged.isEmpty())
             return;
         for (const QString &name : {t.name, t.companion}) {
@@ -763,7 +752,8 @@ void keepOldExtras(const QString &target, const QString &old)
         QDir(old).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &e : entries) {
         const QString name = e.fileName();
-        if (isTransientName(name) || (!e.isDir() && isCopiedName(name)) || present.contains(name))
+        if (foldernames::isTransientName(name) || (!e.isDir() && foldernames::isCopiedName(name))
+            || present.contains(name))
             continue;
         renamePath(e.absoluteFilePath(), target + QLatin1Char('/') + name);
     }
@@ -780,21 +770,6 @@ bool finishOld(const QString &target, const QString &old)
 
 } // namespace
 
-bool isCopiedName(const QString &name)
-{
-    return name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
-           || name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive)
-           || name.endsWith(QLatin1String(".grd"), Qt::CaseInsensitive);
-}
-
-bool isTransientName(const QString &name)
-{
-    const QString lower = name.toLower();
-    return lower.endsWith(QLatin1String("-journal")) || lower.endsWith(QLatin1String("-wal"))
-           || lower.endsWith(QLatin1String("-shm")) || lower.contains(QLatin1String("-mj"))
-           || lower.endsWith(QLatin1String(".part")) || lower.endsWith(QLatin1String(".kvcopy"));
-}
-
 void setStepHook(StepHook hook)
 {
     finishRemovals();
@@ -805,9 +780,9 @@ void finishRemovals() { removals().finish(); }
 
 bool recoverSwap(const QString &target)
 {
-    const QString staging = target + StagingSuffix;
-    const QString ready = target + ReadySuffix;
-    const QString old = target + OldSuffix;
+    const QString staging = foldernames::swapStagingOf(target);
+    const QString ready = foldernames::swapReadyOf(target);
+    const QString old = foldernames::swapOldOf(target);
     bool ok = true;
     // An unfinished staging folder is thrown away: the target is intact.
     if (exists(staging))
@@ -835,8 +810,8 @@ bool recoverSwap(const QString &target)
 
 void recoverDataFolderSwaps()
 {
-    recoverSwap(paths::resolve(QStringLiteral("lib")));
-    recoverSwap(paths::resolve(QStringLiteral("backup")));
+    recoverSwap(paths::resolve(foldernames::dataFolderName()));
+    recoverSwap(paths::resolve(foldernames::backupFolderName()));
 }
 
 Result copyFolder(const Job &job)
@@ -858,7 +833,7 @@ Result copyFolder(const Job &job)
         result.error = QStringLiteral("找不到文件夹：") + describeFolder(target);
         return result;
     }
-    const QString staging = target + StagingSuffix;
+    const QString staging = foldernames::swapStagingOf(target);
     if (!step(QStringLiteral("create staging")) || ::mkdir(native(staging).constData(), 0755) != 0) {
         result.error = QStringLiteral("无法创建文件夹：") + describeFolder(staging);
         return result;
@@ -937,7 +912,7 @@ Result copyFolder(const Job &job)
     if (!step(QStringLiteral("flush")) || !flushFileSystemOf(staging))
         return abandon(QStringLiteral("无法将文件写入磁盘：") + describeFolder(target));
 
-    const QString ready = target + ReadySuffix;
+    const QString ready = foldernames::swapReadyOf(target);
     if (!step(QStringLiteral("rename staging")) || !renamePath(staging, ready))
         return abandon(QStringLiteral("无法替换文件夹：") + describeFolder(target));
     syncDirectory(parentOf(target));
@@ -949,7 +924,7 @@ Result copyFolder(const Job &job)
         return result;
     }
     // From here the copy is done: a kill is finished by recoverSwap().
-    const QString old = target + OldSuffix;
+    const QString old = foldernames::swapOldOf(target);
     bool swapped = true;
     if (targetExists)
         swapped = step(QStringLiteral("swap out")) && renamePath(target, old);

@@ -12,7 +12,8 @@
 //
 // Only record databases (*.edb), their companions (*.edt) and report
 // templates (*.grd) are copied; journals never are. Every record file copied
-// must pass SQLite's quick check, or its table keeps its old copy. A record database of the
+// must be sound by the store's rule (recordFileSound), or its table keeps its
+// old copy. A record database of the
 // data folder in use is read under SQLite's own shared lock, taken on both
 // files of a table before either is copied, so the copy is a consistent
 // snapshot. The lock is taken through SQLite's file layer without a
@@ -26,12 +27,6 @@
 #include <functional>
 
 namespace kv::foldercopy {
-
-// True for the names a copy carries: *.edb, *.edt, *.grd in any case.
-bool isCopiedName(const QString &name);
-// True for SQLite's side files (journals, super-journals, WAL) and our own
-// temporary names; they are never copied nor kept in a copy.
-bool isTransientName(const QString &name);
 
 enum class Kind {
     Live, // the data folder in use: its journals are genuine
@@ -60,7 +55,7 @@ struct Job {
 struct Result {
     bool ok = false;          // the target now holds the new contents
     QStringList failed;       // source files that could not be read (their old copy was kept)
-    QStringList damaged;      // record files whose copy failed SQLite's quick check: neither they
+    QStringList damaged;      // record files whose copy is not sound (recordFileSound): neither they
                               // nor their companions replaced the old copies (a restore aborts)
     QStringList skipped;      // names in the source that are not regular files (FIFOs, devices,
                               // folders): never opened nor copied

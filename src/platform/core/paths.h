@@ -35,16 +35,6 @@ bool isAbsoluteName(const QString &name);
 bool isSafeFileStem(const QString &stem);
 // True when `absPath` lies inside the program's data folder "lib".
 bool insideDataFolder(const QString &absPath);
-// True when `code` names one of the program's own record databases in "lib"
-// (users, settings, order lines, catalogue, categories, stock, customers,
-// query results, the formula template, the masked copy), compared without
-// regard to case, with or without ".edb". Such a code is never a formula.
-bool isSystemTableName(const QString &code);
-// The one place a formula code becomes a file name: "lib\" + code, or empty
-// when the code is unsafe (isSafeFileStem) or names a program table.
-QString formulaFileName(const QString &code);
-// formulaFileName() as an absolute ".edb" path inside "lib"; empty when refused.
-QString formulaFilePath(const QString &code);
 
 // The names of the files (not folders) in a folder, in the order the folder
 // holds them; empty when it cannot be read. Reads the folder only, so a data

@@ -1,5 +1,6 @@
 #include "platform/core/recordtable_p.h"
 #include "platform/core/paths.h"
+#include "platform/core/recordnames.h"
 #include "platform/core/sqlitefile.h"
 #include <QDir>
 #include <QFile>
@@ -88,6 +89,14 @@ bool readStructure(sqlite3 *db, QVector<FieldDef> *fields, QString *error, const
     return true;
 }
 
+bool readsAsRecordFile(sqlite3 *db, const QString &path)
+{
+    if (recordnames::isCompanionFileName(QFileInfo(path).fileName()))
+        return bool(sqlite::prepare(db, "SELECT rec, field, text FROM kv_memo LIMIT 0"));
+    QVector<FieldDef> fields;
+    return readStructure(db, &fields, nullptr);
+}
+
 bool createMemoFile(const QString &edtPath, QString *error)
 {
     sqlite3 *raw = nullptr;
@@ -166,28 +175,61 @@ qint64 countOf(sqlite3 *db, const QByteArray &sql, int *rc)
     return *rc == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : -1;
 }
 
+QByteArray quoted(const QByteArray &name) { return '"' + QByteArray(name).replace('"', "\"\"") + '"'; }
+
+// The field number of a column named as the store names them ("f7"); 0 for
+// any other name.
+int fieldOfColumn(const QByteArray &column)
+{
+    bool ok = false;
+    const int field = column.startsWith('f') ? column.mid(1).toInt(&ok) : 0;
+    return ok && field > 0 && column == "f" + QByteArray::number(field) ? field : 0;
+}
+
 // The quick check leaves out whether an index holds one entry per record,
-// and a lookup (the serial-number guard) trusts exactly that: every index on
-// one field is counted against the records.
+// and a lookup (the serial-number guard, a day range) trusts exactly that:
+// every index on one field is counted against the records it covers (a
+// partial index of the store's own, against the records its condition
+// takes). Counting, not comparing entry by entry: a missing or extra entry
+// shows; an entry whose value was changed in place does not.
 Verdict indexesCheck(sqlite3 *db)
 {
     sqlite::Statement list = sqlite::prepare(
-        db, "SELECT i.name, c.name FROM sqlite_schema i, pragma_index_info(i.name) c WHERE i.type = 'index'"
-            " AND i.tbl_name = 'kv_records' AND i.sql IS NOT NULL AND i.sql NOT LIKE '%WHERE%'"
+        db, "SELECT i.name, c.name, i.sql FROM sqlite_schema i, pragma_index_info(i.name) c WHERE i.type = 'index'"
+            " AND i.tbl_name = 'kv_records' AND i.sql IS NOT NULL"
             " AND (SELECT count(*) FROM pragma_index_info(i.name)) = 1");
     if (!list)
         return verdictOf(sqlite3_errcode(db));
     int rc = SQLITE_OK;
     qint64 records = -1;
     while ((rc = sqlite3_step(list.get())) == SQLITE_ROW) {
+        const QByteArray index = reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 0));
+        const QByteArray column = reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 1));
+        const QByteArray sql = reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 2));
+        const int field = fieldOfColumn(column);
+        if (sql.contains(" WHERE ")) {
+            // Only a condition of the store's own is ever run.
+            const QByteArray condition = field ? recordfile::irregularDays(field) : QByteArray();
+            if (condition.isEmpty() || !sql.endsWith(" WHERE " + condition))
+                continue;
+            const qint64 present = countOf(db, "SELECT count(*) FROM kv_records INDEXED BY " + quoted(index)
+                                                   + " WHERE " + condition, &rc);
+            const qint64 taken = present < 0 ? -1
+                                             : countOf(db, "SELECT count(*) FROM kv_records NOT INDEXED WHERE "
+                                                               + condition, &rc);
+            if (taken < 0)
+                return verdictOf(rc);
+            if (present != taken)
+                return Verdict::Damaged;
+            continue;
+        }
         if (records < 0) {
             records = countOf(db, "SELECT count(*) FROM kv_records NOT INDEXED", &rc);
             if (records < 0)
                 return verdictOf(rc);
         }
-        const QByteArray index = reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 0));
-        const QByteArray column = reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 1));
-        const QByteArray from = "SELECT count(*) FROM kv_records INDEXED BY \"" + index + "\" WHERE \"" + column + "\"";
+        const QByteArray from = "SELECT count(*) FROM kv_records INDEXED BY " + quoted(index) + " WHERE "
+                                + quoted(column);
         const qint64 present = countOf(db, from + " IS NOT NULL", &rc);
         const qint64 absent = present < 0 ? -1 : countOf(db, from + " IS NULL", &rc);
         if (absent < 0)
@@ -202,12 +244,15 @@ Verdict indexesCheck(sqlite3 *db)
 
 bool recordFileSound(const QString &path)
 {
+    if (!isRecordFile(path, nullptr))
+        return false;
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(QDir::cleanPath(path), "/") + "?immutable=1";
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
     sqlite::Connection c(raw);
-    return rc == SQLITE_OK && quickCheck(c.get(), "main") == Verdict::Sound && indexesCheck(c.get()) == Verdict::Sound;
+    return rc == SQLITE_OK && readsAsRecordFile(c.get(), path) && quickCheck(c.get(), "main") == Verdict::Sound
+           && indexesCheck(c.get()) == Verdict::Sound;
 }
 
 void setDamageReporter(std::function<void(const QString &edbPath)> reporter)

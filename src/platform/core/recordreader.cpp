@@ -125,12 +125,7 @@ bool copyRecordFileReadable(const QString &path)
     if (!recordfile::isRecordFile(path, nullptr))
         return false;
     sqlite::Connection c = openAsIs(path);
-    if (!c)
-        return false;
-    if (path.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive))
-        return bool(sqlite::prepare(c.get(), "SELECT rec, field, text FROM kv_memo LIMIT 0"));
-    QVector<FieldDef> fields;
-    return recordfile::readStructure(c.get(), &fields, nullptr);
+    return c && recordfile::readsAsRecordFile(c.get(), path);
 }
 
 bool readCopyField(const QString &edbPath, int field, QStringList *texts)

@@ -32,9 +32,15 @@ QByteArray indexSql(const FieldIndex &index)
     const QByteArray f = "f" + QByteArray::number(index.field);
     QByteArray sql = QByteArray("CREATE INDEX IF NOT EXISTS ") + index.name + " ON kv_records(" + f + ")";
     if (index.irregularDays)
-        sql += " WHERE NOT " + regularDay(index.field);
+        sql += " WHERE " + recordfile::irregularDays(index.field);
     return sql + ";";
 }
+
+} // namespace
+
+QByteArray recordfile::irregularDays(int field) { return "NOT " + regularDay(field); }
+
+namespace {
 
 bool indexesPresent(sqlite3 *db, FieldIndexes indexes)
 {

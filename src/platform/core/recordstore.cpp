@@ -1,5 +1,6 @@
 #include "platform/core/recordtable_p.h"
 #include "platform/core/paths.h"
+#include "platform/core/recordnames.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,7 @@ using namespace recordfile;
 namespace {
 
 // Every open table of this process, by canonical ".edb" path. The closers let
-// copyFileOver() release a file before replacing it.
+// emptyRecordDatabase() and a folder swap release files before replacing them.
 struct OpenTable {
     std::weak_ptr<RecordTable> table;
     QString edtPath;
@@ -529,36 +530,6 @@ bool renameOver(const QString &from, const QString &to)
 
 } // namespace
 
-bool copyFileOver(const QString &from, const QString &to)
-{
-    const QString source = absoluteName(from);
-    const QString target = absoluteName(to);
-    if (!QFileInfo(source).isFile())
-        return false;
-    if (samePath(source, target))
-        return true;
-
-    // SQLite must not hold a file while it is replaced under it.
-    std::vector<Affected> affected;
-    const auto isTarget = [&target](const QString &edb, const QString &edt) {
-        return samePath(edb, target) || samePath(edt, target);
-    };
-    if (!affectedTables(isTarget, &affected))
-        return false;
-    for (const Affected &a : affected)
-        a.closeFiles();
-
-    // Copy beside the target, then rename over it: the target is never half written.
-    const QString temporary = target + QStringLiteral(".kvcopy");
-    QFile::remove(temporary);
-    const bool ok = QFile::copy(source, temporary) && renameOver(temporary, target);
-    if (!ok)
-        QFile::remove(temporary);
-    for (const Affected &a : affected)
-        a.table->reload();
-    return ok;
-}
-
 bool emptyRecordDatabase(const QString &edbPath)
 {
     const QFileInfo fi(absoluteName(edbPath));
@@ -590,7 +561,7 @@ bool emptyRecordDatabase(const QString &edbPath)
     }
     // A journal beside either file is rolled back when the file opens: it
     // must never meet a new file of the same name.
-    if (QFileInfo::exists(target + QStringLiteral("-journal")) || QFileInfo::exists(edt + QStringLiteral("-journal"))) {
+    if (QFileInfo::exists(recordnames::journalOf(target)) || QFileInfo::exists(recordnames::journalOf(edt))) {
         const std::shared_ptr<RecordTable> t = RecordTable::open(target);
         if (t)
             t->eraseAll();
@@ -604,11 +575,11 @@ bool emptyRecordDatabase(const QString &edbPath)
     // copies leave out, then renamed over them: the companion first, so an
     // interruption leaves records without their memo texts, never old texts
     // for new records.
-    const QString newEdb = target + QStringLiteral(".kvcopy");
-    const QString newEdt = edt + QStringLiteral(".kvcopy");
+    const QString newEdb = recordnames::storeCopyOf(target);
+    const QString newEdt = recordnames::storeCopyOf(edt);
     const auto removeNew = [&] {
         for (const QString &f : {newEdb, newEdt})
-            for (const QString &name : {f, f + QStringLiteral("-journal")})
+            for (const QString &name : {f, recordnames::journalOf(f)})
                 QFile::remove(name);
     };
     removeNew();

@@ -80,8 +80,9 @@ class RecordTable : public QObject {
     Q_OBJECT
 public:
     // Opens (or shares the already open) table of an absolute ".edb" path.
-    // Returns null when the file is missing or is not a record database; such
-    // a file is never modified.
+    // Returns null when the file is missing, is not a record database, is
+    // held by another program or is damaged (`failure` says which); such a
+    // file is never modified.
     enum class OpenFailure { None, Missing, Locked, Damaged };
     static std::shared_ptr<RecordTable> open(const QString &edbPath, QString *error = nullptr,
                                              OpenFailure *failure = nullptr);
@@ -281,18 +282,16 @@ void eraseAll();
 RecordTable *current();
 } // namespace db
 
-// The check of checkForWriting() on a record file as it lies on disk (no
-// lock taken, no journal applied): for copies, which nothing else writes.
-// False when it fails or the file cannot be read.
+// The one rule by which every copy judges a record file (".edb" or ".edt")
+// as it lies on disk (no lock taken, no journal applied), on both sides: one
+// of ours by its header, its structure (or memo table) readable, and the
+// check of checkForWriting(). False when it fails or the file cannot be read:
+// a backup keeps the earlier copy of such a file, a restore refuses it.
 bool recordFileSound(const QString &path);
 
 // Called once for each table found damaged at its first write (the ".edb"
 // path), so the program can tell the user; the store itself shows nothing.
 void setDamageReporter(std::function<void(const QString &edbPath)> reporter);
-
-// Copies a file over another. When the target is an open record database, the
-// open table is reloaded afterwards so every user sees the copied records.
-bool copyFileOver(const QString &from, const QString &to);
 
 // Empties a record database by putting new empty files of its structure in
 // place of its own: none of its records is read or freed page by page, so it

@@ -49,6 +49,12 @@ QByteArray readOnlyUri(const QString &path);
 bool createMemoFile(const QString &edtPath, QString *error);
 // Device and inode of a file; false when it cannot be read.
 bool fileIdentity(const QString &path, quint64 *device, quint64 *inode);
+// The condition of the partial index over the records whose day in `field`
+// is not stored the regular way (see recordscan.cpp).
+QByteArray irregularDays(int field);
+// Whether a connection's main database reads as the record file `path`
+// names: an ".edb" with its structure, an ".edt" with its memo table.
+bool readsAsRecordFile(sqlite3 *db, const QString &path);
 } // namespace recordfile
 
 using fieldcodec::Raw;
