@@ -2,6 +2,7 @@
 // sheet and its cells, saving the lines with the counter as one change, the
 // close box, long formulas and the printed sheet.
 #include "app/mainwindow.h"
+#include "data/foldernames.h"
 #include "data/session.h"
 #include "data/tables.h"
 #include "platform/core/convert.h"
@@ -226,7 +227,7 @@ private Q_SLOTS:
         m.click(m.u().按钮10);
         m.click(m.u().按钮15);
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("删除配方是不可恢复！还要继续吗？")});
-        QVERIFY(!QFile::exists(paths::formulaFilePath(QStringLiteral("PF-A"))));
+        QVERIFY(!QFile::exists(foldernames::formulaFilePath(QStringLiteral("PF-A"))));
         QCOMPARE(m.u().标签13->text(), QStringLiteral("PF-A"));
         m.click(m.u().按钮14);
         auto *order = loadedWindow<ProductionOrderWindow>();
