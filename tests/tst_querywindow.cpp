@@ -75,6 +75,17 @@ QStringList serials()
     return out;
 }
 
+// The user goes to another window of the program and comes back.
+void leaveAndComeBack(QWidget *w)
+{
+    Window other(QStringLiteral("OtherWindow"), QSize(200, 100), titledStyle(QStringLiteral("其他")));
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    w->activateWindow();
+    QTRY_VERIFY(w->isActiveWindow());
+}
+
 struct Fixture {
     kvtest::DataFolder folder;
     kvtest::MessageRecorder boxes;
@@ -481,6 +492,72 @@ private Q_SLOTS:
         for (int r = 1; r <= blank.rows(); ++r)
             for (int c = 1; c <= blank.columns(); ++c)
                 QCOMPARE(f.w->reprint()->cell(r, c), blank.cell(r, c));
+    }
+
+    // The window's own dialogs are not the user leaving it: the first query
+    // on a table without indexes lists its orders although the index dialog
+    // took the activation, and the return from a preview keeps them too; the
+    // user coming back from another window still empties them. (The
+    // offscreen platform activates nothing when a dialog closes: the
+    // activation is sent as the window system sends it.)
+    void ownDialogsKeepTheResults_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::newRow("index dialog") << u"index"_s << 2;
+        QTest::newRow("preview") << u"preview"_s << 2;
+        QTest::newRow("another window") << u"window"_s << 0;
+    }
+    void ownDialogsKeepTheResults()
+    {
+        QFETCH(QString, between);
+        QFETCH(int, rowsAfter);
+        Fixture f;
+        saveOrder(QStringLiteral("S-01"), QDate::currentDate(), 2);
+        saveOrder(QStringLiteral("S-02"), QDate::currentDate(), 3);
+        QVERIFY(!production::hasLineIndexes(paths::resolveDatabase(tables::productionLineTable())));
+        QVERIFY(f.open());
+        bool dialogShown = false;
+        QTimer::singleShot(0, qApp, [&dialogShown] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                dialogShown |= qobject_cast<QProgressDialog *>(top) && top->isVisible();
+        });
+        QVERIFY(f.query());
+        QVERIFY(dialogShown);
+        QCOMPARE(f.w->results()->rows(), 2);
+        kvtest::PreviewRecorder previews;
+        if (between == u"preview"_s) {
+            QVERIFY(f.choose(2));
+            QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮2")));
+            QCOMPARE(previews.count, 1);
+        }
+        if (between == u"window"_s) {
+            leaveAndComeBack(f.w);
+        } else {
+            QEvent activation(QEvent::WindowActivate);
+            QApplication::sendEvent(f.w, &activation);
+        }
+        QCOMPARE(f.w->results()->rows(), rowsAfter);
+        QVERIFY(f.boxes.shown.isEmpty());
+    }
+
+    // 打印查询 prints the order the reprint shows while its row is chosen;
+    // with none chosen it does nothing, as 删除表单 deletes nothing.
+    void printWithNothingChosen()
+    {
+        Fixture f;
+        saveOrder(QStringLiteral("S-01"), QDate::currentDate(), 2);
+        saveOrder(QStringLiteral("S-02"), QDate::currentDate(), 2);
+        QVERIFY(f.open());
+        QVERIFY(f.query());
+        kvtest::PreviewRecorder previews;
+        QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮2")));
+        QCOMPARE(previews.count, 0);
+        QCOMPARE(f.w->results()->rows(), 2);
+        QVERIFY(f.choose(1));
+        QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮2")));
+        QCOMPARE(previews.count, 1);
+        QVERIFY(f.boxes.shown.isEmpty());
     }
 
     // What an earlier run left is gone once the window shows; a result of

@@ -231,7 +231,7 @@ private Q_SLOTS:
         m.u().标签13->setText(QStringLiteral("PF-0"));
         m.u().编辑框10->setText(QStringLiteral("250"));
         session().handoff = {QStringLiteral("PF-0"), {}, {}, {}, 250, QStringLiteral("2026 年 3 月 5 日 "),
-                             QStringLiteral("客户甲"), QDateTime(QDate(2026, 3, 9), QTime(8, 30))};
+                             QStringLiteral("客户甲"), QDateTime(QDate(2026, 3, 9), QTime(8, 30)), 0, {}};
         m.choose(QStringLiteral("PF-1"));
         QCOMPARE(m.gridFile(), QStringLiteral("lib\\temp0000"));
         QVERIFY(m.u().数据源3->isReadOnly());

@@ -1,5 +1,6 @@
 #include "production/gui/lineindexdialog.h"
 #include "platform/core/recordstore.h"
+#include "platform/gui/window.h"
 #include "production/orderqueries.h"
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -20,7 +21,7 @@ namespace {
 class BuildDialog {
 public:
     explicit BuildDialog(QWidget *parent)
-        : m_dialog(QStringLiteral("正在为生产单记录建立索引，只需这一次，请稍候……"), QString(), 0, 0, parent)
+        : m_own(parent), m_dialog(QStringLiteral("正在为生产单记录建立索引，只需这一次，请稍候……"), QString(), 0, 0, parent)
     {
         m_dialog.setWindowTitle(QStringLiteral("提示"));
         m_dialog.setMinimumDuration(0);
@@ -54,6 +55,9 @@ public:
     }
 
 private:
+    // The window that asked for the build keeps what it shows when the
+    // dialog gives the activation back.
+    OwnDialog m_own;
     QProgressDialog m_dialog;
     QElapsedTimer m_sincePaint;
 };

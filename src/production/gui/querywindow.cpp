@@ -97,7 +97,12 @@ QueryWindow::QueryWindow(QWidget *owner)
     m_表格2->setDefaultBackground(Qt::white);
 
     connect(this, &Window::shown, this, [this] { fitToScreen(this); });
-    connect(this, &Window::gotFocus, this, &QueryWindow::clearQueryResults);
+    // Results last while the user stays: coming back from the window's own
+    // index dialog, message box or preview keeps them.
+    connect(this, &Window::gotFocus, this, [this] {
+        if (!returningFromOwnDialog())
+            clearQueryResults();
+    });
     connect(m_日期框2, &DateBox::dateChosen, this, &QueryWindow::checkToDate);
     connect(m_日期框1, &DateBox::dateChosen, this, &QueryWindow::checkFromDate);
     connect(m_按钮1, &QPushButton::clicked, this, &QueryWindow::startQuery);
@@ -257,8 +262,20 @@ void QueryWindow::loadOrderTemplate()
         fillOrderFromQuery();
 }
 
+QString QueryWindow::chosenShownSerial() const
+{
+    // The reprint shows an order, and its row is still the one chosen.
+    if (m_shownSerial.isEmpty())
+        return {};
+    const bool shownIsChosen = QueryResultTable(m_数据库提供者2->table()).serialAt(chosenRow()) == m_shownSerial;
+    return shownIsChosen ? m_shownSerial : QString();
+}
+
 void QueryWindow::printQueryOrder()
 {
+    // Nothing chosen prints nothing, as it deletes nothing.
+    if (chosenShownSerial().isEmpty())
+        return;
     m_数据源3->printSettings().jobName = production::orderJobName(*m_数据源3);
     printPreview(*m_数据源3, this);
 }
@@ -271,9 +288,8 @@ void QueryWindow::deleteOrder()
     }
     // The order shown in the reprint, while its row is still the chosen one;
     // nothing chosen deletes nothing.
-    const QString serial = m_shownSerial;
-    const bool shownIsChosen = QueryResultTable(m_数据库提供者2->table()).serialAt(chosenRow()) == serial;
-    if (shownIsChosen && !production::deleteOrder(m_数据库提供者1->table(), serial)) {
+    const QString serial = chosenShownSerial();
+    if (!serial.isEmpty() && !production::deleteOrder(m_数据库提供者1->table(), serial)) {
         msg::info(QStringLiteral("表单没有删除：生产单库写入出错，记录未改变！"), QStringLiteral("错误"));
         return;
     }
