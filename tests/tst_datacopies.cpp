@@ -191,6 +191,7 @@ private Q_SLOTS:
     void recoveryFollowsNoLinkAndTrustsNoForeignPath_data();
     void recoveryFollowsNoLinkAndTrustsNoForeignPath();
     void aStepNeverEmptiesAnotherStepsFolder();
+    void restoreIntoALinkedDataFolder();
 };
 
 void TestDataCopies::snapshotNames_data()
@@ -690,6 +691,38 @@ void TestDataCopies::aStepNeverEmptiesAnotherStepsFolder()
     QCOMPARE(f.readAll(), QByteArray("a committed formula's file"));
     QVERIFY(formulas::deleteFormula(catalog, QStringLiteral("PF-2")));
     QVERIFY(QFile::exists(leftover));
+}
+
+// A program folder whose data folder is a link to a folder elsewhere: a
+// restore replaces the folder the link points to and leaves the link as it
+// is, so every program folder linked to it still shares it (and its lock).
+void TestDataCopies::restoreIntoALinkedDataFolder()
+{
+    kvtest::DataFolder folder(true);
+    QVERIFY(folder.ok());
+    db::closeAll();
+    const QString shared = folder.path() + QStringLiteral("/shared/data");
+    QVERIFY(QDir().mkpath(QFileInfo(shared).absolutePath()));
+    QVERIFY(QDir().rename(folder.lib(), shared));
+    QVERIFY(QFile::link(shared, folder.lib()));
+    writeFile(shared + QStringLiteral("/照片/一月.jpg"), "photo");
+    QVERIFY(datacopies::backupDataFolder().ok);
+    for (int round = 1; round <= 2; ++round) {
+        appendOrderLines(3);
+        const foldercopy::Result result = datacopies::restoreDataFolder(datacopies::backupFolder());
+        QVERIFY2(result.ok, qPrintable(result.error));
+        foldercopy::finishRemovals();
+        QCOMPARE(RecordTable::open(orderTable())->recordCount(), 0);
+        QVERIFY(QFileInfo(folder.lib()).isSymLink());
+        QCOMPARE(QFileInfo(folder.lib()).symLinkTarget(), shared);
+        QVERIFY(QFileInfo(shared).isDir() && !QFileInfo(shared).isSymLink());
+        QVERIFY(QFile::exists(shared + QStringLiteral("/照片/一月.jpg")));
+        QVERIFY(QFile::exists(shared + QLatin1Char('/') + QFileInfo(orderTable()).fileName()));
+        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
+        QCOMPARE(QDir(QFileInfo(shared).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("data")});
+    }
+    db::closeAll();
 }
 
 int main(int argc, char *argv[])

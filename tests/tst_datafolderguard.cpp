@@ -9,6 +9,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
 #include "testsupport.h"
+#include "upkeep/datacopies.h"
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -104,15 +105,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("interruptedRestore"); // no lib, only lib.kvold and lib.kvready
         QTest::addColumn<bool>("firstThroughLink");
         QTest::addColumn<bool>("secondThroughLink");
-        QTest::newRow("restore interrupted between its renames") << true << false << false;
-        QTest::newRow("second program folder links to lib") << false << false << true;
-        QTest::newRow("first program folder links to lib") << false << true << false;
+        QTest::addColumn<bool>("restoredThroughLink"); // the first restores twice before the second starts
+        QTest::newRow("restore interrupted between its renames") << true << false << false << false;
+        QTest::newRow("second program folder links to lib") << false << false << true << false;
+        QTest::newRow("first program folder links to lib") << false << true << false << false;
+        QTest::newRow("first restored through its linked lib") << false << true << false << true;
     }
     void secondProgramRefusedOnEveryPath()
     {
         QFETCH(bool, interruptedRestore);
         QFETCH(bool, firstThroughLink);
         QFETCH(bool, secondThroughLink);
+        QFETCH(bool, restoredThroughLink);
         kvtest::DataFolder folder;
         QTemporaryDir linked;
         QVERIFY(QFile::link(folder.lib(), linked.filePath(QStringLiteral("lib"))));
@@ -129,6 +133,19 @@ private Q_SLOTS:
         QLockFile lock(dataFolderLockPath());
         QCOMPARE(prepareDataFolder(lock), QString());
         QVERIFY(QFileInfo(folder.lib()).isDir());
+        if (restoredThroughLink) {
+            const QString lockPath = dataFolderLockPath();
+            QVERIFY(QDir().mkdir(linked.filePath(QStringLiteral("backup"))));
+            QVERIFY(datacopies::backupDataFolder().ok);
+            for (int round = 0; round < 2; ++round) {
+                const foldercopy::Result result = datacopies::restoreDataFolder(datacopies::backupFolder());
+                QVERIFY2(result.ok, qPrintable(result.error));
+                foldercopy::finishRemovals();
+            }
+            db::closeAll();
+            QVERIFY(QFileInfo(linked.filePath(QStringLiteral("lib"))).isSymLink());
+            QCOMPARE(dataFolderLockPath(), lockPath);
+        }
 
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--lock-child"), second});

@@ -55,22 +55,9 @@ QString dataFolderProblem(std::shared_ptr<RecordTable> *kept)
 
 namespace {
 
-// The data folder as the file system has it: links followed even where they
-// point at nothing at this moment (a restore between its renames), then the
-// folder holding it resolved.
-QString resolvedDataFolder()
-{
-    QString path = QDir::cleanPath(QFileInfo(paths::resolve(QStringLiteral("lib"))).absoluteFilePath());
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo link(path);
-        if (!link.isSymLink())
-            break;
-        path = QDir::cleanPath(link.symLinkTarget());
-    }
-    const QFileInfo fi(path);
-    const QString parent = QFileInfo(fi.absolutePath()).canonicalFilePath();
-    return (parent.isEmpty() ? fi.absolutePath() : parent) + QLatin1Char('/') + fi.fileName();
-}
+// The data folder as the file system has it (a linked one where it lies):
+// where copies swap it and where its lock lies.
+QString resolvedDataFolder() { return paths::followLinks(paths::resolve(foldernames::dataFolderName())); }
 
 bool anyDataFolderPresent()
 {
