@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextCursor>
+#include <QtEndian>
 #include <algorithm>
 #include <optional>
 #include <sqlite3.h>
@@ -28,6 +29,21 @@ QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Damage that reading does not meet but the check before the first write
+// does: a page the file counts that no tree uses.
+bool addUnusedPage(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray header = f.read(100);
+    const qint64 pageSize = qFromBigEndian<quint16>(header.constData() + 16);
+    const quint32 pages = quint32(f.size() / pageSize) + 1;
+    const quint32 stored = qToBigEndian(pages);
+    return f.seek(f.size()) && f.write(QByteArray(pageSize, '\0')) == pageSize && f.seek(28)
+           && f.write(reinterpret_cast<const char *>(&stored), 4) == 4;
 }
 
 // Every field of every catalogue record, read afresh from the file.
@@ -229,6 +245,25 @@ private Q_SLOTS:
         m.typeIntoCell(1, 3, u"55"_s);
         QCOMPARE(table->cell(1, 3), u"55"_s);
         QCOMPARE(boxes.texts().size(), 1);
+    }
+
+    // A formula file refused as damaged at the first write names the damage
+    // at that refusal and at every one after it.
+    void damagedFileNamedAtEveryRefusal()
+    {
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        QVERIFY(addUnusedPage(foldernames::formulaFilePath(QStringLiteral("PF-1"))));
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        m.unlock();
+        QCOMPARE(m.gridFile(), u"lib\\PF-1"_s);
+        QCOMPARE(m.u().数据源3->cell(1, 3), threeMaterials[0][2]);
+        kvtest::MessageRecorder boxes;
+        m.typeIntoCell(1, 3, u"55"_s);
+        m.typeIntoCell(2, 3, u"56"_s);
+        QCOMPARE(boxes.texts(), QStringList(2, u"修改没有保存：文件已损坏！"_s));
+        QCOMPARE(m.u().数据源3->cell(1, 3), threeMaterials[0][2]);
     }
 
     void maskedCopyAfterChoice()
