@@ -2,17 +2,22 @@
 // it), a locked or damaged user table reported as such (never with advice to
 // build a new folder), and a damaged record file never written on open.
 #include "app/startup.h"
+#include "data/foldernames.h"
 #include "data/tables.h"
+#include "formulas/newformula.h"
+#include "platform/core/datasource.h"
 #include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
 #include "testsupport.h"
 #include "upkeep/datacopies.h"
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QLockFile>
 #include <QProcess>
 #include <QTest>
 #include <cstdio>
+#include <unistd.h>
 #include <sqlite3.h>
 
 using namespace kv;
@@ -47,6 +52,19 @@ int lockChild(const QString &folder)
     const QString message = prepareDataFolder(lock);
     std::fputs(message.toUtf8().constData(), stdout);
     return message.isEmpty() ? 0 : 2;
+}
+
+// Every file under `folder` but the catalogue's, with its content.
+QMap<QString, QByteArray> filesBelow(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.contains(QStringLiteral("配方类别库")))
+            files.insert(QDir(folder).relativeFilePath(path), hashOf(path));
+    }
+    return files;
 }
 
 } // namespace
@@ -188,6 +206,60 @@ private Q_SLOTS:
         QVERIFY2(problem.startsWith(message), qPrintable(problem));
         // Only a missing table is a reason to build a new data folder.
         QCOMPARE(problem.contains(QStringLiteral("korvanel-mkdata")), fault == QLatin1String("missing"));
+    }
+
+    // The formula steps a kill interrupted are judged from the whole
+    // catalogue: while it cannot be read whole (held by another program, or
+    // a damaged page the open does not meet), the staged files stay where
+    // they are and the start says why; the next start finishes the step.
+    void formulaStepsWaitForAReadableCatalogue_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("held") << int(kvtest::ReadFault::Held) << "配方类别库正被其他程序使用：";
+        QTest::newRow("damaged page") << int(kvtest::ReadFault::Damaged) << "配方类别库已损坏，无法读取：";
+    }
+    void formulaStepsWaitForAReadableCatalogue()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        kvtest::DataFolder folder;
+        const QString catalogue = paths::resolveDatabase(tables::formulaCatalog());
+        {
+            QVector<QStringList> rows;
+            for (int r = 1; r <= 300; ++r)
+                rows.append({QStringLiteral("涂料"), QStringLiteral("OLD-%1").arg(r), {}, {}, {},
+                             QString(60, QChar(u'名'))});
+            QVERIFY(RecordTable::open(catalogue)->appendFilledRecords(rows));
+        }
+        db::closeAll();
+        // An add killed after its record was committed, before its files
+        // were put in place.
+        const int code = kvtest::runForked([] {
+            formulas::setStepHook([](const QString &step) {
+                if (step.startsWith(QLatin1String("place")))
+                    ::_exit(7);
+            });
+            DataSource catalog(new DatabaseProvider(tables::formulaCatalog()));
+            formulas::addNewFormula(catalog, {QStringLiteral("涂料"), QStringLiteral("PF-9")});
+            return 0;
+        });
+        QCOMPARE(code, 7);
+        QVERIFY(!formulas::formulaFilesPresent(QStringLiteral("PF-9")));
+        const QMap<QString, QByteArray> staged = filesBelow(folder.lib());
+
+        kvtest::ReadFault unreadable(catalogue, kvtest::ReadFault::Kind(fault));
+        QVERIFY(unreadable.ok());
+        const QString said = recoverFormulaSteps();
+        QVERIFY2(said.startsWith(message), qPrintable(said));
+        QVERIFY(said.contains(QStringLiteral("上次没有完成的配方添加或删除没有整理")));
+        QCOMPARE(filesBelow(folder.lib()), staged);
+
+        unreadable.end();
+        db::closeAll();
+        QCOMPARE(recoverFormulaSteps(), QString());
+        QVERIFY(formulas::formulaFilesPresent(QStringLiteral("PF-9")));
+        QCOMPARE(RecordTable::open(foldernames::formulaFilePath(QStringLiteral("PF-9")))->recordCount(), 1);
     }
 
     // A file of ours whose write-ahead log makes it unreadable as a record

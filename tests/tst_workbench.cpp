@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -144,6 +145,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("damaged file") << u"damaged"_s << u"配方文件已损坏，不能打开！"_s;
         QTest::newRow("held by another program") << u"locked"_s << u"配方文件正被其他程序使用，请稍后再选！"_s;
+        QTest::newRow("damaged page") << u"damaged page"_s << u"配方文件已损坏，不能打开！"_s;
         QTest::newRow("data folder read-only") << u"readonly"_s << u"配方不能显示：数据目录不可写入！"_s;
         QTest::newRow("disk full") << u"full"_s << u"配方不能显示：磁盘已满！"_s;
     }
@@ -167,12 +169,16 @@ private Q_SLOTS:
         m.choose(QStringLiteral("PF-0"));
         QCOMPARE(m.u().数据源3->rows(), 3);
         sqlite3 *other = nullptr;
+        std::optional<kvtest::ReadFault> pageDamage;
         std::shared_ptr<RecordTable> copy = RecordTable::open(paths::resolveDatabase(tables::maskedFormulaCopy()));
         if (fault == u"damaged"_s) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadWrite));
             f.seek(100);
             f.write(QByteArray(4000, '\xA5'));
+        } else if (fault == u"damaged page"_s) {
+            pageDamage.emplace(file, kvtest::ReadFault::Damaged);
+            QVERIFY(pageDamage->ok());
         } else if (fault == u"locked"_s) {
             QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
             QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -195,7 +201,9 @@ private Q_SLOTS:
             sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(other);
         }
-        if (fault != u"damaged"_s)
+        if (pageDamage)
+            pageDamage->end();
+        if (fault != u"damaged"_s && fault != u"damaged page"_s)
             QCOMPARE(bytesOf(file), before);
     }
 

@@ -109,6 +109,24 @@ QString prepareDataFolder(QLockFile &lock)
     return {};
 }
 
+QString recoverFormulaSteps()
+{
+    const QString where = QDir::toNativeSeparators(paths::resolveDatabase(tables::formulaCatalog()));
+    const QString left = QStringLiteral("\n上次没有完成的配方添加或删除没有整理，它的文件原样保留");
+    switch (formulas::recoverStagedFormulas()) {
+    case RecordTable::OpenFailure::Locked:
+        return QStringLiteral("配方类别库正被其他程序使用：") + where + left
+               + QStringLiteral("，下次启动时再整理。");
+    case RecordTable::OpenFailure::Damaged:
+        return QStringLiteral("配方类别库已损坏，无法读取：") + where + left
+               + QStringLiteral("。\n请从备份中恢复这个文件。");
+    case RecordTable::OpenFailure::None:
+    case RecordTable::OpenFailure::Missing:
+        break;
+    }
+    return {};
+}
+
 namespace {
 
 // Runs `work` once, after the watched window's first paint is on the screen:
@@ -186,7 +204,8 @@ int runProgram(int argc, char *argv[])
         return 1;
     }
     // Formula steps and a history snapshot that a kill interrupted.
-    formulas::recoverStagedFormulas();
+    if (const QString unfinished = recoverFormulaSteps(); !unfinished.isEmpty())
+        msg::info(unfinished, QStringLiteral("错误"));
     datacopies::recoverUnfinishedSnapshot();
 
     reportDamagedTables();

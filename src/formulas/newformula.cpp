@@ -365,7 +365,7 @@ bool deleteFormula(DataSource &catalog, const QString &code)
     return true;
 }
 
-void recoverStagedFormulas()
+RecordTable::OpenFailure recoverStagedFormulas()
 {
     const QString lib = dataFolder();
     // Temporary copies of the store and of earlier versions, by their exact
@@ -380,13 +380,25 @@ void recoverStagedFormulas()
     // folder or file whose name is not one the program gives.
     const QString staging = stagingFolder();
     if (!isOwnFolder(staging))
-        return;
-    auto table = RecordTable::open(paths::resolveDatabase(tables::formulaCatalog()));
+        return RecordTable::OpenFailure::None;
+    // Every step is judged from the whole catalogue: a record that could not
+    // be read would make a done add look undone and lose its files.
+    RecordTable::OpenFailure failure = RecordTable::OpenFailure::None;
+    auto table = RecordTable::open(paths::resolveDatabase(tables::formulaCatalog()), nullptr, &failure);
     if (!table)
-        return;
+        return failure;
+    const auto unread = [&table] {
+        const RecordTable::WriteFault fault = table->readFault();
+        return fault == RecordTable::WriteFault::None     ? RecordTable::OpenFailure::None
+               : fault == RecordTable::WriteFault::Locked ? RecordTable::OpenFailure::Locked
+                                                          : RecordTable::OpenFailure::Damaged;
+    };
     QStringList codes;
-    for (int r = 1; r <= table->recordCount(); ++r)
+    const int count = table->recordCount();
+    for (int r = 1; r <= count && unread() == RecordTable::OpenFailure::None; ++r)
         codes.append(table->cell(r, tables::catalogfield::code));
+    if (const RecordTable::OpenFailure fault = unread(); fault != RecordTable::OpenFailure::None)
+        return fault;
     table.reset();
     auto recordsNow = [&](const QString &stem) {
         int n = 0;
@@ -419,6 +431,7 @@ void recoverStagedFormulas()
     }
     syncFolder(lib);
     QDir().rmdir(staging);
+    return RecordTable::OpenFailure::None;
 }
 
 } // namespace kv::formulas

@@ -108,8 +108,16 @@ std::shared_ptr<RecordTable> RecordTable::open(const QString &edbPath, QString *
             quint64 device = 0, inode = 0;
             if (s.db && fileIdentity(key, &device, &inode) && device == s.device && inode == s.inode) {
                 // Another program may have written the file since we read it.
-                if (s.depth == 0 && s.currentDataVersion() != s.dataVersion)
+                // While it holds the file the version cannot be read: the
+                // records are read again at the next need instead.
+                const qint64 version = s.depth == 0 ? s.currentDataVersion() : s.dataVersion;
+                if (version < 0) {
+                    s.rowMap.clear();
+                    s.rowsKnown = false;
+                    s.dropBlock();
+                } else if (version != s.dataVersion) {
                     shared->reload();
+                }
                 return shared;
             }
             tables.erase(it);
@@ -179,6 +187,7 @@ QVector<FieldDef> RecordTable::structureOf(const QString &edbPath, bool *ok)
 
 QString RecordTable::path() const { return d->path; }
 RecordTable::WriteFault RecordTable::lastWriteFault() const { return d->lastFault; }
+RecordTable::WriteFault RecordTable::readFault() const { return d->readFault; }
 
 bool RecordTable::beginRead()
 {
@@ -194,6 +203,7 @@ bool RecordTable::beginRead()
     sqlite::Statement s = sqlite::prepare(db, "SELECT count(*) FROM (SELECT 1 FROM kv_records LIMIT 1)");
     if (!s || sqlite3_step(s.get()) != SQLITE_ROW) {
         d->noteFault();
+        d->noteReadFault();
         s.reset();
         sqlite::exec(db, "ROLLBACK");
         return false;
@@ -215,10 +225,13 @@ int RecordTable::recordCount() const { return d->rows().size(); }
 bool RecordTable::hasRecords() const
 {
     if (!d->rowsKnown && d->db) {
+        const Impl::ReadAttempt attempt(*d);
         sqlite::Statement s = sqlite::prepare(d->db.get(), "SELECT 1 FROM kv_records LIMIT 1");
         const int rc = s ? sqlite3_step(s.get()) : SQLITE_ERROR;
         if (rc == SQLITE_ROW || rc == SQLITE_DONE)
             return rc == SQLITE_ROW;
+        // Said as a fault, not tried again at once (which would wait again).
+        return d->noteReadFault();
     }
     return recordCount() > 0;
 }
@@ -452,6 +465,10 @@ bool RecordTable::reload()
     if (!ok) {
         d->fields.clear();
         d->knowNoRows();
+        d->rowsKnown = false;
+        d->readFault = d->lastOpenLocked                ? WriteFault::Locked
+                       : QFileInfo::exists(d->path) ? WriteFault::Damaged
+                                                    : WriteFault::Other;
     }
     Q_EMIT recordsChanged();
     return ok;

@@ -141,6 +141,14 @@ public:
     // can say what happened. Reset by every cell write that succeeds.
     enum class WriteFault { None, ReadOnly, DiskFull, Locked, Damaged, Other };
     WriteFault lastWriteFault() const;
+    // Why the last read of the records failed (Locked, Damaged or Other),
+    // None once a read succeeds. A table that cannot be read reads as empty
+    // (no records, empty cells), so whatever would act on an empty or
+    // missing answer asks this first; a walk that must read every record
+    // asks after each. Nothing of a failed read is kept: the next read tries
+    // the file again, without waiting on a lock while the fault stands, so a
+    // window showing the table does not freeze.
+    WriteFault readFault() const;
 
     // Holds the file's read lock over a run of reads, so they all see one
     // moment and none of them waits on another program midway. False, with
