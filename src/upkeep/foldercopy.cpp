@@ -2,6 +2,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
 #include "platform/core/sqlitefile.h"
+#include "platform/core/verdicts.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -195,11 +196,7 @@ bool sameStamp(const FileStamp &a, const FileStamp &b)
     return a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec;
 }
 
-quint32 changeCounter(const char *header)
-{
-    const auto *p = reinterpret_cast<const uchar *>(header) + 24;
-    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
-}
+quint32 changeCounter(const char *header) { return verdicts::changeCounter(reinterpret_cast<const uchar *>(header)); }
 
 // The header's file change counter of an earlier copy, read from its bytes.
 bool counterOfCopy(const QString &path, quint32 *counter)
@@ -386,8 +383,11 @@ struct Copier {
     bool writeFailed = false;
     QString writeFailedName;
 
-    bool checkCopies = true;       // each record file copied must pass the quick check
+    bool checkCopies = true;       // each record file copied must be sound
     QStringList justCopied;        // the files the current task copied
+    // The stamps of their sources, where the copy is known to hold the same
+    // bytes: a verdict on either is a verdict on both.
+    QHash<QString, verdicts::Stamp> sourceStamps;
     QStringList keptOld;           // companions of damaged tables: their old copy stays
 
     void wrote(const QString &name, Outcome o)
@@ -417,7 +417,11 @@ struct Copier {
             wrote(name, Outcome::Reused);
             return;
         }
-        wrote(name, copyPlain(from, to, &result->bytesCopied));
+        const verdicts::Stamp before = isRecordName(name) ? verdicts::stampOf(from) : verdicts::Stamp();
+        const Outcome outcome = copyPlain(from, to, &result->bytesCopied);
+        if (outcome == Outcome::Ok && before.valid() && verdicts::stampOf(from, before.counter) == before)
+            sourceStamps.insert(name, before);
+        wrote(name, outcome);
     }
 
     // A restore keeps a data-folder record file that is proven to be the
@@ -491,6 +495,8 @@ struct Copier {
             ::unlink(native(target).constData());
             return outcome;
         }
+        if (hasHeader)
+            sourceStamps.insert(name, verdicts::stampOf(sourcePath, changeCounter(header)));
         result->bytesCopied += size;
         return outcome;
     }
@@ -622,6 +628,7 @@ struct Copier {
     void run(const QString &dir, const Task &t)
     {
         justCopied.clear();
+        sourceStamps.clear();
         if (t.live)
             liveTable(dir, t.name, t.companion);
         else
@@ -637,7 +644,7 @@ struct Copier {
     {
         QStringList damaged;
         for (const QString &name : std::as_const(justCopied))
-            if (isRecordName(name) && !recordFileSound(stage + QLatin1Char('/') + name))
+            if (isRecordName(name) && !copySound(name))
                 damaged.append(name);
         if (damaged.isEmpty())
             return;
@@ -651,6 +658,26 @@ struct Copier {
             else
                 keptOld.append(name);
         }
+    }
+
+    // A copy whose source was judged as it was copied takes that verdict;
+    // otherwise the copy is judged, and the verdict also holds for the source.
+    bool copySound(const QString &name) const
+    {
+        const QString copy = stage + QLatin1Char('/') + name;
+        const verdicts::Stamp source = sourceStamps.value(name);
+        switch (verdicts::known(source)) {
+        case verdicts::Verdict::Sound:
+            verdicts::remember(verdicts::stampOf(copy, source.counter), true);
+            return true;
+        case verdicts::Verdict::Damaged:
+            return false;
+        case verdicts::Verdict::Unknown:
+            break;
+        }
+        const bool sound = recordFileSound(copy);
+        verdicts::remember(source, sound);
+        return sound;
     }
 
     // Copies the files on a few threads: most of a data folder's time goes
@@ -883,6 +910,8 @@ Result copyFolder(const Job &job)
     }
     const NameSet oldNames(oldList);
 
+    // What the program's own tables have proven needs no second proof.
+    vouchForOpenTables();
     Copier copier;
     copier.stage = staging;
     copier.result = &result;

@@ -1,6 +1,7 @@
 #include "platform/core/recordtable_p.h"
 #include "platform/core/paths.h"
 #include "platform/core/sqlitefile.h"
+#include "platform/core/verdicts.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -138,6 +139,18 @@ sqlite3_stmt *RecordTable::Impl::statement(sqlite::Statement &s, const QByteArra
 
 namespace {
 
+std::function<void(const QString &)> &checkHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+void checking(const QString &path)
+{
+    if (checkHook())
+        checkHook()(path);
+}
+
 std::function<void(const QString &)> &damageReporter()
 {
     static std::function<void(const QString &)> reporter;
@@ -241,8 +254,11 @@ Verdict indexesCheck(sqlite3 *db)
 
 } // namespace
 
-bool recordFileSound(const QString &path)
+namespace {
+
+bool judgeRecordFile(const QString &path)
 {
+    checking(path);
     if (!isRecordFile(path, nullptr))
         return false;
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(QDir::cleanPath(path), "/") + "?immutable=1";
@@ -254,6 +270,30 @@ bool recordFileSound(const QString &path)
            && indexesCheck(c.get()) == Verdict::Sound;
 }
 
+} // namespace
+
+bool recordFileSound(const QString &path)
+{
+    const verdicts::Stamp before = verdicts::stampOf(path);
+    switch (verdicts::known(before)) {
+    case verdicts::Verdict::Sound:
+        return true;
+    case verdicts::Verdict::Damaged:
+        return false;
+    case verdicts::Verdict::Unknown:
+        break;
+    }
+    const bool sound = judgeRecordFile(path);
+    if (before.valid() && verdicts::stampOf(path) == before)
+        verdicts::remember(before, sound);
+    return sound;
+}
+
+void setCheckHook(std::function<void(const QString &path)> hook)
+{
+    checkHook() = std::move(hook);
+}
+
 void setDamageReporter(std::function<void(const QString &edbPath)> reporter)
 {
     damageReporter() = std::move(reporter);
@@ -261,6 +301,7 @@ void setDamageReporter(std::function<void(const QString &edbPath)> reporter)
 
 RecordTable::Impl::Soundness RecordTable::Impl::checkFiles()
 {
+    checking(path);
     Verdict v = quickCheck(db.get(), "main");
     if (v == Verdict::Sound)
         v = indexesCheck(db.get());
@@ -269,13 +310,40 @@ RecordTable::Impl::Soundness RecordTable::Impl::checkFiles()
     return v == Verdict::Sound ? Soundness::Sound : v == Verdict::Damaged ? Soundness::Damaged : Soundness::Unchecked;
 }
 
+void RecordTable::Impl::vouch()
+{
+    if (!db || soundness != Soundness::Sound || depth > 0 || !sqlite3_get_autocommit(db.get()))
+        return;
+    const verdicts::Stamp edb = verdicts::stampOf(path);
+    const verdicts::Stamp edt = memoAttached ? verdicts::stampOf(edtPath) : verdicts::Stamp();
+    // Asked after the stamps: another connection's commit before them shows.
+    if (currentDataVersion() != dataVersion || (memoAttached && currentMemoVersion() != memoVersion))
+        return;
+    verdicts::remember(edb, true);
+    if (memoAttached)
+        verdicts::remember(edt, true);
+}
+
+void RecordTable::Impl::takeKnownVerdict()
+{
+    if (!db || soundness != Soundness::Unchecked || memoForeign)
+        return;
+    const bool sound = verdicts::known(verdicts::stampOf(path)) == verdicts::Verdict::Sound
+                       && (!memoAttached || verdicts::known(verdicts::stampOf(edtPath)) == verdicts::Verdict::Sound);
+    if (sound && currentDataVersion() == dataVersion && (!memoAttached || currentMemoVersion() == memoVersion))
+        soundness = Soundness::Sound;
+}
+
 bool RecordTable::Impl::writable()
 {
     if (!db)
         return false;
     if (soundness == Soundness::Unchecked) {
         soundness = checkFiles();
-        if (soundness == Soundness::Damaged) {
+        if (soundness == Soundness::Sound)
+            vouch();
+        else if (soundness == Soundness::Damaged) {
+            verdicts::remember(verdicts::stampOf(path), false);
             qWarning("%s is damaged: nothing is written to it", qPrintable(path));
             if (damageReporter())
                 damageReporter()(path);
@@ -338,6 +406,7 @@ bool RecordTable::Impl::openConnection(QString *error)
     probe.reset();
     dataVersion = currentDataVersion();
     fileIdentity(path, &device, &inode);
+    takeKnownVerdict();
     return true;
 }
 
@@ -375,6 +444,8 @@ bool RecordTable::Impl::noteFault()
 
 void RecordTable::Impl::closeConnection()
 {
+    // The verdict outlives the connection: a reopen need not prove it again.
+    vouch();
     selectBlock.reset();
     insertBlank.reset();
     selectMemo.reset();
@@ -439,6 +510,12 @@ void RecordTable::Impl::resetFields()
     lastRead.resize(fields.size());
 }
 
+qint64 RecordTable::Impl::currentMemoVersion()
+{
+    sqlite::Statement s = memoAttached ? sqlite::prepare(db.get(), "PRAGMA memo.data_version") : sqlite::Statement();
+    return s && sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : 0;
+}
+
 qint64 RecordTable::Impl::currentDataVersion()
 {
     sqlite3_stmt *s = statement(readVersion, "PRAGMA data_version");
@@ -472,6 +549,7 @@ void RecordTable::Impl::attachMemo()
         return;
     if (statement(selectMemo, "SELECT text FROM memo.kv_memo WHERE rec = ?1 AND field = ?2")) {
         memoAttached = true;
+        memoVersion = currentMemoVersion();
         return;
     }
     memoForeign = true;

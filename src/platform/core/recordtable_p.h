@@ -108,7 +108,11 @@ struct RecordTable::Impl {
         rowsKnown = true;
     }
     int depth = 0;
+    // SQLite's data_version of each file as this table last knew it: another
+    // connection's commit (another program's, or a joint write's through a
+    // first table's connection) changes it; this connection's own do not.
     qint64 dataVersion = 0;
+    qint64 memoVersion = 0;
     // The ".edb" the connection opened (device and inode): a file deleted or
     // replaced under the same name is another file.
     quint64 device = 0, inode = 0;
@@ -155,6 +159,11 @@ struct RecordTable::Impl {
     Soundness soundness = Soundness::Unchecked;
     bool writable();
     Soundness checkFiles();
+    // Remembers the files as they lie now as sound (see verdicts.h), when
+    // they were found sound and nothing but this table wrote them since.
+    void vouch();
+    // Takes a verdict remembered for the files as they lie now.
+    void takeKnownVerdict();
 
     bool openConnection(QString *error);
     bool lastOpenLocked = false; // the last failed open met a lock, not damage
@@ -187,6 +196,7 @@ struct RecordTable::Impl {
     QString memoText(qint64 rowid, int field);
     bool setMemo(qint64 rowid, int field, const QString &text);
     qint64 currentDataVersion();
+    qint64 currentMemoVersion();
     sqlite3_stmt *statement(sqlite::Statement &s, const QByteArray &sql);
 };
 
