@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -685,8 +686,25 @@ struct Copier {
     // With a step hook in place (tests) the steps run in order on this thread.
     void folder(const QString &dir, Kind kind, const QStringList &names)
     {
-        const std::vector<Task> tasks = plan(kind, names);
+        std::vector<Task> tasks = plan(kind, names);
         const int threads = stepHook() || tasks.size() < 64 ? 1 : qBound(1, QThread::idealThreadCount(), 8);
+        // The largest tables first: copying and judging a table of years of
+        // orders takes as long as thousands of small ones, and begun last it
+        // would keep every other thread waiting.
+        if (threads > 1) {
+            std::vector<std::pair<qint64, size_t>> sizes;
+            sizes.reserve(tasks.size());
+            for (size_t i = 0; i < tasks.size(); ++i) {
+                FileStamp st;
+                sizes.emplace_back(stampOf(dir + QLatin1Char('/') + tasks[i].name, &st) ? st.size : 0, i);
+            }
+            std::stable_sort(sizes.begin(), sizes.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+            std::vector<Task> ordered;
+            ordered.reserve(tasks.size());
+            for (const auto &[size, i] : sizes)
+                ordered.push_back(tasks[i]);
+            tasks.swap(ordered);
+        }
         if (threads == 1) {
             for (const Task &t : tasks) {
                 if (writeFailed)

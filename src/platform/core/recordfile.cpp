@@ -9,10 +9,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 
 namespace kv {
+
+namespace {
+
+// SQLite keeps its memory statistics under one mutex that every connection
+// of the process shares; copies and checks run on several threads, and
+// nothing reads the statistics. Set before SQLite starts (static
+// initialisation, before main()).
+[[maybe_unused]] const bool noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
+} // namespace
 
 namespace recordfile {
 
@@ -139,6 +153,12 @@ sqlite3_stmt *RecordTable::Impl::statement(sqlite::Statement &s, const QByteArra
 
 namespace {
 
+std::function<void(bool)> &checkWaiter()
+{
+    static std::function<void(bool)> waiter;
+    return waiter;
+}
+
 std::function<void(const QString &)> &checkHook()
 {
     static std::function<void(const QString &)> hook;
@@ -256,18 +276,57 @@ Verdict indexesCheck(sqlite3 *db)
 
 namespace {
 
+// Below this size a check takes a few milliseconds: it runs on the
+// caller's thread, on one connection.
+constexpr qint64 QuickCheckBytes = 16 << 20;
+
+// Opens a connection of a check's own; null, with SQLite's code in `rc`,
+// when it cannot.
+using Opener = std::function<sqlite::Connection(int *rc)>;
+
+// The quick check of a file, through `c`, then (for an ".edb") its index
+// counts. Those of a large file run at once on a second connection: both
+// read the whole file, and neither needs the other's answer.
+Verdict checkFile(const Opener &open, sqlite::Connection c, bool records, qint64 bytes)
+{
+    if (!records || bytes < QuickCheckBytes) {
+        Verdict v = quickCheck(c.get(), "main");
+        if (v == Verdict::Sound && records)
+            v = indexesCheck(c.get());
+        return v;
+    }
+    Verdict counts = Verdict::Unknown;
+    std::thread second([&] {
+        int rc = SQLITE_OK;
+        const sqlite::Connection other = open(&rc);
+        counts = other ? indexesCheck(other.get()) : verdictOf(rc);
+    });
+    const Verdict v = quickCheck(c.get(), "main");
+    second.join();
+    return v == Verdict::Sound ? counts : v;
+}
+
+bool isMemoName(const QString &path) { return path.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive); }
+
 bool judgeRecordFile(const QString &path)
 {
     checking(path);
     if (!isRecordFile(path, nullptr))
         return false;
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(QDir::cleanPath(path), "/") + "?immutable=1";
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    sqlite::Connection c(raw);
-    return rc == SQLITE_OK && readsAsRecordFile(c.get(), path) && quickCheck(c.get(), "main") == Verdict::Sound
-           && indexesCheck(c.get()) == Verdict::Sound;
+    const Opener open = [&uri](int *rc) {
+        sqlite3 *raw = nullptr;
+        *rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                              nullptr);
+        sqlite::Connection c(raw);
+        if (*rc != SQLITE_OK)
+            c.reset();
+        return c;
+    };
+    int rc = SQLITE_OK;
+    sqlite::Connection c = open(&rc);
+    return c && readsAsRecordFile(c.get(), path)
+           && checkFile(open, std::move(c), !isMemoName(path), QFileInfo(path).size()) == Verdict::Sound;
 }
 
 } // namespace
@@ -289,6 +348,11 @@ bool recordFileSound(const QString &path)
     return sound;
 }
 
+void setCheckWaiter(std::function<void(bool done)> waiter)
+{
+    checkWaiter() = std::move(waiter);
+}
+
 void setCheckHook(std::function<void(const QString &path)> hook)
 {
     checkHook() = std::move(hook);
@@ -299,14 +363,76 @@ void setDamageReporter(std::function<void(const QString &edbPath)> reporter)
     damageReporter() = std::move(reporter);
 }
 
+namespace {
+
+// A live record file checked through a read-only connection of its own,
+// under SQLite's shared lock, so that the check can run on another thread
+// than the table's connection.
+Verdict checkLive(const QString &path, bool records)
+{
+    const Opener open = [&path](int *rc) {
+        sqlite3 *raw = nullptr;
+        *rc = sqlite3_open_v2(readOnlyUri(path).constData(), &raw,
+                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite::Connection c(raw);
+        if (*rc != SQLITE_OK)
+            c.reset();
+        else
+            sqlite3_busy_timeout(c.get(), BusyTimeoutMs);
+        return c;
+    };
+    int rc = SQLITE_OK;
+    sqlite::Connection c = open(&rc);
+    if (!c)
+        return verdictOf(rc);
+    return checkFile(open, std::move(c), records, QFileInfo(path).size());
+}
+
+// Runs `work` on a thread of its own while `wait` is told every few
+// milliseconds (false) and once at the end (true), or on this thread when
+// there is nobody to tell.
+void runWaiting(const std::function<void()> &work, const std::function<void(bool)> &wait)
+{
+    if (!wait) {
+        work();
+        return;
+    }
+    std::mutex m;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread worker([&] {
+        work();
+        const std::lock_guard lock(m);
+        done = true;
+        finished.notify_one();
+    });
+    for (;;) {
+        wait(false);
+        std::unique_lock lock(m);
+        if (finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; }))
+            break;
+    }
+    worker.join();
+    wait(true);
+}
+
+} // namespace
+
 RecordTable::Impl::Soundness RecordTable::Impl::checkFiles()
 {
     checking(path);
-    Verdict v = quickCheck(db.get(), "main");
-    if (v == Verdict::Sound)
-        v = indexesCheck(db.get());
-    if (v == Verdict::Sound && memoAttached)
-        v = quickCheck(db.get(), "memo");
+    const QString edb = path;
+    const QString edt = memoAttached ? edtPath : QString();
+    Verdict v = Verdict::Unknown;
+    const auto work = [&] {
+        v = checkLive(edb, true);
+        if (v == Verdict::Sound && !edt.isEmpty())
+            v = checkLive(edt, false);
+    };
+    const qint64 bytes = QFileInfo(edb).size() + (edt.isEmpty() ? 0 : QFileInfo(edt).size());
+    runWaiting(work, checkTick ? std::function<void(bool)>([this](bool) { checkTick(); })
+                     : bytes >= QuickCheckBytes ? checkWaiter()
+                                                : std::function<void(bool)>());
     return v == Verdict::Sound ? Soundness::Sound : v == Verdict::Damaged ? Soundness::Damaged : Soundness::Unchecked;
 }
 

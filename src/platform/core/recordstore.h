@@ -289,6 +289,12 @@ RecordTable *current();
 // a backup keeps the earlier copy of such a file, a restore refuses it.
 bool recordFileSound(const QString &path);
 
+// Told while the first-write check of a large table runs (on a thread of its
+// own), every few milliseconds (`done` false) and once when it ends, so a
+// window can stay painted and show that the program works. The check of a
+// small table runs at once, telling nobody.
+void setCheckWaiter(std::function<void(bool done)> waiter);
+
 // Test seam: told the path of every file the rule above (or the check of a
 // table's first write) is run on, before it runs.
 void setCheckHook(std::function<void(const QString &path)> hook);

@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,9 @@ struct RecordTable::Impl {
     Soundness soundness = Soundness::Unchecked;
     bool writable();
     Soundness checkFiles();
+    // Told while the check runs, instead of the check waiter, by a caller
+    // that shows its own progress.
+    std::function<void()> checkTick;
     // Remembers the files as they lie now as sound (see verdicts.h), when
     // they were found sound and nothing but this table wrote them since.
     void vouch();
