@@ -4,6 +4,7 @@
 // each repeated to show the spread; then opening the code list of a catalogue
 // of 5,020 records beside the same walk over SQL. Runs offscreen unless a
 // platform is set.
+#include "data/foldernames.h"
 #include "app/mainwindow.h"
 #include "data/session.h"
 #include "benchsupport.h"
@@ -32,7 +33,7 @@ constexpr int runs = 200;
 
 bool addFormula(const QString &code)
 {
-    if (!kv::RecordTable::create(kv::paths::formulaFilePath(code), kv::tables::formulaFields()))
+    if (!kv::RecordTable::create(kv::foldernames::formulaFilePath(code), kv::tables::formulaFields()))
         return false;
     kv::DataSource file(new kv::DatabaseProvider(kv::tables::formulaFile(code)));
     kv::Transaction transaction(file.databaseProvider()->table());

@@ -2,6 +2,7 @@
 // Helpers for the tests of the data-folder copies: folder digests, record
 // counts read without touching journals, and a step hook that kills a child
 // (see runForked) in the middle of a copy.
+#include "data/foldernames.h"
 #include "data/tables.h"
 #include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
@@ -37,7 +38,7 @@ inline QMap<QString, QByteArray> copiedDigest(const QString &dir)
 {
     QMap<QString, QByteArray> out = folderDigest(dir);
     for (auto it = out.begin(); it != out.end();)
-        it = kv::foldercopy::isCopiedName(it.key()) ? std::next(it) : out.erase(it);
+        it = kv::foldernames::isCopiedName(it.key()) ? std::next(it) : out.erase(it);
     return out;
 }
 
@@ -154,7 +155,7 @@ inline QStringList journalsIn(const QString &dir)
 {
     QStringList out;
     for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (kv::foldercopy::isTransientName(name))
+        if (kv::foldernames::isTransientName(name))
             out.append(name);
     return out;
 }

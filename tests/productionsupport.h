@@ -102,6 +102,19 @@ inline void calculated(kv::MainWindow &w, const QString &code, const QString &qu
     catalog.setCell(record, 3, QStringLiteral("粘度 800～1500 mPa·s"));
     catalog.setCell(record, 4, QStringLiteral("低速搅拌后高速分散"));
     catalog.setCell(record, 6, QStringLiteral("内墙乳胶漆"));
+    // What the calculation takes with it: the texts and the formula's rows.
+    result.number = kv::nextCalculationNumber();
+    result.formulaName = catalog.cell(record, 6);
+    result.specificationText = catalog.cell(record, 3);
+    result.processText = catalog.cell(record, 4);
+    result.rows.clear();
+    if (auto rows = openTable(kv::tables::formulaFile(code)))
+        for (int r = 1; r <= rows->recordCount(); ++r) {
+            QStringList row;
+            for (int c = 1; c <= kv::tables::formulafield::count; ++c)
+                row.append(rows->cell(r, c));
+            result.rows.append(row);
+        }
 }
 
 // Records each preview instead of opening it.

@@ -3,6 +3,7 @@
 // kills at every step and at random moments of a backup and of a restore,
 // after which the next start opens one complete data folder.
 #include "copysupport.h"
+#include "data/foldernames.h"
 #include "data/tables.h"
 #include "formulas/newformula.h"
 #include "platform/core/datasource.h"
@@ -123,6 +124,46 @@ QString unopened(const QString &folder)
     return {};
 }
 
+// What the program does with the data folder at start, before any window.
+void startUp()
+{
+    foldercopy::recoverDataFolderSwaps();
+    recoverDataFolder(datacopies::dataFolder());
+    formulas::recoverStagedFormulas();
+    datacopies::recoverUnfinishedSnapshot();
+    db::closeAll();
+}
+
+// Every entry under `folder` by its path: a file's content, "folder", or
+// where a link points (never followed).
+QMap<QString, QByteArray> treeOf(const QString &folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        QByteArray what = QByteArrayLiteral("folder");
+        if (info.isSymLink()) {
+            what = "link to " + QFile::encodeName(info.symLinkTarget());
+        } else if (!info.isDir()) {
+            QFile f(path);
+            what = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArrayLiteral("unreadable");
+        }
+        tree.insert(QDir(folder).relativeFilePath(path), what);
+    }
+    return tree;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
 } // namespace
 
 class TestDataCopies : public QObject {
@@ -145,6 +186,12 @@ private Q_SLOTS:
     void restoreRightAfterDeleteAndBackupChangesNothing();
     void killedFormulaStepsLeaveTheFolderBeforeOrAfter_data();
     void killedFormulaStepsLeaveTheFolderBeforeOrAfter();
+    void userFilesThatLookLikeOursAreKept_data();
+    void userFilesThatLookLikeOursAreKept();
+    void recoveryFollowsNoLinkAndTrustsNoForeignPath_data();
+    void recoveryFollowsNoLinkAndTrustsNoForeignPath();
+    void aStepNeverEmptiesAnotherStepsFolder();
+    void restoreIntoALinkedDataFolder();
 };
 
 void TestDataCopies::snapshotNames_data()
@@ -531,6 +578,151 @@ void TestDataCopies::killedFormulaStepsLeaveTheFolderBeforeOrAfter()
     }
     QVERIFY(step > 2);
     QVERIFY(befores > 0 && afters > 0);
+}
+
+
+// A user's files whose names resemble the program's temporary ones, in the
+// data folder or in the backup folder, through each copy and the start.
+void TestDataCopies::userFilesThatLookLikeOursAreKept_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("action");
+    for (const char *where : {"lib", "backup"})
+        for (const char *action : {"start", "backup", "exit backup", "restore"})
+            QTest::addRow("%s, %s", where, action) << QString::fromLatin1(where) << QString::fromLatin1(action);
+}
+
+void TestDataCopies::userFilesThatLookLikeOursAreKept()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, action);
+    kvtest::DataFolder folder(true);
+    QVERIFY(folder.ok());
+    QVERIFY(datacopies::backupDataFolder().ok);
+    const QString dir = folder.path() + QLatin1Char('/') + where;
+    const QStringList names{QStringLiteral("报价.kvcopy"),      QStringLiteral("报价.KVCOPY"),
+                            QStringLiteral("客户-mj名单.txt"),  QStringLiteral("plan.part"),
+                            QStringLiteral("kvcopy-报价单.tmp"), QStringLiteral("笔记-journal"),
+                            QStringLiteral("照片-MJ/一月.jpg"),  QStringLiteral("草稿.kvold/a.txt")};
+    for (const QString &name : names)
+        writeFile(dir + QLatin1Char('/') + name, name.toUtf8());
+    const auto before = treeOf(dir);
+
+    if (action == QLatin1String("start")) {
+        startUp();
+    } else if (action == QLatin1String("backup")) {
+        const foldercopy::Result result = datacopies::backupDataFolder();
+        QVERIFY2(result.ok, qPrintable(result.error));
+    } else if (action == QLatin1String("exit backup")) {
+        const foldercopy::Result result = exitBackup();
+        QVERIFY2(result.ok, qPrintable(result.error));
+    } else {
+        const foldercopy::Result result = datacopies::restoreDataFolder(datacopies::backupFolder());
+        QVERIFY2(result.ok, qPrintable(result.error));
+        foldercopy::finishRemovals();
+    }
+    const auto after = treeOf(dir);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!foldernames::isCopiedName(it.key()))
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+}
+
+// Links where the program keeps its staging folders, and a note that names
+// a folder the program never wrote: the start touches nothing they lead to.
+void TestDataCopies::recoveryFollowsNoLinkAndTrustsNoForeignPath_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("a step folder is a link") << QStringLiteral("step link");
+    QTest::newRow("the staging folder is a link") << QStringLiteral("staging link");
+    QTest::newRow("the snapshot note names another folder") << QStringLiteral("foreign note");
+    QTest::newRow("the snapshot note is a link") << QStringLiteral("note link");
+}
+
+void TestDataCopies::recoveryFollowsNoLinkAndTrustsNoForeignPath()
+{
+    QFETCH(QString, setup);
+    kvtest::DataFolder folder(true);
+    QVERIFY(folder.ok());
+    db::closeAll();
+    // The user's own folder outside the data folder, in the shapes the
+    // program's own folders take.
+    const QString outside = folder.path() + QStringLiteral("/docs");
+    for (const QString &name : {QStringLiteral("PF-001.edb"), QStringLiteral("PF-001.edt"), QStringLiteral("笔记.txt"),
+                                QStringLiteral("add-0/PF-002.edb"), QStringLiteral("del-1/PF-003.edt")})
+        writeFile(outside + QLatin1Char('/') + name, name.toUtf8());
+    writeFile(outside + QStringLiteral(".kvnew/草稿.txt"), "draft");
+    writeFile(outside + QStringLiteral(".kvold/旧.txt"), "old");
+    const QString staging = folder.lib() + QStringLiteral("/kvstage");
+    const QString note = folder.lib() + QStringLiteral("/kvsnapshot");
+    if (setup == QLatin1String("step link")) {
+        QVERIFY(QDir().mkpath(staging));
+        QVERIFY(QFile::link(outside, staging + QStringLiteral("/add-0")));
+    } else if (setup == QLatin1String("staging link")) {
+        QVERIFY(QFile::link(outside, staging));
+    } else if (setup == QLatin1String("foreign note")) {
+        writeFile(note, outside.toUtf8());
+    } else {
+        writeFile(folder.path() + QStringLiteral("/elsewhere-note"), outside.toUtf8());
+        QVERIFY(QFile::link(folder.path() + QStringLiteral("/elsewhere-note"), note));
+    }
+    const auto outsideBefore = treeOf(folder.path());
+    startUp();
+    const auto after = treeOf(folder.path());
+    for (auto it = outsideBefore.cbegin(); it != outsideBefore.cend(); ++it)
+        if (!it.key().startsWith(QLatin1String("lib/")))
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+    QVERIFY(after.contains(QStringLiteral("docs.kvold/旧.txt")));
+    QVERIFY(!after.contains(QStringLiteral("docs/旧.txt")));
+}
+
+// A step left behind (a start that skipped recovery) keeps its files when
+// the next step of the same kind and count runs.
+void TestDataCopies::aStepNeverEmptiesAnotherStepsFolder()
+{
+    kvtest::DataFolder folder;
+    QVERIFY(folder.ok());
+    const QString leftover = folder.lib() + QStringLiteral("/kvstage/add-0/PF-9.edb");
+    writeFile(leftover, "a committed formula's file");
+    DataSource catalog(new DatabaseProvider(tables::formulaCatalog()));
+    QVERIFY(formulas::addNewFormula(catalog, {QStringLiteral("涂料"), QStringLiteral("PF-2")}));
+    QVERIFY(RecordTable::open(formulaPath(QStringLiteral("PF-2"))));
+    QFile f(leftover);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("a committed formula's file"));
+    QVERIFY(formulas::deleteFormula(catalog, QStringLiteral("PF-2")));
+    QVERIFY(QFile::exists(leftover));
+}
+
+// A program folder whose data folder is a link to a folder elsewhere: a
+// restore replaces the folder the link points to and leaves the link as it
+// is, so every program folder linked to it still shares it (and its lock).
+void TestDataCopies::restoreIntoALinkedDataFolder()
+{
+    kvtest::DataFolder folder(true);
+    QVERIFY(folder.ok());
+    db::closeAll();
+    const QString shared = folder.path() + QStringLiteral("/shared/data");
+    QVERIFY(QDir().mkpath(QFileInfo(shared).absolutePath()));
+    QVERIFY(QDir().rename(folder.lib(), shared));
+    QVERIFY(QFile::link(shared, folder.lib()));
+    writeFile(shared + QStringLiteral("/照片/一月.jpg"), "photo");
+    QVERIFY(datacopies::backupDataFolder().ok);
+    for (int round = 1; round <= 2; ++round) {
+        appendOrderLines(3);
+        const foldercopy::Result result = datacopies::restoreDataFolder(datacopies::backupFolder());
+        QVERIFY2(result.ok, qPrintable(result.error));
+        foldercopy::finishRemovals();
+        QCOMPARE(RecordTable::open(orderTable())->recordCount(), 0);
+        QVERIFY(QFileInfo(folder.lib()).isSymLink());
+        QCOMPARE(QFileInfo(folder.lib()).symLinkTarget(), shared);
+        QVERIFY(QFileInfo(shared).isDir() && !QFileInfo(shared).isSymLink());
+        QVERIFY(QFile::exists(shared + QStringLiteral("/照片/一月.jpg")));
+        QVERIFY(QFile::exists(shared + QLatin1Char('/') + QFileInfo(orderTable()).fileName()));
+        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
+        QCOMPARE(QDir(QFileInfo(shared).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("data")});
+    }
+    db::closeAll();
 }
 
 int main(int argc, char *argv[])

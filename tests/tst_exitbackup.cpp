@@ -125,7 +125,7 @@ void TestExitBackup::backupCopiesOnlyDataFilesAndKeepsOlderCopies()
     QVERIFY2(result.ok, qPrintable(result.error));
     QStringList expected;
     for (const QString &name : QDir(lib).entryList(QDir::Files))
-        if (foldercopy::isCopiedName(name))
+        if (foldernames::isCopiedName(name))
             expected << name;
     expected << QStringLiteral("PF-OLD.edb");
     expected.sort();

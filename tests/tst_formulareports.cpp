@@ -216,6 +216,33 @@ private Q_SLOTS:
                                                            QStringLiteral("40"), amount, QStringLiteral("********")}));
     }
 
+    // A calculation made while the library is locked, then unlocked: the
+    // grid now shows the formula file with the amounts of an older batch,
+    // yet the report lists the rows as they were calculated.
+    void reportListsTheCalculatedRows()
+    {
+        DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        session().rightsLevel = RightsLevel::WithRights;
+        Main m;
+        MainUnits &u = m.u();
+        m.choose(QStringLiteral("PF-1"));
+        u.编辑框10->setText(QStringLiteral("200"));
+        QVERIFY(clickUnit(u.按钮10));
+        QCOMPARE(u.数据源3->cell(1, 4), QStringLiteral("80"));
+        m.unlock();
+        QCOMPARE(m.gridFile(), QStringLiteral("lib\\PF-1"));
+        QCOMPARE(u.数据源3->cell(1, 4), QStringLiteral("4"));
+        QVERIFY(clickUnit(u.选择框7));
+        PdfPreview preview(QDir(folder.path()).filePath(QStringLiteral("r.pdf")));
+        QVERIFY(clickUnit(u.按钮1));
+        QCOMPARE(preview.count, 1);
+        QCOMPARE(preview.quantity, QStringLiteral("200kg"));
+        // Price and amount as calculated: the masked price read 0 then.
+        QCOMPARE(preview.firstLine.mid(0, 4), (QStringList{QStringLiteral("丙烯酸乳液"), QStringLiteral("0"),
+                                                           QStringLiteral("40"), QStringLiteral("80")}));
+    }
+
     // More materials than the template's lines: the sheet grows before its
     // footer and every row prints; a page the list continues on starts with
     // the column headings, and the signatures stand with the last rows.

@@ -1,6 +1,7 @@
 // Adding formulas (AddFormulaWindow) and copying one under a new code
 // (SaveFormulaAsDialog), driven through their units: what reaches the
 // catalogue and the data folder, and what is refused without a trace.
+#include "data/foldernames.h"
 #include "formulas/gui/addformulawindow.h"
 #include "formulas/gui/saveformulaasdialog.h"
 #include "testsupport.h"
@@ -449,7 +450,7 @@ private Q_SLOTS:
         DataFolder folder;
         addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
         db::closeAll();
-        const QString edb = paths::formulaFilePath(QStringLiteral("PF-1"));
+        const QString edb = foldernames::formulaFilePath(QStringLiteral("PF-1"));
         if (missing != QStringLiteral(".edt"))
             QVERIFY(QFile::remove(edb));
         if (missing != QStringLiteral(".edb"))

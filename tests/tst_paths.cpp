@@ -1,5 +1,6 @@
 // Data-file names as the windows write them, resolved against a program
 // folder; unsafe codes refused; drive and network names mapped.
+#include "data/foldernames.h"
 #include "platform/core/paths.h"
 
 #include <QtTest>
@@ -215,7 +216,7 @@ void TestPaths::formulaFilePath()
 {
     QFETCH(QString, code);
     QFETCH(QString, expected);
-    const QString path = paths::formulaFilePath(code);
+    const QString path = foldernames::formulaFilePath(code);
     QCOMPARE(path, expected.isEmpty() ? QString() : m_lower.path() + expected);
 }
 

@@ -2,6 +2,7 @@
 // sheet and its cells, saving the lines with the counter as one change, the
 // close box, long formulas and the printed sheet.
 #include "app/mainwindow.h"
+#include "data/foldernames.h"
 #include "data/session.h"
 #include "data/tables.h"
 #include "platform/core/convert.h"
@@ -207,6 +208,128 @@ private Q_SLOTS:
         QVERIFY(boxes.shown.isEmpty());
     }
 
+    // Everything of the formula travels with the calculation: a formula
+    // deleted after it was calculated still gives its order the texts and
+    // lines it was calculated with, and they are stored.
+    void deletedFormulaKeepsItsOrder()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        session().rightsLevel = RightsLevel::WithRights;
+        kvtest::addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-A"), kvtest::threeMaterials,
+                           QStringLiteral("外墙涂料"));
+        kvtest::Main m;
+        QVERIFY(m.active);
+        m.unlock();
+        m.choose(QStringLiteral("PF-A"));
+        m.click(m.u().按钮10);
+        m.click(m.u().按钮15);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("删除配方是不可恢复！还要继续吗？")});
+        QVERIFY(!QFile::exists(foldernames::formulaFilePath(QStringLiteral("PF-A"))));
+        QCOMPARE(m.u().标签13->text(), QStringLiteral("PF-A"));
+        m.click(m.u().按钮14);
+        auto *order = loadedWindow<ProductionOrderWindow>();
+        QVERIFY(order);
+        QTRY_VERIFY(!order->serialNumber().isEmpty());
+        const DataSource *sheet = order->orderSheet();
+        QCOMPARE(cellText(*sheet, ordercells::formulaName), QStringLiteral("外墙涂料"));
+        QCOMPARE(cellText(*sheet, ordercells::specification), QStringLiteral("外墙涂料 指标"));
+        QCOMPARE(cellText(*sheet, ordercells::process), QStringLiteral("外墙涂料 工艺"));
+        QCOMPARE(order->orderLayout().lineCount(), 3);
+        QCOMPARE(cellText(*sheet, lineCell(ordercells::lines, 1, ordercells::nameColumn)), kvtest::threeMaterials[0][0]);
+        click(order, "按钮1");
+        QCOMPARE(savedLines(), 3);
+        QCOMPARE(savedField(1, 25), QStringLiteral("外墙涂料"));
+        QCOMPARE(savedField(3, 17), QStringLiteral("外墙涂料 指标"));
+        QCOMPARE(savedField(1, 7), QStringLiteral("40"));
+        QCOMPARE(boxes.shown.size(), 1);
+    }
+
+    // A new calculation reaches an order that stands, also one with the same
+    // code and quantity: its lines are those calculated, and confirming
+    // stores them.
+    void recalculationRebuildsStandingOrder()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        session().rightsLevel = RightsLevel::WithRights;
+        kvtest::addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-A"), kvtest::threeMaterials);
+        kvtest::Main m;
+        QVERIFY(m.active);
+        m.unlock();
+        m.choose(QStringLiteral("PF-A"));
+        m.click(m.u().按钮10);
+        m.click(m.u().按钮14);
+        auto *order = loadedWindow<ProductionOrderWindow>();
+        QVERIFY(order);
+        QTRY_VERIFY(order->isActiveWindow());
+        const DataSource *sheet = order->orderSheet();
+        auto amount = [&](int k) { return cellText(*sheet, lineCell(ordercells::lines, k, ordercells::amountColumn)); };
+        QCOMPARE(amount(1), QStringLiteral("40"));
+        QCOMPARE(amount(2), QStringLiteral("25"));
+
+        m.settle();
+        m.typeIntoCell(1, 3, QStringLiteral("30"));
+        m.typeIntoCell(2, 3, QStringLiteral("35"));
+        m.click(m.u().按钮10);
+        QCOMPARE(m.u().数据源3->cell(1, 4), QStringLiteral("30"));
+        m.click(m.u().按钮14);
+        QTRY_VERIFY(order->isActiveWindow());
+        QCOMPARE(amount(1), QStringLiteral("30"));
+        QCOMPARE(amount(2), QStringLiteral("35"));
+        click(order, "按钮1");
+        QCOMPARE(savedLines(), 3);
+        QCOMPARE(savedField(1, 7), QStringLiteral("30"));
+        QCOMPARE(savedField(2, 7), QStringLiteral("35"));
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // The number an order is stored under is the one the settings give when
+    // it is confirmed, and the sheet shows it whenever it is shown: settings
+    // changed while an order stands (as the settings window stores them)
+    // renumber it, and the counter goes on from theirs.
+    void serialFollowsChangedSettings_data()
+    {
+        QTest::addColumn<bool>("comeBack");
+        QTest::newRow("back to the order, then confirm") << true;
+        QTest::newRow("confirm without coming back") << false;
+    }
+    void serialFollowsChangedSettings()
+    {
+        QFETCH(bool, comeBack);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        kvtest::setCounter(QStringLiteral("SCD-"), QStringLiteral("000009"));
+        kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(2));
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F1"));
+        ProductionOrderWindow *order = openOrder(main);
+        QCOMPARE(order->serialNumber(), QStringLiteral("SCD-") + today() + QStringLiteral("000009"));
+        main.activateWindow();
+        QTRY_VERIFY(main.isActiveWindow());
+        kvtest::setCounter(QStringLiteral("XYZ-"), QStringLiteral("000100"));
+        const QString serial = QStringLiteral("XYZ-") + today() + QStringLiteral("000100");
+        if (comeBack) {
+            QCOMPARE(openOrder(main), order);
+            QTRY_VERIFY(order->isActiveWindow());
+            QCOMPARE(order->serialNumber(), serial);
+            QCOMPARE(cellText(*order->orderSheet(), ordercells::serial), QStringLiteral("流水号：") + serial);
+            QCOMPARE(order->findChild<EditBox *>(QStringLiteral("编辑框1"))->text(), serial);
+        }
+        click(order, "按钮1");
+        QCOMPARE(savedLines(), 2);
+        QCOMPARE(savedField(1, 2), serial);
+        QCOMPARE(kvtest::storedCounter(), QStringLiteral("000101"));
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
     void serialNumberAndCounter_data()
     {
         QTest::addColumn<QString>("counter");
@@ -260,8 +383,7 @@ private Q_SLOTS:
         handoff.supplyDate = QDateTime(march5, QTime(0, 0));
         DataSource sheet(new GenericProvider);
         QVERIFY(sheet.loadTemplate(QStringLiteral("lib\\生产单模板.grd")));
-        DataSource noFormula(new DatabaseProvider);
-        production::fillOrderSheet(sheet, handoff, {QStringLiteral("kg"), 2, QString()}, QStringLiteral("SCD-20260305000001"), noFormula);
+        production::fillOrderSheet(sheet, handoff, {QStringLiteral("kg"), 2, QString()}, QStringLiteral("SCD-20260305000001"));
         QCOMPARE(cellText(sheet, ordercells::orderDate), QStringLiteral("2026 年 3 月 5 日 "));
         QCOMPARE(cellText(sheet, ordercells::supplyDate), QStringLiteral("2026年3月5日"));
     }

@@ -75,6 +75,17 @@ QStringList serials()
     return out;
 }
 
+// The user goes to another window of the program and comes back.
+void leaveAndComeBack(QWidget *w)
+{
+    Window other(QStringLiteral("OtherWindow"), QSize(200, 100), titledStyle(QStringLiteral("其他")));
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    w->activateWindow();
+    QTRY_VERIFY(w->isActiveWindow());
+}
+
 struct Fixture {
     kvtest::DataFolder folder;
     kvtest::MessageRecorder boxes;
@@ -244,6 +255,66 @@ private Q_SLOTS:
         QVERIFY(f.query());
         QCOMPARE(results.count(), 2);
         QCOMPARE(f.boxes.texts().size(), 1);
+    }
+
+    // An order table that cannot be read when a result row is clicked or
+    // its order deleted is said: the reprint shows no empty order, the
+    // results stay, nothing is claimed deleted, and once the fault ends the
+    // same order reprints and deletes.
+    void unreadableOrderTableSaid_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("held, row clicked") << int(kvtest::ReadFault::Held) << false
+                                           << u"生产单库正被其他程序使用，请稍后再查询！"_s;
+        QTest::newRow("damaged, row clicked") << int(kvtest::ReadFault::Damaged) << false
+                                              << u"生产单库已损坏，不能查询！"_s;
+        QTest::newRow("held, deleted") << int(kvtest::ReadFault::Held) << true
+                                       << u"表单没有删除：生产单库正被其他程序使用，记录未改变！"_s;
+        QTest::newRow("damaged, deleted") << int(kvtest::ReadFault::Damaged) << true
+                                          << u"表单没有删除：生产单库已损坏，记录未改变！"_s;
+    }
+    void unreadableOrderTableSaid()
+    {
+        QFETCH(int, fault);
+        QFETCH(bool, deleting);
+        QFETCH(QString, message);
+        Fixture f;
+        const QDate d = QDate::currentDate();
+        // Enough lines for several pages: the first order lies where the
+        // damage is, the table's last records where it is not.
+        saveOrder(u"S-01"_s, d, 3);
+        for (int i = 2; i <= 60; ++i)
+            saveOrder(u"S-%1"_s.arg(i, 2, 10, QLatin1Char('0')), d, 3);
+        const QStringList before = serials();
+        QVERIFY(f.open());
+        QVERIFY(f.query());
+        const int results = f.w->results()->rows();
+        QCOMPARE(results, 60);
+        if (deleting) {
+            QVERIFY(f.choose(1));
+            QCOMPARE(f.w->reprint()->cell(2, 2), u"流水号：S-01"_s);
+        }
+        {
+            kvtest::ReadFault unreadable(lines()->path(), kvtest::ReadFault::Kind(fault));
+            QVERIFY(unreadable.ok());
+            if (deleting)
+                QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮3")));
+            else
+                QVERIFY(f.choose(1));
+            QCOMPARE(f.boxes.texts(), QStringList{message});
+            QCOMPARE(f.w->results()->rows(), results);
+            if (!deleting)
+                QCOMPARE(f.w->reprint()->cell(2, 2), QString());
+        }
+        QCOMPARE(serials(), before);
+        if (!deleting)
+            QVERIFY(f.choose(2) && f.choose(1));
+        QCOMPARE(f.w->reprint()->cell(2, 2), u"流水号：S-01"_s);
+        QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮3")));
+        QCOMPARE(f.boxes.texts().size(), 1);
+        QCOMPARE(serials(), before.mid(3));
     }
 
     // A table saved without the program's indexes gets them once, under a
@@ -481,6 +552,72 @@ private Q_SLOTS:
         for (int r = 1; r <= blank.rows(); ++r)
             for (int c = 1; c <= blank.columns(); ++c)
                 QCOMPARE(f.w->reprint()->cell(r, c), blank.cell(r, c));
+    }
+
+    // The window's own dialogs are not the user leaving it: the first query
+    // on a table without indexes lists its orders although the index dialog
+    // took the activation, and the return from a preview keeps them too; the
+    // user coming back from another window still empties them. (The
+    // offscreen platform activates nothing when a dialog closes: the
+    // activation is sent as the window system sends it.)
+    void ownDialogsKeepTheResults_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::newRow("index dialog") << u"index"_s << 2;
+        QTest::newRow("preview") << u"preview"_s << 2;
+        QTest::newRow("another window") << u"window"_s << 0;
+    }
+    void ownDialogsKeepTheResults()
+    {
+        QFETCH(QString, between);
+        QFETCH(int, rowsAfter);
+        Fixture f;
+        saveOrder(QStringLiteral("S-01"), QDate::currentDate(), 2);
+        saveOrder(QStringLiteral("S-02"), QDate::currentDate(), 3);
+        QVERIFY(!production::hasLineIndexes(paths::resolveDatabase(tables::productionLineTable())));
+        QVERIFY(f.open());
+        bool dialogShown = false;
+        QTimer::singleShot(0, qApp, [&dialogShown] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                dialogShown |= qobject_cast<QProgressDialog *>(top) && top->isVisible();
+        });
+        QVERIFY(f.query());
+        QVERIFY(dialogShown);
+        QCOMPARE(f.w->results()->rows(), 2);
+        kvtest::PreviewRecorder previews;
+        if (between == u"preview"_s) {
+            QVERIFY(f.choose(2));
+            QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮2")));
+            QCOMPARE(previews.count, 1);
+        }
+        if (between == u"window"_s) {
+            leaveAndComeBack(f.w);
+        } else {
+            QEvent activation(QEvent::WindowActivate);
+            QApplication::sendEvent(f.w, &activation);
+        }
+        QCOMPARE(f.w->results()->rows(), rowsAfter);
+        QVERIFY(f.boxes.shown.isEmpty());
+    }
+
+    // 打印查询 prints the order the reprint shows while its row is chosen;
+    // with none chosen it does nothing, as 删除表单 deletes nothing.
+    void printWithNothingChosen()
+    {
+        Fixture f;
+        saveOrder(QStringLiteral("S-01"), QDate::currentDate(), 2);
+        saveOrder(QStringLiteral("S-02"), QDate::currentDate(), 2);
+        QVERIFY(f.open());
+        QVERIFY(f.query());
+        kvtest::PreviewRecorder previews;
+        QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮2")));
+        QCOMPARE(previews.count, 0);
+        QCOMPARE(f.w->results()->rows(), 2);
+        QVERIFY(f.choose(1));
+        QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮2")));
+        QCOMPARE(previews.count, 1);
+        QVERIFY(f.boxes.shown.isEmpty());
     }
 
     // What an earlier run left is gone once the window shows; a result of

@@ -2,6 +2,7 @@
 #include "platform/core/datasource.h"
 #include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
+#include "testsupport.h"
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@ using namespace kv;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(kv::FieldType)
+Q_DECLARE_METATYPE(kv::RecordTable::WriteFault)
 
 class TestRecordStore : public QObject {
     Q_OBJECT
@@ -295,6 +297,67 @@ private Q_SLOTS:
         QCOMPARE(over.currentRecord(), 0);
     }
 
+    // A read that fails is a fault, never an empty table: a file held by
+    // another program, or one whose records cannot all be read, reads as
+    // empty only with its fault said, and once the fault ends the same table
+    // (and the file opened again by name) reads every record.
+    void readFaultIsNoEmptyTable_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("countedFirst"); // the records counted before the fault came
+        QTest::addColumn<RecordTable::WriteFault>("fault");
+        QTest::newRow("held") << int(kvtest::ReadFault::Held) << false << RecordTable::WriteFault::Locked;
+        QTest::newRow("held after counting") << int(kvtest::ReadFault::Held) << true << RecordTable::WriteFault::Locked;
+        QTest::newRow("damaged page") << int(kvtest::ReadFault::Damaged) << false << RecordTable::WriteFault::Damaged;
+    }
+    void readFaultIsNoEmptyTable()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, countedFirst);
+        QFETCH(RecordTable::WriteFault, fault);
+        const int n = 600;
+        const QString path = makeTable({{u"code"_s, FieldType::Text, 10}, {u"note"_s, FieldType::Text, 200}});
+        QVector<QStringList> rows;
+        for (int r = 1; r <= n; ++r)
+            rows.append({u"R%1"_s.arg(r), QString(100, QLatin1Char('x'))});
+        QVERIFY(RecordTable::open(path)->appendFilledRecords(rows));
+        std::shared_ptr<RecordTable> t;
+        if (kind == kvtest::ReadFault::Held || countedFirst) {
+            t = RecordTable::open(path);
+            if (countedFirst)
+                QCOMPARE(t->recordCount(), n);
+        }
+        kvtest::ReadFault held(path, kvtest::ReadFault::Kind(kind));
+        QVERIFY(held.ok());
+        if (!t)
+            t = RecordTable::open(path);
+        QVERIFY(t);
+        QCOMPARE(t->recordCount(), countedFirst ? n : 0);
+        QCOMPARE(t->cell(1, 1), QString());
+        QCOMPARE(t->readFault(), fault);
+        QVERIFY(t->recordsHolding(1, u"R2"_s).isEmpty());
+        QCOMPARE(t->readFault(), fault);
+        // Asked again while the fault stands: still the fault, not an answer.
+        QCOMPARE(t->cell(2, 1), QString());
+        QCOMPARE(t->readFault(), fault);
+        DataSource shown(new DatabaseProvider(path));
+        // Opened again by name while held: the records are not known now.
+        QCOMPARE(shown.rows(), 0);
+        QCOMPARE(shown.table()->readFault(), fault);
+        QCOMPARE(shown.cell(1, 1), QString());
+
+        held.end();
+        QCOMPARE(t->recordCount(), n);
+        QCOMPARE(t->cell(1, 1), u"R1"_s);
+        QCOMPARE(t->cell(n, 1), u"R%1"_s.arg(n));
+        QCOMPARE(t->readFault(), RecordTable::WriteFault::None);
+        QCOMPARE(t->recordsHolding(1, u"R2"_s), QVector<int>{2});
+        QCOMPARE(RecordTable::open(path)->recordCount(), n);
+        QCOMPARE(shown.rows(), n);
+        t.reset();
+        QCOMPARE(RecordTable::open(path)->cell(2, 1), u"R2"_s);
+    }
+
     // A table opens without reading its records; a write that comes before
     // any read still sees the records already there, once each.
     void writesBeforeTheFirstRead_data()
@@ -304,6 +367,10 @@ private Q_SLOTS:
         QTest::newRow("append") << u"append"_s << QStringList{u"R1"_s, u"R2"_s, u"R3"_s, QString()};
         QTest::newRow("append filled") << u"filled"_s << QStringList{u"R1"_s, u"R2"_s, u"R3"_s, u"新"_s};
         QTest::newRow("joint append") << u"joint"_s << QStringList{u"R1"_s, u"R2"_s, u"R3"_s, u"新"_s};
+        QTest::newRow("joint append, then a cell")
+            << u"joint cell"_s << QStringList{u"改"_s, u"R2"_s, u"R3"_s, u"新"_s};
+        QTest::newRow("joint append and a cell, abandoned")
+            << u"joint abandoned"_s << QStringList{u"R1"_s, u"R2"_s, u"R3"_s};
         QTest::newRow("remove") << u"remove"_s << QStringList{u"R1"_s, u"R3"_s};
         QTest::newRow("write a cell") << u"cell"_s << QStringList{u"R1"_s, u"R2"_s, u"新"_s};
         QTest::newRow("erase") << u"erase"_s << QStringList{};
@@ -323,6 +390,14 @@ private Q_SLOTS:
             JointWrite joint({t.get()});
             QVERIFY(joint.appendRecord(t.get(), {{1, u"新"_s}}));
             QVERIFY(joint.commit());
+        } else if (write.startsWith(u"joint "_s)) {
+            JointWrite joint({t.get()});
+            QVERIFY(joint.appendRecord(t.get(), {{1, u"新"_s}}));
+            QVERIFY(joint.setCell(t.get(), 1, 1, u"改"_s));
+            if (write == u"joint cell"_s)
+                QVERIFY(joint.commit());
+            else // the record being appended is not yet one to write into
+                QVERIFY(!joint.setCell(t.get(), 4, 1, u"无"_s));
         } else if (write == u"remove"_s) {
             t->removeRecords(2, 1);
         } else if (write == u"cell"_s) {
@@ -490,7 +565,7 @@ private Q_SLOTS:
         QVERIFY(RecordTable::structureOf(path, &ok).isEmpty());
         QVERIFY(!ok);
         QVERIFY(!RecordTable::create(path, tables::categoryFields()));
-        QVERIFY(!copyFileOver(folder.filePath(QStringLiteral("nothing.edb")), path));
+        QVERIFY(!emptyRecordDatabase(path));
 
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
@@ -543,7 +618,9 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), QByteArray("not ours"));
     }
 
-    void copyFileOverReloads()
+    // The store's copy of another file's records: every user of the open
+    // table sees them at once, and nothing is left beside either file.
+    void copiedRecordsReachTheOpenTable()
     {
         const QString target = makeTable(tables::catalogFields(), 1);
         const QString source = makeTable(tables::catalogFields(), 3);
@@ -556,22 +633,18 @@ private Q_SLOTS:
         }
         auto t = RecordTable::open(target);
         t->setCell(1, 2, QStringLiteral("old"));
+        const QStringList namesBefore = dataFolderNames(QFileInfo(target).absolutePath());
         QSignalSpy reset(t.get(), &RecordTable::recordsChanged);
 
-        QVERIFY(copyFileOver(source, target));
+        QCOMPARE(t->replaceRecordsFrom(source, tables::catalogFields().size(), 100), RecordTable::CopyOutcome::Done);
         QCOMPARE(reset.count(), 1);
         QCOMPARE(column(t.get(), 2), (QStringList{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3")}));
-        QCOMPARE(t->cell(2, 4), QString()); // the old companion has no memo for these records
-
-        QVERIFY(copyFileOver(paths::companionOf(source), paths::companionOf(target)));
-        QCOMPARE(reset.count(), 2);
         QCOMPARE(t->cell(2, 4), QStringLiteral("工艺2"));
         t->setCell(3, 2, QStringLiteral("written after copy"));
         t.reset();
         QCOMPARE(RecordTable::open(target)->cell(3, 2), QStringLiteral("written after copy"));
         QCOMPARE(RecordTable::open(source)->cell(3, 2), QStringLiteral("S3"));
-        // no copy is left beside the target
-        QVERIFY(!QFile::exists(target + QStringLiteral(".kvcopy")));
+        QCOMPARE(dataFolderNames(QFileInfo(target).absolutePath()), namesBefore);
     }
 
     // A name whose file was deleted and made again opens the file there now,
@@ -629,7 +702,7 @@ private Q_SLOTS:
         auto t = RecordTable::open(target);
         Transaction tx(t.get());
         t->setCell(1, 1, QStringLiteral("pending"));
-        QVERIFY(!copyFileOver(source, target));
+        QCOMPARE(t->replaceRecordsFrom(source, 1, 100), RecordTable::CopyOutcome::WriteFailed);
         QVERIFY(tx.commit());
         QCOMPARE(t->recordCount(), 1);
         QCOMPARE(t->cell(1, 1), QStringLiteral("pending"));

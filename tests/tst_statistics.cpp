@@ -41,6 +41,17 @@ void save(const QVector<Line> &list, const QDate &date = QDate::currentDate())
     QVERIFY(t->appendFilledRecords(rows));
 }
 
+// The user goes to another window of the program and comes back.
+void leaveAndComeBack(QWidget *w)
+{
+    Window other(QStringLiteral("OtherWindow"), QSize(200, 100), titledStyle(QStringLiteral("其他")));
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    w->activateWindow();
+    QTRY_VERIFY(w->isActiveWindow());
+}
+
 struct Fixture {
     kvtest::DataFolder folder;
     kvtest::MessageRecorder boxes;
@@ -154,6 +165,48 @@ private Q_SLOTS:
         QVERIFY(f.run(kind, item[kind]));
         QCOMPARE(shown, QStringList{QStringLiteral("正在为生产单记录建立索引，只需这一次，请稍候……")});
         QCOMPARE(kind == 2 ? f.cell(5, 2) : f.cell(6, 5), QStringLiteral("2kg")); // the material's amount
+    }
+
+    // The window's own dialogs are not the user leaving it: the figures of
+    // the first totals on a table without indexes stay when the activation
+    // comes back from the index dialog, from the message box about a typed
+    // item or from the preview; the user coming back from another window
+    // gets the sheet afresh. (The offscreen platform activates nothing when
+    // a dialog closes: the activation is sent as the window system sends it.)
+    void ownDialogsKeepTheFigures_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QString>("countAfter");
+        QTest::newRow("index dialog") << QStringLiteral("index") << QStringLiteral("2  次");
+        QTest::newRow("message box") << QStringLiteral("message") << QStringLiteral("2  次");
+        QTest::newRow("preview") << QStringLiteral("preview") << QStringLiteral("2  次");
+        QTest::newRow("another window") << QStringLiteral("window") << QString();
+    }
+    void ownDialogsKeepTheFigures()
+    {
+        QFETCH(QString, between);
+        QFETCH(QString, countAfter);
+        Fixture f;
+        save({{QStringLiteral("S-1"), QStringLiteral("A01"), QStringLiteral("100"), QStringLiteral("5"),
+               QStringLiteral("钛白粉")},
+              {QStringLiteral("S-2"), QStringLiteral("B02"), QStringLiteral("20"), QStringLiteral("5"),
+               QStringLiteral("钛白粉")}});
+        QVERIFY(f.open());
+        QVERIFY(f.run(0, between == QStringLiteral("message") ? QStringLiteral("A01") : QString()));
+        QCOMPARE(f.cell(5, 2), QStringLiteral("2  次"));
+        kvtest::PreviewRecorder previews;
+        if (between == QStringLiteral("preview")) {
+            QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮2")));
+            QCOMPARE(previews.count, 1);
+        }
+        if (between == QStringLiteral("window")) {
+            leaveAndComeBack(f.w);
+        } else {
+            QEvent activation(QEvent::WindowActivate);
+            QApplication::sendEvent(f.w, &activation);
+        }
+        QCOMPARE(f.cell(5, 2), countAfter);
+        QCOMPARE(f.cell(5, 5), countAfter.isEmpty() ? QString() : QStringLiteral("120kg"));
     }
 
     void kindsAndTheirCells_data()
@@ -283,8 +336,8 @@ private Q_SLOTS:
         QCOMPARE(f.cell(3, 5), day(d));
     }
 
-    // One landscape page, the whole table; the grid turns white; closing
-    // the preview brings the sheet back without figures.
+    // One landscape page, the whole table; the grid turns white; the next
+    // return of the user brings the sheet back without figures.
     void printedOnOneLandscapePage()
     {
         Fixture f;
@@ -318,7 +371,7 @@ private Q_SLOTS:
             QVERIFY(text.contains(QStringLiteral("1 次")) || text.contains(QStringLiteral("1  次")));
             QVERIFY(text.contains(QStringLiteral("100kg")));
         }
-        f.w->loadStatisticsTemplate(); // as when the preview closes
+        f.w->loadStatisticsTemplate(); // as when the user comes back
         QCOMPARE(f.cell(5, 2), QString());
         QCOMPARE(f.cell(2, 2), day(QDate::currentDate()));
     }

@@ -1,6 +1,7 @@
 // A formula code that names one of the program's own record databases reaches
 // no file: the name check itself, and every route in the windows that turns a
 // code into a file, with the whole program folder hashed before and after.
+#include "data/foldernames.h"
 #include "production/gui/mainhandlers.h"
 #include "production/gui/pickinglistwindow.h"
 #include "production/gui/productionorderwindow.h"
@@ -111,12 +112,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, code);
         QFETCH(bool, program);
-        QCOMPARE(paths::isSystemTableName(code), program);
-        QCOMPARE(paths::formulaFileName(code).isEmpty(), program);
-        QCOMPARE(paths::formulaFilePath(code).isEmpty(), program);
+        QCOMPARE(foldernames::isProgramTableName(code), program);
+        QCOMPARE(foldernames::formulaFileName(code).isEmpty(), program);
+        QCOMPARE(foldernames::formulaFilePath(code).isEmpty(), program);
         QCOMPARE(tables::formulaFile(code).isEmpty(), program);
         if (!program)
-            QCOMPARE(paths::formulaFileName(code), QStringLiteral("lib\\") + code);
+            QCOMPARE(foldernames::formulaFileName(code), QStringLiteral("lib\\") + code);
     }
 
     // The builder's files are all covered: no record database of a fresh
@@ -127,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(!files.isEmpty());
         for (const QString &file : files)
             if (file != QLatin1String("PF-1.edb"))
-                QVERIFY2(paths::isSystemTableName(file), qPrintable(file));
+                QVERIFY2(foldernames::isProgramTableName(file), qPrintable(file));
     }
 
     void routes_data()

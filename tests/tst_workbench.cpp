@@ -1,5 +1,6 @@
 // The formula catalogue of the main window driven through its widgets:
 // choosing a formula, the lock and its guards, the masked copy and deleting.
+#include "data/foldernames.h"
 #include "app/otherwindows.h"
 #include "formulas/gui/addformulawindow.h"
 #include "formulas/newformula.h"
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -101,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(*m.u().数据源3), before);
         QVERIFY(m.u().表格1->isVisible());
         QCOMPARE(m.u().数据源2->rows(), 1);
-        QVERIFY(QFile::exists(paths::formulaFilePath(QStringLiteral("PF-1"))));
+        QVERIFY(QFile::exists(foldernames::formulaFilePath(QStringLiteral("PF-1"))));
         QVERIFY(!loadedWindow<AddFormulaWindow>());
     }
 
@@ -143,6 +145,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("damaged file") << u"damaged"_s << u"配方文件已损坏，不能打开！"_s;
         QTest::newRow("held by another program") << u"locked"_s << u"配方文件正被其他程序使用，请稍后再选！"_s;
+        QTest::newRow("damaged page") << u"damaged page"_s << u"配方文件已损坏，不能打开！"_s;
         QTest::newRow("data folder read-only") << u"readonly"_s << u"配方不能显示：数据目录不可写入！"_s;
         QTest::newRow("disk full") << u"full"_s << u"配方不能显示：磁盘已满！"_s;
     }
@@ -157,7 +160,7 @@ private Q_SLOTS:
         for (int i = 0; i < 100; ++i)
             many += threeMaterials;
         addCatalogRecord(QStringLiteral("我的配方"), QStringLiteral("PF-1"));
-        const QString file = paths::formulaFilePath(QStringLiteral("PF-1"));
+        const QString file = foldernames::formulaFilePath(QStringLiteral("PF-1"));
         QVERIFY(RecordTable::create(file, tables::formulaFields()));
         QVERIFY(RecordTable::open(file)->appendFilledRecords(many));
         const QByteArray before = bytesOf(file);
@@ -166,12 +169,16 @@ private Q_SLOTS:
         m.choose(QStringLiteral("PF-0"));
         QCOMPARE(m.u().数据源3->rows(), 3);
         sqlite3 *other = nullptr;
+        std::optional<kvtest::ReadFault> pageDamage;
         std::shared_ptr<RecordTable> copy = RecordTable::open(paths::resolveDatabase(tables::maskedFormulaCopy()));
         if (fault == u"damaged"_s) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadWrite));
             f.seek(100);
             f.write(QByteArray(4000, '\xA5'));
+        } else if (fault == u"damaged page"_s) {
+            pageDamage.emplace(file, kvtest::ReadFault::Damaged);
+            QVERIFY(pageDamage->ok());
         } else if (fault == u"locked"_s) {
             QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
             QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -194,7 +201,9 @@ private Q_SLOTS:
             sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(other);
         }
-        if (fault != u"damaged"_s)
+        if (pageDamage)
+            pageDamage->end();
+        if (fault != u"damaged"_s && fault != u"damaged page"_s)
             QCOMPARE(bytesOf(file), before);
     }
 
@@ -208,7 +217,7 @@ private Q_SLOTS:
         m.choose(QStringLiteral("PF-1"));
         m.unlock();
         QCOMPARE(m.gridFile(), u"lib\\PF-1"_s);
-        std::shared_ptr<RecordTable> table = RecordTable::open(paths::formulaFilePath(QStringLiteral("PF-1")));
+        std::shared_ptr<RecordTable> table = RecordTable::open(foldernames::formulaFilePath(QStringLiteral("PF-1")));
         QCOMPARE(sqlite3_exec(table->connection(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr), SQLITE_OK);
         kvtest::MessageRecorder boxes;
         m.typeIntoCell(1, 3, u"55"_s);
@@ -230,7 +239,7 @@ private Q_SLOTS:
         m.u().标签13->setText(QStringLiteral("PF-0"));
         m.u().编辑框10->setText(QStringLiteral("250"));
         session().handoff = {QStringLiteral("PF-0"), {}, {}, {}, 250, QStringLiteral("2026 年 3 月 5 日 "),
-                             QStringLiteral("客户甲"), QDateTime(QDate(2026, 3, 9), QTime(8, 30))};
+                             QStringLiteral("客户甲"), QDateTime(QDate(2026, 3, 9), QTime(8, 30)), 0, {}};
         m.choose(QStringLiteral("PF-1"));
         QCOMPARE(m.gridFile(), QStringLiteral("lib\\temp0000"));
         QVERIFY(m.u().数据源3->isReadOnly());
@@ -413,7 +422,7 @@ private Q_SLOTS:
         addFormula(QStringLiteral("我的配方"), QStringLiteral("B"), threeMaterials);
         addCatalogRecord(QStringLiteral("我的配方"), QStringLiteral("A"));
         writeFormulaFile(QStringLiteral("C"), threeMaterials);
-        const QString edb = paths::formulaFilePath(code);
+        const QString edb = foldernames::formulaFilePath(code);
         const QString edt = paths::companionOf(edb);
         QVERIFY(QFile::exists(edb) && QFile::exists(edt));
         Main m;
@@ -431,7 +440,7 @@ private Q_SLOTS:
         QCOMPARE(columnOf(*m.u().数据源2, 2), codesAfter);
         QCOMPARE(QFile::exists(edb), !filesGone);
         QCOMPARE(QFile::exists(edt), !filesGone);
-        QVERIFY(QFile::exists(paths::formulaFilePath(QStringLiteral("B"))));
+        QVERIFY(QFile::exists(foldernames::formulaFilePath(QStringLiteral("B"))));
         QVERIFY(QFile::exists(folder.lib() + QStringLiteral("/temp0000.edb")));
         const bool recordRemoved = answer && code == QLatin1String("A");
         QCOMPARE(m.bench()->code(), recordRemoved ? QString() : code);

@@ -2,6 +2,7 @@
 // Shared by the workbench tests: formulas, catalogue records and stock items
 // written into a test data folder, and the main window shown and active
 // with the steps a user takes in it.
+#include "data/foldernames.h"
 #include "app/mainwindow.h"
 #include "data/session.h"
 #include "data/tables.h"
@@ -45,7 +46,7 @@ inline void addCatalogRecord(const QString &category, const QString &code, const
 
 inline void writeFormulaFile(const QString &code, const Rows &rows)
 {
-    QVERIFY(RecordTable::create(paths::formulaFilePath(code), tables::formulaFields()));
+    QVERIFY(RecordTable::create(foldernames::formulaFilePath(code), tables::formulaFields()));
     DataSource file(new DatabaseProvider(tables::formulaFile(code)));
     file.appendRows(int(rows.size()));
     for (int r = 1; r <= rows.size(); ++r)

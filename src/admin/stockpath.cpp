@@ -1,4 +1,5 @@
 #include "admin/stockpath.h"
+#include "data/foldernames.h"
 #include "data/tables.h"
 #include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
@@ -13,13 +14,13 @@ QString stockFolderFromParts(const QString &computer, const QString &drive, cons
 {
     if (!computer.isEmpty())
         return QStringLiteral("\\\\") + computer + QLatin1Char('\\') + drive + QLatin1Char('\\') + path
-               + QStringLiteral("\\lib");
-    return drive + QStringLiteral(":\\") + path + QStringLiteral("\\lib");
+               + QLatin1Char('\\') + foldernames::dataFolderName();
+    return drive + QStringLiteral(":\\") + path + QLatin1Char('\\') + foldernames::dataFolderName();
 }
 
 QString stockDatabaseName(const QString &stockFolder)
 {
-    return stockFolder + QStringLiteral("\\库存库.edb");
+    return stockFolder + QLatin1Char('\\') + foldernames::tableFileName(tables::stockTable());
 }
 
 QString stockDatabasePath(const QString &stockFolder)

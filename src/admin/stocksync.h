@@ -5,6 +5,7 @@
 // changes in one transaction, so a failure or a kill midway leaves the old
 // stock whole.
 #include "admin/stockpath.h"
+#include "data/tables.h"
 #include <functional>
 
 namespace kv {
@@ -13,7 +14,7 @@ class RecordTable;
 
 namespace kv::admin {
 
-constexpr int syncedStockFields = 10;
+constexpr int syncedStockFields = tables::stockfield::count;
 // A works keeps thousands of stock items; a file with more is not a stock
 // table to take over, and is refused before it is read.
 constexpr int stockSyncRecordLimit = 100000;

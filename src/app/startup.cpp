@@ -2,6 +2,7 @@
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
 #include "app/startupprobe.h"
+#include "data/foldernames.h"
 #include "data/session.h"
 #include "data/tables.h"
 #include "formulas/newformula.h"
@@ -55,28 +56,15 @@ QString dataFolderProblem(std::shared_ptr<RecordTable> *kept)
 
 namespace {
 
-// The data folder as the file system has it: links followed even where they
-// point at nothing at this moment (a restore between its renames), then the
-// folder holding it resolved.
-QString resolvedDataFolder()
-{
-    QString path = QDir::cleanPath(QFileInfo(paths::resolve(QStringLiteral("lib"))).absoluteFilePath());
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo link(path);
-        if (!link.isSymLink())
-            break;
-        path = QDir::cleanPath(link.symLinkTarget());
-    }
-    const QFileInfo fi(path);
-    const QString parent = QFileInfo(fi.absolutePath()).canonicalFilePath();
-    return (parent.isEmpty() ? fi.absolutePath() : parent) + QLatin1Char('/') + fi.fileName();
-}
+// The data folder as the file system has it (a linked one where it lies):
+// where copies swap it and where its lock lies.
+QString resolvedDataFolder() { return paths::followLinks(paths::resolve(foldernames::dataFolderName())); }
 
 bool anyDataFolderPresent()
 {
     const QString lib = resolvedDataFolder();
-    for (const QString &suffix : {QString(), QStringLiteral(".kvold"), QStringLiteral(".kvready")})
-        if (QFileInfo::exists(lib + suffix))
+    for (const QString &path : {lib, foldernames::swapOldOf(lib), foldernames::swapReadyOf(lib)})
+        if (QFileInfo::exists(path))
             return true;
     return false;
 }
@@ -88,7 +76,7 @@ QString dataFolderLockPath()
     // Beside the data folder, not in it: a restore swaps the whole folder.
     // On its resolved path, so a program folder whose lib links to another's
     // shares that one's lock.
-    return resolvedDataFolder() + QStringLiteral(".lock");
+    return foldernames::lockOf(resolvedDataFolder());
 }
 
 QString lockDataFolder(QLockFile &lock)
@@ -119,6 +107,24 @@ QString prepareDataFolder(QLockFile &lock)
     // Hot journals rolled back, then super-journals left by an interrupted
     // joint commit (an order save) and needed by no journal removed.
     recoverDataFolder(paths::resolve(QStringLiteral("lib")));
+    return {};
+}
+
+QString recoverFormulaSteps()
+{
+    const QString where = QDir::toNativeSeparators(paths::resolveDatabase(tables::formulaCatalog()));
+    const QString left = QStringLiteral("\n上次没有完成的配方添加或删除没有整理，它的文件原样保留");
+    switch (formulas::recoverStagedFormulas()) {
+    case RecordTable::OpenFailure::Locked:
+        return QStringLiteral("配方类别库正被其他程序使用：") + where + left
+               + QStringLiteral("，下次启动时再整理。");
+    case RecordTable::OpenFailure::Damaged:
+        return QStringLiteral("配方类别库已损坏，无法读取：") + where + left
+               + QStringLiteral("。\n请从备份中恢复这个文件。");
+    case RecordTable::OpenFailure::None:
+    case RecordTable::OpenFailure::Missing:
+        break;
+    }
     return {};
 }
 
@@ -199,7 +205,8 @@ int runProgram(int argc, char *argv[])
         return 1;
     }
     // Formula steps and a history snapshot that a kill interrupted.
-    formulas::recoverStagedFormulas();
+    if (const QString unfinished = recoverFormulaSteps(); !unfinished.isEmpty())
+        msg::info(unfinished, QStringLiteral("错误"));
     datacopies::recoverUnfinishedSnapshot();
 
     reportDamagedTables();

@@ -1,4 +1,5 @@
 #include "data/datafolder.h"
+#include "data/foldernames.h"
 #include "data/tables.h"
 #include "data/templates.h"
 #include "platform/core/art.h"
@@ -21,9 +22,15 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-std::shared_ptr<RecordTable> makeTable(const QString &lib, const QString &stem, const QVector<FieldDef> &fields, QString *error)
+// `table` as the windows name it (tables.h).
+QString tablePath(const QString &lib, const QString &table)
 {
-    const QString path = lib + QLatin1Char('/') + stem + QStringLiteral(".edb");
+    return lib + QLatin1Char('/') + foldernames::tableFileName(table);
+}
+
+std::shared_ptr<RecordTable> makeTable(const QString &lib, const QString &table, const QVector<FieldDef> &fields, QString *error)
+{
+    const QString path = tablePath(lib, table);
     if (!RecordTable::create(path, fields, error))
         return nullptr;
     return RecordTable::open(path, error);
@@ -45,33 +52,36 @@ namespace {
 bool fillDataFolder(const QDir &root, const QString &lib, const Options &options, QString *error)
 {
 
-    auto users = makeTable(lib, QStringLiteral("用户设置"), tables::userFields(), error);
+    auto users = makeTable(lib, tables::userTable(), tables::userFields(), error);
     if (!users)
         return false;
     if (!appendRows(*users, {{QStringLiteral("管理员"), password::hash(options.adminPassword), QStringLiteral("真")}}, error))
         return false;
 
-    auto settings = makeTable(lib, QStringLiteral("设置"), tables::settingsFields(), error);
+    auto settings = makeTable(lib, tables::settingsRecord(), tables::settingsFields(), error);
     if (!settings)
         return false;
     if (!appendRows(*settings, {{QStringLiteral("SCD-"), dateText(QDate::currentDate()), QStringLiteral("000001"),
                                  QStringLiteral("kg"), QString(), QString(), QString(), QStringLiteral("2")}}, error))
         return false;
 
-    auto categories = makeTable(lib, QStringLiteral("配方类别"), tables::categoryFields(), error);
+    auto categories = makeTable(lib, tables::categoryTable(), tables::categoryFields(), error);
     if (!categories)
         return false;
     if (!appendRows(*categories, {{QStringLiteral("我的配方")}}, error))
         return false;
 
-    const struct { const char *stem; QVector<FieldDef> fields; } empties[] = {
-        {"配方类别库", tables::catalogFields()},   {"化工小配方库", tables::formulaFields()},
-        {"temp0000", tables::formulaFields()},     {"库存库", tables::stockFields()},
-        {"客户库", tables::customerFields()},      {"生产单库", tables::productionLineFields()},
-        {"查询库", tables::queryResultFields()},
+    const struct { QString table; QVector<FieldDef> fields; } empties[] = {
+        {tables::formulaCatalog(), tables::catalogFields()},
+        {tables::formulaTemplateDatabase(), tables::formulaFields()},
+        {tables::maskedFormulaCopy(), tables::formulaFields()},
+        {tables::stockTable(), tables::stockFields()},
+        {tables::customerTable(), tables::customerFields()},
+        {tables::productionLineTable(), tables::productionLineFields()},
+        {tables::queryResultTable(), tables::queryResultFields()},
     };
     for (const auto &e : empties)
-        if (!makeTable(lib, QString::fromUtf8(e.stem), e.fields, error))
+        if (!makeTable(lib, e.table, e.fields, error))
             return false;
 
     if (!templates::writeShippedTemplates(lib, error))
@@ -97,7 +107,7 @@ bool build(const QString &programFolder, const Options &options, QString *error)
     // The program finds "lib" in any case, so a "Lib" copied from elsewhere
     // is the data folder too: a second, empty one would hide it.
     for (const QString &entry : root.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        if (entry.compare(QLatin1String("lib"), Qt::CaseInsensitive) == 0)
+        if (entry.compare(foldernames::dataFolderName(), Qt::CaseInsensitive) == 0)
             return fail(error, QStringLiteral("数据文件夹已存在：") + root.filePath(entry));
     // An empty password would leave the administrator open to anyone, for
     // instance when the prompt reads the end of a closed input.
@@ -105,9 +115,10 @@ bool build(const QString &programFolder, const Options &options, QString *error)
         return fail(error, QStringLiteral("管理员密码不能为空。"));
     if (options.adminPassword.size() > 8)
         return fail(error, QStringLiteral("管理员密码最多 8 个字符。"));
-    if (!root.mkpath(QStringLiteral("lib")) || !root.mkpath(QStringLiteral("backup")) || !root.mkpath(QStringLiteral("help")))
+    if (!root.mkpath(foldernames::dataFolderName()) || !root.mkpath(foldernames::backupFolderName())
+        || !root.mkpath(QStringLiteral("help")))
         return fail(error, QStringLiteral("无法创建文件夹：") + programFolder);
-    const QString lib = root.filePath(QStringLiteral("lib"));
+    const QString lib = root.filePath(foldernames::dataFolderName());
     // A half-built folder would be refused as existing by the next run and
     // could not log anyone in: it is removed again.
     if (!fillDataFolder(root, lib, options, error)) {
@@ -120,11 +131,11 @@ bool build(const QString &programFolder, const Options &options, QString *error)
 
 bool addSampleData(const QString &lib, QString *error)
 {
-    auto open = [&](const char *stem) { return RecordTable::open(lib + QLatin1Char('/') + QString::fromUtf8(stem) + QStringLiteral(".edb"), error); };
-    auto categories = open("配方类别");
-    auto catalog = open("配方类别库");
-    auto stock = open("库存库");
-    auto customers = open("客户库");
+    auto open = [&](const QString &table) { return RecordTable::open(tablePath(lib, table), error); };
+    auto categories = open(tables::categoryTable());
+    auto catalog = open(tables::formulaCatalog());
+    auto stock = open(tables::stockTable());
+    auto customers = open(tables::customerTable());
     if (!categories || !catalog || !stock || !customers)
         return false;
 
@@ -196,7 +207,7 @@ bool addSampleData(const QString &lib, QString *error)
                             QStringLiteral("外观：均匀无结块\n粘度：%1～%2 mPa·s\npH：7.5～9.0").arg(800 + 50 * f).arg(1500 + 50 * f),
                             QStringLiteral("1. 投入去离子水，低速搅拌\n2. 依次加入助剂，分散 10 分钟\n3. 加入粉料，高速分散 %1 分钟\n4. 调漆、过滤、包装").arg(20 + f),
                             QStringLiteral("示例配方，可按需要修改"), name});
-        auto formula = makeTable(lib, code, formulaFields, error);
+        auto formula = makeTable(lib, foldernames::formulaFileName(code), formulaFields, error);
         if (!formula)
             return false;
         rows.clear();

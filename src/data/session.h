@@ -4,6 +4,8 @@
 // the production documents.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 namespace kv {
 
@@ -23,12 +25,22 @@ struct LoginSettings {
     QString operatorName;   // the user who logged in
 };
 
+// The rows of a formula as a calculation saw them: columns 1 to 10 of each row.
+using CalculatedRows = QVector<QStringList>;
+
 // The result of the production calculation, written once by the calculation
 // and cleared when the formula view resets. The main window's result labels
-// only display it; the production documents take it from here.
+// only display it; the production documents and the reports take it from
+// here, texts and rows included, so a later edit, unlock or delete cannot
+// mix into a sheet that shows this calculation.
 struct CalculationResult {
     bool done = false;        // false: no calculation stands
+    int number = 0;           // each calculation of the run has a new one
     QString formulaCode;      // the formula calculated
+    QString formulaName;      // its catalogue texts when it was calculated
+    QString specificationText;
+    QString processText;
+    CalculatedRows rows;      // its rows, with the amounts just written
     float quantity = 0;       // the production quantity
     QString quantityText;     // the quantity as typed
     QString lossText;         // the loss percentage as typed
@@ -49,6 +61,8 @@ struct CalculationHandoff {
     QString orderDateText;  // year " 年 " month " 月 " day " 日 "
     QString customerName;
     QDateTime supplyDate;
+    int calculationNumber = 0; // the calculation the formula part comes from
+    CalculatedRows rows;       // its rows, which the order lists
 };
 
 struct Session {
@@ -66,5 +80,7 @@ void resetSession();
 // Drops the calculation and empties the hand-off (the supply date becomes
 // today at midnight), as choosing another formula or category does.
 void resetCalculation();
+// A number no earlier calculation of this run carries.
+int nextCalculationNumber();
 
 } // namespace kv

@@ -1,4 +1,5 @@
 #include "data/tables.h"
+#include "data/foldernames.h"
 
 namespace kv::tables {
 
@@ -64,6 +65,8 @@ QVector<FieldDef> queryResultFields()
     return {text("日期", 20), text("流水号", 40), text("产品代号", 30), text("生产量", 20),
             text("客户", 60), text("包装", 40)};
 }
+
+QString formulaFile(const QString &code) { return foldernames::formulaFileName(code); }
 
 QStringList reportTemplateNames()
 {

@@ -39,8 +39,8 @@ inline const QString queryResultTable() { return QStringLiteral("lib\\查询库"
 // The administrator: the user of UserTable record 1.
 inline const QString administratorName() { return QStringLiteral("管理员"); }
 // "lib\" + code: a formula's own file; empty for a code that is unsafe or
-// names a program table (see paths::formulaFileName, the one place).
-inline QString formulaFile(const QString &code) { return paths::formulaFileName(code); }
+// names a program table (see foldernames::formulaFileName, the one place).
+QString formulaFile(const QString &code);
 
 // Field numbers of each table (1-based), the one place they are named.
 namespace userfield {

@@ -48,9 +48,9 @@ void fillListHeader(DataSource &sheet, const ReportHeader &header, bool withCost
 // formula longer than the template's lines grows the sheet before its
 // footer; rows per page follow the sheet's new length.
 template <std::size_t N>
-void fillListLines(DataSource &sheet, const DataSource &materials, const int (&fromColumns)[N])
+void fillListLines(DataSource &sheet, const QVector<QStringList> &materials, const int (&fromColumns)[N])
 {
-    const SheetLayout layout(materialreportcells::lines, materials.rows());
+    const SheetLayout layout(materialreportcells::lines, int(materials.size()));
     layout.grow(sheet);
     sheet.printSettings().rowsPerPage = sheet.rows();
     // A list longer than a page: every further page starts with the column
@@ -61,7 +61,7 @@ void fillListLines(DataSource &sheet, const DataSource &materials, const int (&f
     layout.fillLines(sheet, [&](int k) {
         SheetLayout::LineTexts texts;
         for (std::size_t c = 1; c <= N; ++c)
-            texts.append({int(c), materials.cell(k, fromColumns[c - 1])});
+            texts.append({int(c), materials[k - 1].value(fromColumns[c - 1] - 1)});
         return texts;
     });
 }
@@ -138,14 +138,14 @@ int fillProcessReport(DataSource &sheet, const QString &reportName, DataSource &
     return fillTextReport(sheet, reportName + QStringLiteral("制备工艺"), 4, catalog, code);
 }
 
-void fillCostReport(DataSource &sheet, const ReportHeader &header, const DataSource &materials)
+void fillCostReport(DataSource &sheet, const ReportHeader &header, const QVector<QStringList> &materials)
 {
     fillListHeader(sheet, header, true);
     constexpr int fromColumns[materialreportcells::costColumns] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     fillListLines(sheet, materials, fromColumns);
 }
 
-void fillMaterialReport(DataSource &sheet, const ReportHeader &header, const DataSource &materials)
+void fillMaterialReport(DataSource &sheet, const ReportHeader &header, const QVector<QStringList> &materials)
 {
     fillListHeader(sheet, header, false);
     // Every column but the unit price, in the formula's order.

@@ -5,6 +5,8 @@
 // ReportHeader and call these.
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 namespace kv {
 class DataSource;
@@ -56,10 +58,11 @@ struct ReportHeader {
 int fillSpecificationReport(DataSource &sheet, const QString &reportName, DataSource &catalog, const QString &code);
 int fillProcessReport(DataSource &sheet, const QString &reportName, DataSource &catalog, const QString &code);
 
-// Material lists: the header cells, then every material row as it stands in
-// `materials` (masks included). A formula longer than the template's lines
-// grows the sheet before its footer; rows per page follow the new length.
-void fillCostReport(DataSource &sheet, const ReportHeader &header, const DataSource &materials);
-void fillMaterialReport(DataSource &sheet, const ReportHeader &header, const DataSource &materials);
+// Material lists: the header cells, then every material row of the
+// calculation (masks included), columns 1 to 10 each. A formula longer than
+// the template's lines grows the sheet before its footer; rows per page
+// follow the new length.
+void fillCostReport(DataSource &sheet, const ReportHeader &header, const QVector<QStringList> &materials);
+void fillMaterialReport(DataSource &sheet, const ReportHeader &header, const QVector<QStringList> &materials);
 
 } // namespace kv::formulas

@@ -23,6 +23,8 @@ QString formulaGridFile(const QString &code)
 FormulaRows readFormulaRows(const DataSource &source)
 {
     FormulaRows rows;
+    const RecordTable *table = source.table();
+    const auto unread = [table] { return table && table->readFault() != RecordTable::WriteFault::None; };
     const int count = source.rows();
     rows.reserve(count);
     for (int r = 1; r <= count; ++r) {
@@ -30,6 +32,9 @@ FormulaRows readFormulaRows(const DataSource &source)
         row.reserve(formulaColumns);
         for (int c = 1; c <= formulaColumns; ++c)
             row.append(source.cell(r, c));
+        // Part of a formula is none; the table keeps its fault to be said.
+        if (unread())
+            return {};
         rows.append(row);
     }
     return rows;

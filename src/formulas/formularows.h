@@ -40,7 +40,8 @@ inline QString furtherMask() { return QStringLiteral("*********"); }
 // "lib\" alone, which names no database.
 QString formulaGridFile(const QString &code);
 
-// Rows of a formula as the data source reads them (columns 1 to 10).
+// Rows of a formula as the data source reads them (columns 1 to 10); none
+// when they cannot all be read (its table's readFault() says why).
 using FormulaRows = QVector<QStringList>;
 FormulaRows readFormulaRows(const DataSource &source);
 

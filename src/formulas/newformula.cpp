@@ -1,13 +1,17 @@
 #include "formulas/newformula.h"
+#include "data/foldernames.h"
 #include "data/tables.h"
 #include "formulas/formularows.h"
 #include "platform/core/datasource.h"
 #include "platform/core/paths.h"
+#include "platform/core/recordnames.h"
 #include "platform/core/recordstore.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace kv::formulas {
@@ -26,23 +30,24 @@ void step(const QString &what)
         stepHook()(what);
 }
 
-QString stagingFolder() { return paths::resolve(QStringLiteral("lib")) + QStringLiteral("/kvstage"); }
+QString dataFolder() { return paths::resolve(foldernames::dataFolderName()); }
 
-// A step's own folder in the staging folder: what it does and how many
-// catalogue records named the code before it ("add-0", "del-1"). The step is
-// done once that number has changed.
-QString stepFolder(const char *kind, int recordsBefore)
+QString stagingFolder() { return dataFolder() + QLatin1Char('/') + foldernames::stagingFolderName(); }
+
+// A folder itself, not a link to one: staging never reaches outside the
+// data folder.
+bool isOwnFolder(const QString &path)
 {
-    return stagingFolder() + QLatin1Char('/') + QLatin1String(kind) + QLatin1Char('-')
-           + QString::number(recordsBefore);
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // True when a catalogue code names the files of `stem` (in any case, as the
 // data folder matches names; a code may carry the ".edb" itself).
 bool codeNames(QString code, const QString &stem)
 {
-    if (code.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive))
-        code.chop(4);
+    if (recordnames::isDatabaseFileName(code))
+        code.chop(recordnames::databaseExtension().size());
     return code.compare(stem, Qt::CaseInsensitive) == 0;
 }
 
@@ -103,18 +108,29 @@ void removeStaging(const QString &folder)
     QDir().rmdir(stagingFolder());
 }
 
-// The staging folder of a step, fresh and empty.
-bool makeStepFolder(const QString &folder)
+// A step's own folder in the staging folder, new and empty: named for what
+// it does and how many catalogue records named the code before it (the step
+// is done once that number has changed), and unique, so that no leftover of
+// another step is ever in it. Empty when it cannot be made.
+QString makeStepFolder(const char *kind, int recordsBefore)
 {
-    removeFolder(folder);
-    return QDir().mkpath(folder);
+    const QString staging = stagingFolder();
+    if (!isOwnFolder(staging) && !QDir().mkdir(staging))
+        return {};
+    if (!isOwnFolder(staging))
+        return {};
+    QByteArray name = QFile::encodeName(
+        staging + QLatin1Char('/') + foldernames::stepFolderTemplate(QLatin1String(kind), recordsBefore));
+    if (!::mkdtemp(name.data()))
+        return {};
+    return QFile::decodeName(name);
 }
 
 // Puts staged files into the data folder; false (the files moved back)
 // when one cannot go.
 bool placeFiles(const QString &folder, const QStringList &names)
 {
-    const QString lib = paths::resolve(QStringLiteral("lib"));
+    const QString lib = dataFolder();
     QStringList placed;
     for (const QString &name : names) {
         step(QStringLiteral("place ") + name);
@@ -201,11 +217,11 @@ bool listedUnderAnotherSpelling(const DataSource &catalog, const QString &code)
 // it will hold (companion first); empty when the folder cannot be made.
 QString openAddStep(const DataSource &catalog, const QString &code, QStringList *names)
 {
-    const QString name = QFileInfo(paths::formulaFilePath(code)).completeBaseName();
-    *names = {name + QStringLiteral(".edt"), name + QStringLiteral(".edb")};
-    const QString folder = stepFolder("add", recordsNaming(catalog, name));
+    const QString name = QFileInfo(foldernames::formulaFilePath(code)).completeBaseName();
+    *names = {name + recordnames::companionExtension(), name + recordnames::databaseExtension()};
+    const int before = recordsNaming(catalog, name);
     step(QStringLiteral("stage"));
-    return makeStepFolder(folder) ? folder : QString();
+    return makeStepFolder("add", before);
 }
 
 } // namespace
@@ -215,7 +231,7 @@ void setStepHook(std::function<void(const QString &step)> hook) { stepHook() = s
 bool formulaFilesPresent(const QString &code)
 {
     // formulaFilePath() and companionOf() match names in any case already.
-    const QString edb = paths::formulaFilePath(code);
+    const QString edb = foldernames::formulaFilePath(code);
     return !edb.isEmpty() && (QFileInfo::exists(edb) || QFileInfo::exists(paths::companionOf(edb)));
 }
 
@@ -225,10 +241,10 @@ NewCode checkNewCodeFiles(const QString &code)
         return NewCode::Empty;
     if (!paths::isSafeFileStem(code))
         return NewCode::Unsafe;
-    if (paths::isSystemTableName(code) || formulaFilesPresent(code))
+    if (foldernames::isProgramTableName(code) || formulaFilesPresent(code))
         return NewCode::Duplicate;
     // A safe stem that still names nothing inside the data folder.
-    if (paths::formulaFilePath(code).isEmpty())
+    if (foldernames::formulaFilePath(code).isEmpty())
         return NewCode::Unsafe;
     return NewCode::Usable;
 }
@@ -263,7 +279,7 @@ bool addNewFormula(DataSource &catalog, const QStringList &fields)
 bool addFormulaCopy(DataSource &catalog, const QString &from, const QStringList &fields)
 {
     const QString code = fields.value(1);
-    const QString sourceEdb = paths::formulaFilePath(from);
+    const QString sourceEdb = foldernames::formulaFilePath(from);
     if (sourceEdb.isEmpty() || checkNewCodeFiles(code) != NewCode::Usable || !catalog.table())
         return false;
     const QString sourceEdt = paths::companionOf(sourceEdb);
@@ -285,20 +301,21 @@ bool deleteFormula(DataSource &catalog, const QString &code)
 {
     const int record = findCatalogRecord(catalog, code);
     // Empty for a code that is unsafe or would name a file outside "lib".
-    const QString edb = paths::formulaFilePath(code);
+    const QString edb = foldernames::formulaFilePath(code);
     QStringList names;
     if (!edb.isEmpty() && !listedUnderAnotherSpelling(catalog, code)) {
         for (const QString &path : {paths::companionOf(edb), edb})
             if (QFileInfo(path).isFile())
                 names.append(QFileInfo(path).fileName());
     }
-    const QString lib = paths::resolve(QStringLiteral("lib"));
-    const QString folder = stepFolder("del", recordsNaming(catalog, QFileInfo(edb).completeBaseName()));
+    const QString lib = dataFolder();
+    QString folder;
     if (!names.isEmpty()) {
         if (!releaseTablesOf(edb))
             return false;
         step(QStringLiteral("stage"));
-        if (!makeStepFolder(folder))
+        folder = makeStepFolder("del", recordsNaming(catalog, QFileInfo(edb).completeBaseName()));
+        if (folder.isEmpty())
             return false;
         syncFolder(folder);
         QStringList moved;
@@ -318,8 +335,10 @@ bool deleteFormula(DataSource &catalog, const QString &code)
         const int before = catalog.rows();
         catalog.deleteRows(record, 1);
         if (catalog.rows() != before - 1) {
-            placeFiles(folder, names);
-            removeStaging(folder);
+            if (!names.isEmpty()) {
+                placeFiles(folder, names);
+                removeStaging(folder);
+            }
             return false;
         }
     }
@@ -330,24 +349,40 @@ bool deleteFormula(DataSource &catalog, const QString &code)
     return true;
 }
 
-void recoverStagedFormulas()
+RecordTable::OpenFailure recoverStagedFormulas()
 {
-    const QString lib = paths::resolve(QStringLiteral("lib"));
-    // Temporary copies of earlier versions: never a whole file of anyone's.
+    const QString lib = dataFolder();
+    // Temporary copies of the store and of earlier versions, by their exact
+    // names: never a whole file of anyone's.
     QDir libDir(lib);
-    for (const QString &name : libDir.entryList({QStringLiteral("kvcopy-*.tmp"), QStringLiteral("*.kvcopy")},
-                                                QDir::Files | QDir::Hidden | QDir::System))
-        libDir.remove(name);
+    for (const QString &name : libDir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
+        if (recordnames::isStoreCopyName(name) || foldernames::isOldCopyTemporaryName(name))
+            libDir.remove(name);
 
+    // Only the program's own folders are looked into: a link in their place
+    // (to the folder itself or to a step) is left as it is, and so is a
+    // folder or file whose name is not one the program gives.
     const QString staging = stagingFolder();
-    if (!QFileInfo(staging).isDir())
-        return;
-    auto table = RecordTable::open(paths::resolveDatabase(tables::formulaCatalog()));
+    if (!isOwnFolder(staging))
+        return RecordTable::OpenFailure::None;
+    // Every step is judged from the whole catalogue: a record that could not
+    // be read would make a done add look undone and lose its files.
+    RecordTable::OpenFailure failure = RecordTable::OpenFailure::None;
+    auto table = RecordTable::open(paths::resolveDatabase(tables::formulaCatalog()), nullptr, &failure);
     if (!table)
-        return;
+        return failure;
+    const auto unread = [&table] {
+        const RecordTable::WriteFault fault = table->readFault();
+        return fault == RecordTable::WriteFault::None     ? RecordTable::OpenFailure::None
+               : fault == RecordTable::WriteFault::Locked ? RecordTable::OpenFailure::Locked
+                                                          : RecordTable::OpenFailure::Damaged;
+    };
     QStringList codes;
-    for (int r = 1; r <= table->recordCount(); ++r)
+    const int count = table->recordCount();
+    for (int r = 1; r <= count && unread() == RecordTable::OpenFailure::None; ++r)
         codes.append(table->cell(r, tables::catalogfield::code));
+    if (const RecordTable::OpenFailure fault = unread(); fault != RecordTable::OpenFailure::None)
+        return fault;
     table.reset();
     auto recordsNow = [&](const QString &stem) {
         int n = 0;
@@ -355,22 +390,23 @@ void recoverStagedFormulas()
             n += codeNames(c, stem);
         return n;
     };
-    const QFileInfoList steps = QDir(staging).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QFileInfoList steps =
+        QDir(staging).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo &stepInfo : steps) {
-        const QString kind = stepInfo.fileName().section(QLatin1Char('-'), 0, 0);
-        bool number = false;
-        const int before = stepInfo.fileName().section(QLatin1Char('-'), 1).toInt(&number);
-        const bool adding = kind == QLatin1String("add");
-        const bool known = number && (adding || kind == QLatin1String("del"));
+        foldernames::StepFolder stepName;
+        if (stepInfo.isSymLink() || !foldernames::readStepFolderName(stepInfo.fileName(), &stepName))
+            continue;
+        const bool adding = stepName.kind == QLatin1String("add");
         QDir dir(stepInfo.absoluteFilePath());
-        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            const bool recordFile = name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
-                                    || name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+            const bool recordFile = foldernames::isRecordFileName(name);
+            if (!recordFile && !foldernames::isTransientName(name))
+                continue;
             const QString stem = QFileInfo(name).completeBaseName();
-            const bool done = recordsNow(stem) != before;
+            const bool done = recordsNow(stem) != stepName.recordsBefore;
             // An add that got its record, or a delete that did not lose it,
             // puts its file in place; a name already taken keeps its file.
-            if (known && recordFile && adding == done && !presentInAnyCase(libDir, name)
+            if (recordFile && adding == done && !presentInAnyCase(libDir, name)
                 && moveFile(dir.filePath(name), libDir.filePath(name)))
                 continue;
             dir.remove(name);
@@ -379,6 +415,7 @@ void recoverStagedFormulas()
     }
     syncFolder(lib);
     QDir().rmdir(staging);
+    return RecordTable::OpenFailure::None;
 }
 
 } // namespace kv::formulas

@@ -9,13 +9,15 @@
 // system's own record databases.
 //
 // Formula files come and go through a staging folder inside the data folder
-// ("lib/kvstage"): a new formula's files are made whole there, its record is
-// committed, then they are moved into place; a deleted formula's files are
-// moved there, its record is removed, then they are deleted. Whenever the
-// program stops, the next start finishes the step from the catalogue alone
-// (recoverStagedFormulas): a staged file goes into place when a record names
-// its code and is removed when none does. So the folder is always as before
-// the step or as after it, and no file is left that no record names.
+// ("lib/kvstage", a folder of its own for each step): a new formula's files
+// are made whole there, its record is committed, then they are moved into
+// place; a deleted formula's files are moved there, its record is removed,
+// then they are deleted. Whenever the program stops, the next start finishes
+// the step from the catalogue alone (recoverStagedFormulas): a staged file
+// goes into place when a record names its code and is removed when none does.
+// So the folder is as before the step or as after it. A start that cannot
+// read the catalogue leaves the staging folder as it is for a later start.
+#include "platform/core/recordstore.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -62,8 +64,9 @@ bool deleteFormula(DataSource &catalog, const QString &code);
 // catalogue of the data folder, and removes temporary copies that an earlier
 // version left. Runs after the data folder's journals are rolled back and
 // before any window opens. Leaves the staging folder alone when the
-// catalogue cannot be read.
-void recoverStagedFormulas();
+// catalogue cannot be read whole, and says why (Missing, Locked, Damaged);
+// None when there was nothing to do or every step was finished or undone.
+RecordTable::OpenFailure recoverStagedFormulas();
 
 // Test seam: called before each step of an add, copy or delete that changes
 // the data folder, with a short description of the step.

@@ -10,10 +10,11 @@ const QString packagingSuffix() { return QStringLiteral("   公斤/桶"); }
 } // namespace
 
 SheetLayout fillOrderSheet(DataSource &sheet, const CalculationHandoff &handoff, const LoginSettings &login,
-                           const QString &serialNumber, const DataSource &formula)
+                           const QString &serialNumber)
 {
     namespace cells = ordercells;
-    const SheetLayout layout(cells::lines, formula.rows());
+    const CalculatedRows &formula = handoff.rows;
+    const SheetLayout layout(cells::lines, int(formula.size()));
     layout.grow(sheet);
 
     const QString quantity = singleText(handoff.productionQuantity) + login.weightUnit;
@@ -27,16 +28,22 @@ SheetLayout fillOrderSheet(DataSource &sheet, const CalculationHandoff &handoff,
     layout.put(sheet, cells::specification, handoff.specificationText);
     layout.put(sheet, cells::process, handoff.processText);
     layout.put(sheet, cells::operatorName, login.operatorName);
-    layout.put(sheet, cells::serial, QStringLiteral("流水号：") + serialNumber);
+    putOrderSerial(sheet, layout, serialNumber);
 
     const double q = handoff.productionQuantity;
     layout.fillLines(sheet, [&](int k) -> SheetLayout::LineTexts {
-        const double share = textToNumber(formula.cell(k, tables::formulafield::share));
+        const QStringList &row = formula[k - 1];
+        const double share = textToNumber(row.value(tables::formulafield::share - 1));
         const double amount = roundToPlaces(q * share / 100, login.decimalPlaces);
-        return {{cells::nameColumn, formula.cell(k, tables::formulafield::materialName)},
+        return {{cells::nameColumn, row.value(tables::formulafield::materialName - 1)},
                 {cells::amountColumn, numberText(amount)}};
     });
     return layout;
+}
+
+void putOrderSerial(DataSource &sheet, const SheetLayout &layout, const QString &serialNumber)
+{
+    layout.put(sheet, ordercells::serial, QStringLiteral("流水号：") + serialNumber);
 }
 
 QVector<FieldTexts> orderRecords(const DataSource &sheet, const SheetLayout &layout,

@@ -21,10 +21,13 @@ namespace kv::production {
 
 // Fills a freshly loaded production-order template: grows it when the formula
 // has more than 17 rows, writes the header and footer cells and one line per
-// formula row (its name and quantity × share / 100 rounded to the decimal
-// places; the calculation's loss is not applied).
+// row of the calculated formula (its name and quantity × share / 100 rounded
+// to the decimal places; the calculation's loss is not applied).
 SheetLayout fillOrderSheet(DataSource &sheet, const CalculationHandoff &handoff, const LoginSettings &login,
-                           const QString &serialNumber, const DataSource &formula);
+                           const QString &serialNumber);
+
+// Writes the serial number into its cell of a filled sheet.
+void putOrderSerial(DataSource &sheet, const SheetLayout &layout, const QString &serialNumber);
 
 // One stored record: (field, text) pairs in the order they are written.
 using FieldTexts = QVector<std::pair<int, QString>>;

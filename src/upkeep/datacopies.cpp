@@ -1,6 +1,8 @@
 #include "upkeep/datacopies.h"
+#include "data/foldernames.h"
 #include "data/tables.h"
 #include "platform/core/paths.h"
+#include "platform/core/recordnames.h"
 #include "platform/core/recordreader.h"
 #include "platform/core/recordstore.h"
 #include <QDir>
@@ -24,8 +26,8 @@ QString canonical(const QString &path)
 
 } // namespace
 
-QString dataFolder() { return paths::resolve(QStringLiteral("lib")); }
-QString backupFolder() { return paths::resolve(QStringLiteral("backup")); }
+QString dataFolder() { return paths::resolve(foldernames::dataFolderName()); }
+QString backupFolder() { return paths::resolve(foldernames::backupFolderName()); }
 
 foldercopy::Result backupDataFolder()
 {
@@ -38,10 +40,7 @@ foldercopy::Result backupDataFolder()
     return foldercopy::copyFolder(job);
 }
 
-QString snapshotFolderName(const QDate &day)
-{
-    return day.toString(QStringLiteral("yyyyMMdd"));
-}
+QString snapshotFolderName(const QDate &day) { return foldernames::snapshotFolderName(day); }
 
 QString snapshotPath(const QString &directory, const QDate &day)
 {
@@ -56,11 +55,11 @@ namespace {
 // Names the history folder a snapshot is writing, until it is done: a kill
 // leaves its staging folders beside the user's history folders, where only
 // this note leads the next start.
-QString snapshotNote() { return dataFolder() + QStringLiteral("/kvsnapshot"); }
+QString snapshotNote() { return dataFolder() + QLatin1Char('/') + foldernames::snapshotNoteName(); }
 
 bool writeNote(const QString &path, const QString &text)
 {
-    QFile note(path + QStringLiteral(".part"));
+    QFile note(foldernames::notePartOf(path));
     const QByteArray bytes = text.toUtf8();
     bool ok = note.open(QIODevice::WriteOnly | QIODevice::Truncate) && note.write(bytes) == bytes.size()
               && note.flush() && ::fsync(note.handle()) == 0;
@@ -78,7 +77,7 @@ bool catalogueCodes(const QString &folder, QSet<QString> *codes)
     const QStringList names = QDir(folder).entryList(QDir::Files);
     QString catalogue;
     for (const QString &n : names)
-        if (n.compare(QStringLiteral("配方类别库.edb"), Qt::CaseInsensitive) == 0)
+        if (n.compare(foldernames::tableFileName(tables::formulaCatalog()), Qt::CaseInsensitive) == 0)
             catalogue = QDir(folder).filePath(n);
     if (catalogue.isEmpty())
         return false;
@@ -108,13 +107,23 @@ foldercopy::Result saveSnapshot(const QString &folder)
 
 void recoverUnfinishedSnapshot()
 {
-    QFile::remove(snapshotNote() + QStringLiteral(".part"));
+    QFile::remove(foldernames::notePartOf(snapshotNote()));
+    // The note is trusted only as the program writes it: a file of its own
+    // (not a link) naming a day's history folder by its absolute path.
+    // Anything else leads nowhere and is left as it is.
+    const QFileInfo info(snapshotNote());
+    if (!info.isFile() || info.isSymLink())
+        return;
     QFile note(snapshotNote());
     if (!note.open(QIODevice::ReadOnly))
         return;
-    const QString folder = QString::fromUtf8(note.readAll());
+    const QString folder = QString::fromUtf8(note.read(64 * 1024));
     note.close();
-    if (folder.isEmpty() || foldercopy::recoverSwap(folder))
+    const bool ours = !folder.isEmpty() && QDir::isAbsolutePath(folder) && QDir::cleanPath(folder) == folder
+                      && foldernames::isSnapshotFolderName(QFileInfo(folder).fileName());
+    if (!ours)
+        return;
+    if (foldercopy::recoverSwap(folder))
         QFile::remove(snapshotNote());
 }
 
@@ -126,8 +135,7 @@ Notices &notices()
 
 QStringList coreTableNames()
 {
-    return {QStringLiteral("用户设置.edb"), QStringLiteral("设置.edb"),       QStringLiteral("配方类别.edb"),
-            QStringLiteral("配方类别库.edb"), QStringLiteral("化工小配方库.edb"), QStringLiteral("生产单库.edb")};
+    return foldernames::coreTableFileNames();
 }
 
 SourceCheck checkRestoreSource(const QString &folder)
@@ -146,14 +154,12 @@ SourceCheck checkRestoreSource(const QString &folder)
                 return true;
         return false;
     };
-    check.hasOrderTable = has(QStringLiteral("生产单库.edb"));
+    check.hasOrderTable = has(foldernames::tableFileName(tables::productionLineTable()));
     for (const QString &core : coreTableNames())
         if (!has(core))
             check.missing.append(core);
     for (const QString &n : names) {
-        const bool record = n.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
-                            || n.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive);
-        if (record && !copyRecordFileReadable(QDir(folder).filePath(n)))
+        if (foldernames::isRecordFileName(n) && !copyRecordFileReadable(QDir(folder).filePath(n)))
             check.damaged.append(n);
     }
     return check;
@@ -177,10 +183,8 @@ foldercopy::Result restoreDataFolder(const QString &from)
         for (const QString &n : QDir(job.target).entryList(QDir::Files | QDir::Hidden | QDir::System))
             present.insert(n.toLower());
         job.leaveOut = [codes, present](const QString &name) {
-            const bool recordFile = name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
-                                    || name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive);
             const QString stem = QFileInfo(name).completeBaseName();
-            return recordFile && !paths::isSystemTableName(stem) && !codes.contains(stem.toLower())
+            return foldernames::isRecordFileName(name) && !foldernames::isProgramTableName(stem) && !codes.contains(stem.toLower())
                    && !present.contains(name.toLower());
         };
     }
@@ -204,11 +208,11 @@ DiskFigures diskFigures()
         const QFileInfo info = it.fileInfo();
         const QString name = info.fileName();
         int *count = nullptr;
-        if (name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive))
+        if (recordnames::isDatabaseFileName(name))
             count = &f.databaseCount;
-        else if (name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive))
+        else if (recordnames::isCompanionFileName(name))
             count = &f.companionCount;
-        else if (name.endsWith(QLatin1String(".grd"), Qt::CaseInsensitive))
+        else if (foldernames::isTemplateFileName(name))
             count = &f.templateCount;
         if (!count)
             continue;

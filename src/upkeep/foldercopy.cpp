@@ -1,5 +1,7 @@
 #include "upkeep/foldercopy.h"
+#include "data/foldernames.h"
 #include "platform/core/paths.h"
+#include "platform/core/recordnames.h"
 #include "platform/core/recordstore.h"
 #include "platform/core/sqlitefile.h"
 #include "platform/core/verdicts.h"
@@ -25,10 +27,6 @@
 namespace kv::foldercopy {
 
 namespace {
-
-const QString StagingSuffix = QStringLiteral(".kvnew");
-const QString ReadySuffix = QStringLiteral(".kvready");
-const QString OldSuffix = QStringLiteral(".kvold");
 
 StepHook &stepHook()
 {
@@ -144,7 +142,7 @@ QStringList copiedFileNames(const QString &dir, QStringList *others = nullptr)
         return names;
     while (const dirent *e = ::readdir(d)) {
         const QString name = QFile::decodeName(e->d_name);
-        if (!isCopiedName(name))
+        if (!foldernames::isCopiedName(name))
             continue;
         bool regular = e->d_type == DT_REG;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
@@ -215,12 +213,6 @@ bool counterOfCopy(const QString &path, quint32 *counter)
 }
 
 enum class Outcome { Ok, Reused, ReadFailed, WriteFailed };
-
-bool isRecordName(const QString &name)
-{
-    return name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
-           || name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive);
-}
 
 std::vector<char> &buffer()
 {
@@ -356,12 +348,12 @@ private:
 
 QString companionName(const QString &edbName, const NameSet &names)
 {
-    return names.find(QFileInfo(edbName).completeBaseName() + QStringLiteral(".edt"));
+    return names.find(QFileInfo(edbName).completeBaseName() + recordnames::companionExtension());
 }
 
 bool hasJournal(const QString &path)
 {
-    return exists(path + QStringLiteral("-journal")) || exists(path + QStringLiteral("-wal"));
+    return exists(recordnames::journalOf(path)) || exists(recordnames::walOf(path));
 }
 
 // The change counter of a live record file, read through SQLite's layer.
@@ -418,7 +410,7 @@ struct Copier {
             wrote(name, Outcome::Reused);
             return;
         }
-        const verdicts::Stamp before = isRecordName(name) ? verdicts::stampOf(from) : verdicts::Stamp();
+        const verdicts::Stamp before = foldernames::isRecordFileName(name) ? verdicts::stampOf(from) : verdicts::Stamp();
         const Outcome outcome = copyPlain(from, to, &result->bytesCopied);
         if (outcome == Outcome::Ok && before.valid() && verdicts::stampOf(from, before.counter) == before)
             sourceStamps.insert(name, before);
@@ -431,8 +423,7 @@ struct Copier {
     // freeing its blocks when the old folder goes.
     bool provenSameAsLive(const QString &from, const QString &name, const QString &to) const
     {
-        if (!name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
-            && !name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive))
+        if (!foldernames::isRecordFileName(name))
             return false;
         const QString old = oldNames.find(name);
         if (old.isEmpty())
@@ -605,11 +596,11 @@ struct Copier {
             if (done.contains(lower))
                 continue;
             done.insert(lower);
-            if (kind == Kind::Copy || lower.endsWith(QLatin1String(".grd"))) {
+            if (kind == Kind::Copy || foldernames::isTemplateFileName(name)) {
                 tasks.push_back({false, name, {}});
                 continue;
             }
-            if (lower.endsWith(QLatin1String(".edb"))) {
+            if (recordnames::isDatabaseFileName(name)) {
                 const QString edt = companionName(name, set);
                 if (!edt.isEmpty())
                     done.insert(edt.toLower());
@@ -617,7 +608,7 @@ struct Copier {
                 continue;
             }
             // An ".edt" whose ".edb" comes later in the listing waits for it.
-            if (!set.find(QFileInfo(name).completeBaseName() + QStringLiteral(".edb")).isEmpty()) {
+            if (!set.find(QFileInfo(name).completeBaseName() + recordnames::databaseExtension()).isEmpty()) {
                 done.remove(lower);
                 continue;
             }
@@ -645,7 +636,7 @@ struct Copier {
     {
         QStringList damaged;
         for (const QString &name : std::as_const(justCopied))
-            if (isRecordName(name) && !copySound(name))
+            if (foldernames::isRecordFileName(name) && !copySound(name))
                 damaged.append(name);
         if (damaged.isEmpty())
             return;
@@ -806,7 +797,8 @@ void keepOldExtras(const QString &target, const QString &old)
         QDir(old).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &e : entries) {
         const QString name = e.fileName();
-        if (isTransientName(name) || (!e.isDir() && isCopiedName(name)) || present.contains(name))
+        if (foldernames::isTransientName(name) || (!e.isDir() && foldernames::isCopiedName(name))
+            || present.contains(name))
             continue;
         renamePath(e.absoluteFilePath(), target + QLatin1Char('/') + name);
     }
@@ -823,21 +815,6 @@ bool finishOld(const QString &target, const QString &old)
 
 } // namespace
 
-bool isCopiedName(const QString &name)
-{
-    return name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive)
-           || name.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive)
-           || name.endsWith(QLatin1String(".grd"), Qt::CaseInsensitive);
-}
-
-bool isTransientName(const QString &name)
-{
-    const QString lower = name.toLower();
-    return lower.endsWith(QLatin1String("-journal")) || lower.endsWith(QLatin1String("-wal"))
-           || lower.endsWith(QLatin1String("-shm")) || lower.contains(QLatin1String("-mj"))
-           || lower.endsWith(QLatin1String(".part")) || lower.endsWith(QLatin1String(".kvcopy"));
-}
-
 void setStepHook(StepHook hook)
 {
     finishRemovals();
@@ -846,11 +823,12 @@ void setStepHook(StepHook hook)
 
 void finishRemovals() { removals().finish(); }
 
-bool recoverSwap(const QString &target)
+bool recoverSwap(const QString &linkedTarget)
 {
-    const QString staging = target + StagingSuffix;
-    const QString ready = target + ReadySuffix;
-    const QString old = target + OldSuffix;
+    const QString target = paths::followLinks(linkedTarget);
+    const QString staging = foldernames::swapStagingOf(target);
+    const QString ready = foldernames::swapReadyOf(target);
+    const QString old = foldernames::swapOldOf(target);
     bool ok = true;
     // An unfinished staging folder is thrown away: the target is intact.
     if (exists(staging))
@@ -878,15 +856,17 @@ bool recoverSwap(const QString &target)
 
 void recoverDataFolderSwaps()
 {
-    recoverSwap(paths::resolve(QStringLiteral("lib")));
-    recoverSwap(paths::resolve(QStringLiteral("backup")));
+    recoverSwap(paths::resolve(foldernames::dataFolderName()));
+    recoverSwap(paths::resolve(foldernames::backupFolderName()));
 }
 
 Result copyFolder(const Job &job)
 {
     Result result;
     const QString source = QDir::cleanPath(job.source);
-    const QString target = QDir::cleanPath(job.target);
+    // A target that is a link is replaced where it points: the link stays,
+    // and with it whatever else shares the folder through it.
+    const QString target = paths::followLinks(job.target);
     finishRemovals();
     if (!recoverSwap(target)) {
         result.error = QStringLiteral("无法整理上次未完成的复制：") + describeFolder(target);
@@ -901,7 +881,7 @@ Result copyFolder(const Job &job)
         result.error = QStringLiteral("找不到文件夹：") + describeFolder(target);
         return result;
     }
-    const QString staging = target + StagingSuffix;
+    const QString staging = foldernames::swapStagingOf(target);
     if (!step(QStringLiteral("create staging")) || ::mkdir(native(staging).constData(), 0755) != 0) {
         result.error = QStringLiteral("无法创建文件夹：") + describeFolder(staging);
         return result;
@@ -982,7 +962,7 @@ Result copyFolder(const Job &job)
     if (!step(QStringLiteral("flush")) || !flushFileSystemOf(staging))
         return abandon(QStringLiteral("无法将文件写入磁盘：") + describeFolder(target));
 
-    const QString ready = target + ReadySuffix;
+    const QString ready = foldernames::swapReadyOf(target);
     if (!step(QStringLiteral("rename staging")) || !renamePath(staging, ready))
         return abandon(QStringLiteral("无法替换文件夹：") + describeFolder(target));
     syncDirectory(parentOf(target));
@@ -994,7 +974,7 @@ Result copyFolder(const Job &job)
         return result;
     }
     // From here the copy is done: a kill is finished by recoverSwap().
-    const QString old = target + OldSuffix;
+    const QString old = foldernames::swapOldOf(target);
     bool swapped = true;
     if (targetExists)
         swapped = step(QStringLiteral("swap out")) && renamePath(target, old);

@@ -8,7 +8,8 @@
 // in by renaming: the old folder goes to "<target>.kvold" and is removed
 // last. recoverSwap() finishes a swap that a killed run left half done and
 // throws away an unfinished staging folder, so the target is always one
-// complete folder: the one before the copy or the one after it.
+// complete folder: the one before the copy or the one after it. A target
+// that is a link is replaced where it points, and the link stays.
 //
 // Only record databases (*.edb), their companions (*.edt) and report
 // templates (*.grd) are copied; journals never are. Every record file copied
@@ -27,12 +28,6 @@
 #include <functional>
 
 namespace kv::foldercopy {
-
-// True for the names a copy carries: *.edb, *.edt, *.grd in any case.
-bool isCopiedName(const QString &name);
-// True for SQLite's side files (journals, super-journals, WAL) and our own
-// temporary names; they are never copied nor kept in a copy.
-bool isTransientName(const QString &name);
 
 enum class Kind {
     Live, // the data folder in use: its journals are genuine
@@ -86,7 +81,8 @@ Result copyFolder(const Job &job);
 // so first, and so does the end of the program.
 void finishRemovals();
 
-// Finishes or undoes a swap of `target` that a killed run left half done.
+// Finishes or undoes a swap of `target` (where it points, when it is a link)
+// that a killed run left half done.
 // Returns false when the folders could not be put right.
 bool recoverSwap(const QString &target);
 

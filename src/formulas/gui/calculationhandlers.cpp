@@ -80,6 +80,17 @@ void FormulaWorkbench::calculateProduction()
     result.materialCount = totals.count;
     result.cost = totals.cost;
     result.weight = totals.weight;
+    result.number = nextCalculationNumber();
+    result.rows = formulas::readFormulaRows(role.formulaRows);
+    // The calculated formula's texts as its catalogue record holds them now,
+    // with what was typed into the information panel stored first: the panel
+    // shows whatever record the code list's walk left current. Without a
+    // record the texts are empty.
+    bind::storeTyped(&role.catalogue);
+    const int record = formulas::findCatalogRecord(role.catalogue, chosen);
+    result.formulaName = role.catalogue.cell(record, tables::catalogfield::name);
+    result.specificationText = role.catalogue.cell(record, tables::catalogfield::specification);
+    result.processText = role.catalogue.cell(record, tables::catalogfield::process);
     session().calculation = result;
     showCalculation();
 }

@@ -71,9 +71,10 @@ void printFormulaReport(Window *window, MainUnits &u)
     }
     formulas::applyReportPrintSettings(report);
 
-    // The code, quantity and loss of the calculation, not the boxes: opening
-    // the code list empties the code box and the other two may be typed over
-    // while the calculation still stands.
+    // The code, quantity, loss and rows of the calculation, not the boxes
+    // and the grid: opening the code list empties the code box, the other
+    // two may be typed over, and the grid may show another file (unlocked,
+    // masked) while the calculation still stands.
     const QString &code = calculation.formulaCode;
     const QString reportName = role.reportNameBox.text();
     switch (kind) {
@@ -90,9 +91,9 @@ void printFormulaReport(Window *window, MainUnits &u)
                                             formulas::quantityCaption(calculation, login),
                                             formulas::costCaption(calculation, login), QDate::currentDate()};
         if (kind == ReportKind::Cost)
-            formulas::fillCostReport(report, header, role.formulaRows);
+            formulas::fillCostReport(report, header, calculation.rows);
         else
-            formulas::fillMaterialReport(report, header, role.formulaRows);
+            formulas::fillMaterialReport(report, header, calculation.rows);
         break;
     }
     }

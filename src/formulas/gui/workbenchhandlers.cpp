@@ -54,11 +54,16 @@ void FormulaWorkbench::setGridFile(const QString &name)
 bool FormulaWorkbench::showFormulaFile(const QString &name)
 {
     setGridFile(name);
-    m_formulaFault = formulas::formulaOpenMessage(role.formulaRows.databaseProvider()->openFailure());
+    return !formulaFileFault();
+}
+
+bool FormulaWorkbench::formulaFileFault()
+{
+    m_formulaFault = formulas::formulaOpenMessage(role.formulaRows.databaseProvider()->failure());
     if (m_formulaFault.isEmpty())
-        return true;
+        return false;
     msg::info(m_formulaFault, QStringLiteral("错误"));
-    return false;
+    return true;
 }
 
 void FormulaWorkbench::maskedCopyFailed()

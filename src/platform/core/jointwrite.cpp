@@ -1,9 +1,10 @@
 #include "platform/core/recordtable_p.h"
 #include "platform/core/paths.h"
+#include "platform/core/recordnames.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cctype>
+#include <algorithm>
 
 namespace kv {
 
@@ -157,9 +158,18 @@ bool JointWrite::setCell(RecordTable *table, int record, int field, const QStrin
     Member *m = member(table);
     if (!m_begun || m_done || !m)
         return fail(QStringLiteral("no joint transaction over ") + (table ? table->path() : QString()));
-    if (record < 1 || record > table->recordCount())
+    // A record map made only now is read on the joint connection (the first
+    // table's own), which sees this transaction's appends; commit() adds
+    // them once they are in the file, so the map is made without them.
+    const bool mapMade = m->impl->rowsKnown;
+    RowMap &rows = m->impl->rows();
+    if (!mapMade)
+        while (!rows.isEmpty() && std::find(m->appended.cbegin(), m->appended.cend(), rows.at(rows.size() - 1))
+                                      != m->appended.cend())
+            rows.truncate(rows.size() - 1);
+    if (record < 1 || record > rows.size())
         return fail(QStringLiteral("no record %1 in %2").arg(record).arg(table->path()));
-    if (!writeField(*m, m->impl->rows().at(record - 1), field, text))
+    if (!writeField(*m, rows.at(record - 1), field, text))
         return false;
     m->changedCells.emplace_back(record, field);
     return true;
@@ -231,19 +241,6 @@ void JointWrite::finish()
 namespace kv {
 
 namespace {
-
-// SQLite names a super-journal after the main database: "<file>-mj" and nine
-// hexadecimal digits.
-bool isSuperJournalName(const QString &name)
-{
-    const qsizetype at = name.lastIndexOf(QLatin1String("-mj"));
-    if (at < 0 || name.size() - at != 12)
-        return false;
-    for (qsizetype i = at + 3; i < name.size(); ++i)
-        if (!isxdigit(name[i].toLatin1()))
-            return false;
-    return true;
-}
 
 // A journal names its super-journal (by full path) at its end; the file
 // name alone is matched, so a folder that was moved still counts.
@@ -330,9 +327,11 @@ int dropJournalsOfOtherGenerations(const QString &folder)
 {
     const QDir dir(folder);
     int dropped = 0;
-    const auto journal = [](std::string_view name) { return name.ends_with("-journal"); };
+    const auto journal = [](std::string_view name) { return name.ends_with(recordnames::journalSuffix); };
     for (const QString &name : paths::fileNamesIn(folder, journal)) {
-        const QString database = dir.filePath(name.chopped(8));
+        if (!recordnames::isJournalName(name))
+            continue;
+        const QString database = dir.filePath(name.chopped(qsizetype(recordnames::journalSuffix.size())));
         if (QFileInfo(database).isFile() && journalOfAnotherGeneration(dir.filePath(name), database)) {
             qWarning("dropped %s: it was left beside another generation of the file", qPrintable(name));
             dropped += QFile::remove(dir.filePath(name)) ? 1 : 0;
@@ -346,9 +345,10 @@ int recoverDataFolder(const QString &folder)
     // Runs at every start: the folder is read once (thousands of formula
     // files) and again only when a rollback has removed journals.
     const QDir dir(folder);
-    // Only journals and super-journals matter here ("<db>-journal", "<db>-mj…").
+    // Only journals and super-journals matter here ("<db>-journal", "<db>-mj…");
+    // the bytes are sifted first, the names then matched exactly.
     const auto journalLike = [](std::string_view name) {
-        return name.ends_with("-journal") || name.find("-mj") != std::string_view::npos;
+        return name.ends_with(recordnames::journalSuffix) || name.find(recordnames::superJournalMark) != std::string_view::npos;
     };
     // First away with journals that a hand restore left beside files they
     // were never taken from.
@@ -358,12 +358,12 @@ int recoverDataFolder(const QString &folder)
     // Opening a database reads it, which rolls back its hot journal (and the
     // companion's, attached at open).
     for (const QString &name : names) {
-        if (!name.endsWith(QLatin1String("-journal")))
+        if (!recordnames::isJournalName(name))
             continue;
-        QString base = name.chopped(8);
-        if (base.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive))
-            base = base.chopped(4) + QStringLiteral(".edb");
-        if (base.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive) && dir.exists(base)) {
+        QString base = name.chopped(qsizetype(recordnames::journalSuffix.size()));
+        if (recordnames::isCompanionFileName(base))
+            base = base.chopped(recordnames::companionExtension().size()) + recordnames::databaseExtension();
+        if (recordnames::isDatabaseFileName(base) && dir.exists(base)) {
             RecordTable::open(dir.filePath(base));
             opened = true;
         }
@@ -371,11 +371,11 @@ int recoverDataFolder(const QString &folder)
     const QStringList after = opened ? paths::fileNamesIn(folder, journalLike) : names;
     QStringList journals;
     for (const QString &name : after)
-        if (name.endsWith(QLatin1String("-journal")))
+        if (recordnames::isJournalName(name))
             journals.append(dir.filePath(name));
     int removed = 0;
     for (const QString &name : after) {
-        if (!isSuperJournalName(name))
+        if (!recordnames::isSuperJournalName(name))
             continue;
         const QByteArray shortName = QFile::encodeName(name);
         bool referred = false;

@@ -1,4 +1,5 @@
 #include "platform/core/paths.h"
+#include "platform/core/recordnames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -176,17 +177,17 @@ QString resolveDatabase(const QString &name)
         return {};
     // Only ".edb" counts as the extension: formula codes such as "PU-2.5"
     // carry a point, and their files are still "PU-2.5.edb".
-    if (name.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive))
+    if (recordnames::isDatabaseFileName(name))
         return resolve(name);
-    return resolve(name + QLatin1String(".edb"));
+    return resolve(name + recordnames::databaseExtension());
 }
 
 QString companionOf(const QString &edbPath)
 {
     QString base = edbPath;
-    if (base.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive))
-        base.chop(4);
-    const QString companion = base + QLatin1String(".edt");
+    if (recordnames::isDatabaseFileName(QFileInfo(base).fileName()))
+        base.chop(recordnames::databaseExtension().size());
+    const QString companion = base + recordnames::companionExtension();
 #ifndef Q_OS_WIN
     const QFileInfo info(companion);
     const QString found = matchEntry(info.path(), info.fileName());
@@ -229,46 +230,18 @@ bool insideDataFolder(const QString &absPath)
         && !below[1].isEmpty();
 }
 
-bool isSystemTableName(const QString &code)
+QString followLinks(const QString &path)
 {
-    // The stems of every record database the program keeps in "lib". Files
-    // are matched without regard to case on every system (see resolve()), so
-    // the comparison is too; trailing dots and blanks are dropped as Windows
-    // drops them from file names.
-    static const QStringList names{
-        QStringLiteral("用户设置"), QStringLiteral("设置"),     QStringLiteral("生产单库"),
-        QStringLiteral("配方类别库"), QStringLiteral("配方类别"), QStringLiteral("库存库"),
-        QStringLiteral("客户库"),   QStringLiteral("查询库"),   QStringLiteral("化工小配方库"),
-        QStringLiteral("temp0000"),
-    };
-    auto trimEnd = [](QString s) {
-        while (!s.isEmpty() && (s.back() == QLatin1Char('.') || s.back().isSpace()))
-            s.chop(1);
-        return s;
-    };
-    QString stem = trimEnd(code.trimmed());
-    if (stem.endsWith(QLatin1String(".edb"), Qt::CaseInsensitive))
-        stem = trimEnd(stem.chopped(4));
-    for (const QString &name : names)
-        if (stem.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-QString formulaFileName(const QString &code)
-{
-    if (!isSafeFileStem(code) || isSystemTableName(code))
-        return {};
-    return QStringLiteral("lib\\") + code;
-}
-
-QString formulaFilePath(const QString &code)
-{
-    const QString name = formulaFileName(code);
-    if (name.isEmpty())
-        return {};
-    const QString path = resolveDatabase(name);
-    return insideDataFolder(path) ? path : QString();
+    QString at = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo link(at);
+        if (!link.isSymLink())
+            break;
+        at = QDir::cleanPath(link.symLinkTarget());
+    }
+    const QFileInfo fi(at);
+    const QString parent = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    return (parent.isEmpty() ? fi.absolutePath() : parent) + QLatin1Char('/') + fi.fileName();
 }
 
 QStringList fileNamesIn(const QString &folder, bool (*keep)(std::string_view name))

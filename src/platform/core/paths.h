@@ -35,16 +35,12 @@ bool isAbsoluteName(const QString &name);
 bool isSafeFileStem(const QString &stem);
 // True when `absPath` lies inside the program's data folder "lib".
 bool insideDataFolder(const QString &absPath);
-// True when `code` names one of the program's own record databases in "lib"
-// (users, settings, order lines, catalogue, categories, stock, customers,
-// query results, the formula template, the masked copy), compared without
-// regard to case, with or without ".edb". Such a code is never a formula.
-bool isSystemTableName(const QString &code);
-// The one place a formula code becomes a file name: "lib\" + code, or empty
-// when the code is unsafe (isSafeFileStem) or names a program table.
-QString formulaFileName(const QString &code);
-// formulaFileName() as an absolute ".edb" path inside "lib"; empty when refused.
-QString formulaFilePath(const QString &code);
+
+// The place an absolute path names as the file system has it: a link in its
+// last component followed, even where it points at nothing at this moment
+// (a folder between the renames of a swap), then the folder holding it
+// resolved. A path that is no link comes back with only that folder resolved.
+QString followLinks(const QString &path);
 
 // The names of the files (not folders) in a folder, in the order the folder
 // holds them; empty when it cannot be read. Reads the folder only, so a data

@@ -1,5 +1,6 @@
 #include "platform/core/recordtable_p.h"
 #include "platform/core/paths.h"
+#include "platform/core/recordnames.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,7 @@ using namespace recordfile;
 namespace {
 
 // Every open table of this process, by canonical ".edb" path. The closers let
-// copyFileOver() release a file before replacing it.
+// emptyRecordDatabase() and a folder swap release files before replacing them.
 struct OpenTable {
     std::weak_ptr<RecordTable> table;
     QString edtPath;
@@ -107,8 +108,16 @@ std::shared_ptr<RecordTable> RecordTable::open(const QString &edbPath, QString *
             quint64 device = 0, inode = 0;
             if (s.db && fileIdentity(key, &device, &inode) && device == s.device && inode == s.inode) {
                 // Another program may have written the file since we read it.
-                if (s.depth == 0 && s.currentDataVersion() != s.dataVersion)
+                // While it holds the file the version cannot be read: the
+                // records are read again at the next need instead.
+                const qint64 version = s.depth == 0 ? s.currentDataVersion() : s.dataVersion;
+                if (version < 0) {
+                    s.rowMap.clear();
+                    s.rowsKnown = false;
+                    s.dropBlock();
+                } else if (version != s.dataVersion) {
                     shared->reload();
+                }
                 return shared;
             }
             tables.erase(it);
@@ -178,6 +187,7 @@ QVector<FieldDef> RecordTable::structureOf(const QString &edbPath, bool *ok)
 
 QString RecordTable::path() const { return d->path; }
 RecordTable::WriteFault RecordTable::lastWriteFault() const { return d->lastFault; }
+RecordTable::WriteFault RecordTable::readFault() const { return d->readFault; }
 
 bool RecordTable::beginRead()
 {
@@ -193,6 +203,7 @@ bool RecordTable::beginRead()
     sqlite::Statement s = sqlite::prepare(db, "SELECT count(*) FROM (SELECT 1 FROM kv_records LIMIT 1)");
     if (!s || sqlite3_step(s.get()) != SQLITE_ROW) {
         d->noteFault();
+        d->noteReadFault();
         s.reset();
         sqlite::exec(db, "ROLLBACK");
         return false;
@@ -214,10 +225,13 @@ int RecordTable::recordCount() const { return d->rows().size(); }
 bool RecordTable::hasRecords() const
 {
     if (!d->rowsKnown && d->db) {
+        const Impl::ReadAttempt attempt(*d);
         sqlite::Statement s = sqlite::prepare(d->db.get(), "SELECT 1 FROM kv_records LIMIT 1");
         const int rc = s ? sqlite3_step(s.get()) : SQLITE_ERROR;
         if (rc == SQLITE_ROW || rc == SQLITE_DONE)
             return rc == SQLITE_ROW;
+        // Said as a fault, not tried again at once (which would wait again).
+        return d->noteReadFault();
     }
     return recordCount() > 0;
 }
@@ -451,6 +465,10 @@ bool RecordTable::reload()
     if (!ok) {
         d->fields.clear();
         d->knowNoRows();
+        d->rowsKnown = false;
+        d->readFault = d->lastOpenLocked                ? WriteFault::Locked
+                       : QFileInfo::exists(d->path) ? WriteFault::Damaged
+                                                    : WriteFault::Other;
     }
     Q_EMIT recordsChanged();
     return ok;
@@ -536,36 +554,6 @@ bool renameOver(const QString &from, const QString &to)
 
 } // namespace
 
-bool copyFileOver(const QString &from, const QString &to)
-{
-    const QString source = absoluteName(from);
-    const QString target = absoluteName(to);
-    if (!QFileInfo(source).isFile())
-        return false;
-    if (samePath(source, target))
-        return true;
-
-    // SQLite must not hold a file while it is replaced under it.
-    std::vector<Affected> affected;
-    const auto isTarget = [&target](const QString &edb, const QString &edt) {
-        return samePath(edb, target) || samePath(edt, target);
-    };
-    if (!affectedTables(isTarget, &affected))
-        return false;
-    for (const Affected &a : affected)
-        a.closeFiles();
-
-    // Copy beside the target, then rename over it: the target is never half written.
-    const QString temporary = target + QStringLiteral(".kvcopy");
-    QFile::remove(temporary);
-    const bool ok = QFile::copy(source, temporary) && renameOver(temporary, target);
-    if (!ok)
-        QFile::remove(temporary);
-    for (const Affected &a : affected)
-        a.table->reload();
-    return ok;
-}
-
 bool emptyRecordDatabase(const QString &edbPath)
 {
     const QFileInfo fi(absoluteName(edbPath));
@@ -597,7 +585,7 @@ bool emptyRecordDatabase(const QString &edbPath)
     }
     // A journal beside either file is rolled back when the file opens: it
     // must never meet a new file of the same name.
-    if (QFileInfo::exists(target + QStringLiteral("-journal")) || QFileInfo::exists(edt + QStringLiteral("-journal"))) {
+    if (QFileInfo::exists(recordnames::journalOf(target)) || QFileInfo::exists(recordnames::journalOf(edt))) {
         const std::shared_ptr<RecordTable> t = RecordTable::open(target);
         if (t)
             t->eraseAll();
@@ -611,11 +599,11 @@ bool emptyRecordDatabase(const QString &edbPath)
     // copies leave out, then renamed over them: the companion first, so an
     // interruption leaves records without their memo texts, never old texts
     // for new records.
-    const QString newEdb = target + QStringLiteral(".kvcopy");
-    const QString newEdt = edt + QStringLiteral(".kvcopy");
+    const QString newEdb = recordnames::storeCopyOf(target);
+    const QString newEdt = recordnames::storeCopyOf(edt);
     const auto removeNew = [&] {
         for (const QString &f : {newEdb, newEdt})
-            for (const QString &name : {f, f + QStringLiteral("-journal")})
+            for (const QString &name : {f, recordnames::journalOf(f)})
                 QFile::remove(name);
     };
     removeNew();

@@ -80,8 +80,9 @@ class RecordTable : public QObject {
     Q_OBJECT
 public:
     // Opens (or shares the already open) table of an absolute ".edb" path.
-    // Returns null when the file is missing or is not a record database; such
-    // a file is never modified.
+    // Returns null when the file is missing, is not a record database, is
+    // held by another program or is damaged (`failure` says which); such a
+    // file is never modified.
     enum class OpenFailure { None, Missing, Locked, Damaged };
     static std::shared_ptr<RecordTable> open(const QString &edbPath, QString *error = nullptr,
                                              OpenFailure *failure = nullptr);
@@ -140,6 +141,14 @@ public:
     // can say what happened. Reset by every cell write that succeeds.
     enum class WriteFault { None, ReadOnly, DiskFull, Locked, Damaged, Other };
     WriteFault lastWriteFault() const;
+    // Why the last read of the records failed (Locked, Damaged or Other),
+    // None once a read succeeds. A table that cannot be read reads as empty
+    // (no records, empty cells), so whatever would act on an empty or
+    // missing answer asks this first; a walk that must read every record
+    // asks after each. Nothing of a failed read is kept: the next read tries
+    // the file again, without waiting on a lock while the fault stands, so a
+    // window showing the table does not freeze.
+    WriteFault readFault() const;
 
     // Holds the file's read lock over a run of reads, so they all see one
     // moment and none of them waits on another program midway. False, with
@@ -307,10 +316,6 @@ void vouchForOpenTables();
 // Called once for each table found damaged at its first write (the ".edb"
 // path), so the program can tell the user; the store itself shows nothing.
 void setDamageReporter(std::function<void(const QString &edbPath)> reporter);
-
-// Copies a file over another. When the target is an open record database, the
-// open table is reloaded afterwards so every user sees the copied records.
-bool copyFileOver(const QString &from, const QString &to);
 
 // Empties a record database by putting new empty files of its structure in
 // place of its own: none of its records is read or freed page by page, so it

@@ -1,4 +1,5 @@
 #include "platform/core/sqlitefile.h"
+#include "platform/core/recordnames.h"
 #include "platform/core/recordtable_p.h"
 #include <QFile>
 #include <cstring>
@@ -27,8 +28,9 @@ bool SqliteFile::open(const QByteArray &path)
         return false;
     // A name as SQLite hands it to its file layer, with the names of the
     // journal and WAL beside it.
-    m_name = sqlite3_create_filename(path.constData(), (path + "-journal").constData(), (path + "-wal").constData(), 0,
-                                     nullptr);
+    const auto beside = [&path](std::string_view suffix) { return path + QByteArray(suffix.data(), qsizetype(suffix.size())); };
+    m_name = sqlite3_create_filename(path.constData(), beside(recordnames::journalSuffix).constData(),
+                                     beside(recordnames::walSuffix).constData(), 0, nullptr);
     m_file = static_cast<sqlite3_file *>(sqlite3_malloc(vfs->szOsFile));
     if (!m_name || !m_file)
         return false;

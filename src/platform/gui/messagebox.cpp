@@ -1,4 +1,5 @@
 #include "platform/gui/messagebox.h"
+#include "platform/gui/window.h"
 
 #include <QMessageBox>
 
@@ -15,6 +16,8 @@ Responder &currentResponder()
 // A box that belongs to no window and blocks the whole program until answered.
 bool showBox(QMessageBox::Icon icon, const QString &text, const QString &title, bool withCancel)
 {
+    // The window under the box is not left by the user.
+    const OwnDialog own;
     if (const Responder &responder = currentResponder())
         return responder(Shown{title, text, withCancel});
 

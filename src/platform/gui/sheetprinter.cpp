@@ -1,6 +1,7 @@
 #include "platform/gui/sheetprinter.h"
 #include "platform/core/datasource.h"
 #include "platform/core/paths.h"
+#include "platform/gui/window.h"
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
@@ -31,6 +32,7 @@ void setPreviewResponder(PreviewResponder responder)
 
 void printPreview(const DataSource &source, QWidget *owner)
 {
+    const OwnDialog own(owner);
     if (const PreviewResponder &responder = previewResponder()) {
         responder(source);
         return;

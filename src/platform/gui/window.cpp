@@ -26,6 +26,9 @@ bool g_activationHandlerRunning = false;
 // Windows whose gotFocus handler runs; a message box shown there must not
 // raise it again when it closes.
 QSet<const QObject *> g_inGotFocus;
+// Activations of the program's windows so far: a window whose own dialog
+// closed at the count it still finds comes back from that dialog.
+int g_activations = 0;
 
 // A modal load blocks the windows that were on screen when it started, the
 // way an owner is disabled under a modal dialog, but not the windows opened
@@ -268,11 +271,19 @@ bool Window::event(QEvent *event)
     case QEvent::WindowDeactivate: {
         const bool activate = event->type() == QEvent::WindowActivate;
         const bool handled = QWidget::event(event);
+        // Left with no dialog of its own up: the user went elsewhere.
+        if (!activate && m_ownDialogsOpen == 0)
+            m_ownDialogClosedAt = -1;
         // An activation inside a running activation handler (a message box
         // it shows, a window it opens) raises nothing.
         if (g_activationHandlerRunning)
             return handled;
         QPointer<Window> self(this);
+        if (activate) {
+            m_returningFromOwnDialog = m_ownDialogsOpen > 0 || m_ownDialogClosedAt == g_activations;
+            m_ownDialogClosedAt = -1;
+            ++g_activations;
+        }
         {
             QScopedValueRollback<bool> guard(g_activationHandlerRunning, true);
             if (activate)
@@ -282,6 +293,8 @@ bool Window::event(QEvent *event)
         }
         if (activate && self)
             giveFocus();
+        if (self)
+            m_returningFromOwnDialog = false;
         return handled;
     }
     case QEvent::Hide:
@@ -463,6 +476,22 @@ void Window::closeEvent(QCloseEvent *event)
     Q_EMIT closed();
     if (m_modalLoop)
         m_modalLoop->quit();
+}
+
+OwnDialog::OwnDialog(QWidget *over)
+{
+    QWidget *top = over ? over->window() : QApplication::activeWindow();
+    m_window = qobject_cast<Window *>(top);
+    if (m_window)
+        ++m_window->m_ownDialogsOpen;
+}
+
+OwnDialog::~OwnDialog()
+{
+    if (!m_window)
+        return;
+    --m_window->m_ownDialogsOpen;
+    m_window->m_ownDialogClosedAt = g_activations;
 }
 
 } // namespace kv

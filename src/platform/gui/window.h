@@ -10,12 +10,16 @@
 // - gotFocus() runs on each activation (after activated()) and whenever code
 //   gives the window the focus.
 // - created() runs once, before the first shown(); shown() on every show.
+// - returningFromOwnDialog() tells, inside those handlers, an activation that
+//   only comes back from the window's own message box, dialog or preview
+//   (see OwnDialog) from the user returning to the window.
 //
 // Tab and Shift+Tab (and every focusNextChild()) move the focus only to
 // units a person sees: shown, enabled and on top at their centre (a unit
 // behind a panel or outside its group is passed over), in the order the
 // layout places them.
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <QString>
 
@@ -77,6 +81,12 @@ public:
 
     static bool activationHandlerRunning();
 
+    // True while activated() and gotFocus() run for an activation that comes
+    // back from a dialog the program opened over this window (no other
+    // window of the program was active in between). A window that resets on
+    // activation keeps what its own dialogs interrupted.
+    bool returningFromOwnDialog() const { return m_returningFromOwnDialog; }
+
 Q_SIGNALS:
     void created();
     void shown();
@@ -110,6 +120,26 @@ private:
     bool m_dragging = false;
     bool m_createdRaised = false;
     class QEventLoop *m_modalLoop = nullptr;
+
+    friend class OwnDialog;
+    int m_ownDialogsOpen = 0;
+    int m_ownDialogClosedAt = -1; // the program's activation count then
+    bool m_returningFromOwnDialog = false;
+};
+
+// Held while a message box, progress dialog or preview that the program
+// opens is up: the activation that returns to the window under it when it
+// closes is no user coming back. `over` is any unit of that window; null
+// takes the active window.
+class OwnDialog {
+public:
+    explicit OwnDialog(QWidget *over = nullptr);
+    ~OwnDialog();
+    OwnDialog(const OwnDialog &) = delete;
+    OwnDialog &operator=(const OwnDialog &) = delete;
+
+private:
+    QPointer<Window> m_window;
 };
 
 // Finds the loaded (top-level, not deleted) window of a type.

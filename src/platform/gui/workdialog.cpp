@@ -8,7 +8,7 @@
 
 namespace kv {
 
-WorkDialog::WorkDialog(const QString &text, QWidget *parent) : m_dialog(text, QString(), 0, 0, parent)
+WorkDialog::WorkDialog(const QString &text, QWidget *parent) : m_own(parent), m_dialog(text, QString(), 0, 0, parent)
 {
     m_dialog.setWindowTitle(QStringLiteral("提示"));
     m_dialog.setMinimumDuration(0);

@@ -3,7 +3,9 @@
 // for there: shown and painted from its construction, and painted again
 // whenever tick() is called at least every few hundredths of a second. It
 // takes no input (nothing may touch the data meanwhile), so it need not be
-// modal: a modal one would take input in setValue().
+// modal: a modal one would take input in setValue(). `parent` null: over
+// the active window.
+#include "platform/gui/window.h"
 #include <QElapsedTimer>
 #include <QProgressDialog>
 
@@ -18,6 +20,9 @@ public:
     void tick(int done = 0, int total = 0);
 
 private:
+    // The window under the dialog keeps what it shows when the dialog gives
+    // the activation back.
+    OwnDialog m_own;
     QProgressDialog m_dialog;
     QElapsedTimer m_sincePaint;
 };

@@ -1,7 +1,7 @@
 #include "production/gui/lineindexdialog.h"
 #include "platform/core/recordstore.h"
-#include "production/orderqueries.h"
 #include "platform/gui/workdialog.h"
+#include "production/orderqueries.h"
 #include <QFileInfo>
 
 namespace kv::production {
@@ -47,7 +47,8 @@ void prepareLineIndexes(const QString &path)
             ensureLineIndexes(lines.get());
         return;
     }
-    // Shown before the table opens: opening lists every record.
+    // Shown before the table opens, so that the whole build, the check of
+    // the file it starts with included, runs under it.
     BuildDialog dialog(nullptr);
     if (std::shared_ptr<RecordTable> lines = RecordTable::open(path))
         ensureLineIndexes(lines.get(), dialog.progress());

@@ -1,6 +1,5 @@
 #include "production/gui/mainhandlers.h"
 #include "data/session.h"
-#include "formulas/formularows.h"
 #include "platform/core/convert.h"
 #include "platform/core/datasource.h"
 #include "platform/gui/messagebox.h"
@@ -14,24 +13,21 @@
 
 namespace kv {
 
-bool fillCalculationHandoff(const MainUnits &u)
+bool fillCalculationHandoff(const MainUnits &)
 {
     const CalculationResult &calculation = session().calculation;
     if (!calculation.done) {
         msg::info(QStringLiteral("还未进行计算！"), QStringLiteral("错误"));
         return false;
     }
-    // The calculated formula's texts as its catalogue record holds them now,
-    // with what was typed into the information panel stored first: the panel
-    // shows whatever record the code list's walk left current. Without a
-    // record (the formula was deleted since) the texts are empty.
-    DataSource &catalogue = MainRoles(u).catalogue;
-    bind::storeTyped(&catalogue);
-    const int record = formulas::findCatalogRecord(catalogue, calculation.formulaCode);
+    // Everything of the formula comes with the calculation: a formula
+    // edited, unlocked or deleted since changes no document of it.
     CalculationHandoff &h = session().handoff;
-    h.specificationText = catalogue.cell(record, QStringLiteral("技术指标"));
-    h.processText = catalogue.cell(record, QStringLiteral("制备工艺"));
-    h.formulaName = catalogue.cell(record, QStringLiteral("配方名"));
+    h.calculationNumber = calculation.number;
+    h.specificationText = calculation.specificationText;
+    h.processText = calculation.processText;
+    h.formulaName = calculation.formulaName;
+    h.rows = calculation.rows;
     h.productionQuantity = calculation.quantity;
     h.formulaCode = calculation.formulaCode;
     h.orderDateText = spacedDateText(QDate::currentDate());

@@ -63,6 +63,8 @@ ProductionOrderWindow::ProductionOrderWindow(QWidget *owner)
         fitToScreen(this);
         if (orderOutdated())
             fillProductionOrder();
+        else
+            renumberOrder();
     });
     connect(m_按钮1, &QPushButton::clicked, this, &ProductionOrderWindow::confirmProductionOrder);
     connect(m_按钮3, &QPushButton::clicked, this, &ProductionOrderWindow::printProductionOrder);
@@ -80,7 +82,7 @@ bool ProductionOrderWindow::orderOutdated() const
         return true;
     const CalculationHandoff &was = *m_builtFrom;
     // The sheet shows the supply day, not its time.
-    return was.formulaCode != now.formulaCode || was.formulaName != now.formulaName
+    return was.calculationNumber != now.calculationNumber || was.formulaCode != now.formulaCode || was.formulaName != now.formulaName
         || was.specificationText != now.specificationText || was.processText != now.processText
         || was.productionQuantity != now.productionQuantity || was.orderDateText != now.orderDateText
         || was.customerName != now.customerName || was.supplyDate.date() != now.supplyDate.date();
@@ -110,20 +112,39 @@ void ProductionOrderWindow::fillProductionOrder()
     m_表格1->setCursor(1, 3);
 
     const QDate today = QDate::currentDate();
-    m_counter = production::counterForNextOrder(m_数据库提供者2->table(), m_数据库提供者3->table(), today);
-    m_serial = production::serialNumber(m_数据源4->cell(1, tables::settingsfield::serialPrefix), today, m_counter);
+    readSerialNumber(today);
     m_编辑框1->setText(m_serial);
 
+    // The lines are the calculation's rows, not the formula file's: the
+    // file may have been edited, unlocked or deleted since.
     const CalculationHandoff &handoff = session().handoff;
-    // A code that is no plain file name opens nothing rather than a file
-    // outside the data folder.
-    m_数据库提供者1->setFileName(tables::formulaFile(handoff.formulaCode));
-    m_layout = production::fillOrderSheet(*m_数据源1, handoff, session().login, m_serial, *m_数据源2);
+    m_layout = production::fillOrderSheet(*m_数据源1, handoff, session().login, m_serial);
     m_表格1->applyFormat();
     // Applying the sheet's format puts the template's white back.
     m_表格1->setDefaultBackground(m_printed ? QColor(Qt::white) : screenBackground());
     m_builtFrom = handoff;
     m_builtOn = today;
+}
+
+void ProductionOrderWindow::readSerialNumber(const QDate &day)
+{
+    m_counter = production::counterForNextOrder(m_数据库提供者2->table(), m_数据库提供者3->table(), day);
+    m_serial = production::serialNumber(m_数据源4->cell(1, tables::settingsfield::serialPrefix), day, m_counter);
+}
+
+void ProductionOrderWindow::renumberOrder()
+{
+    // The settings may have been changed (in the settings window, by a
+    // restore) since the sheet was built: the order shows, and is stored
+    // under, the number they give now, and the counter goes on from theirs.
+    if (!m_templateLoaded || !m_builtFrom)
+        return;
+    const QString before = m_serial;
+    readSerialNumber(m_builtOn);
+    if (m_serial == before)
+        return;
+    production::putOrderSerial(*m_数据源1, m_layout, m_serial);
+    m_编辑框1->setText(m_serial);
 }
 
 void ProductionOrderWindow::printSheet()
@@ -153,6 +174,7 @@ void ProductionOrderWindow::confirmProductionOrder()
         msg::info(QStringLiteral("生产单没有原料，不能保存！"), QStringLiteral("错误"));
         return;
     }
+    renumberOrder();
     if (!saveProductionLines())
         return;
     hideProductionOrder();

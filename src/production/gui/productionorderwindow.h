@@ -49,6 +49,10 @@ private:
     void printSheet();
     // Whether an activation must build the order afresh.
     bool orderOutdated() const;
+    // The counter and serial number the settings give for an order of `day`.
+    void readSerialNumber(const QDate &day);
+    // Puts the number the settings give now on a standing sheet.
+    void renumberOrder();
 
     QLabel *m_标签1;
     EditBox *m_编辑框1;

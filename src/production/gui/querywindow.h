@@ -3,7 +3,8 @@
 // range of days (one row each, in QueryResultTable), reprints a chosen order
 // on the production-order sheet, prints the reprint, and lets the
 // administrator delete an order. The results hold only while the window stays
-// active: every activation empties them. Loaded once, then hidden and shown.
+// active: every activation empties them, except the return from the window's
+// own dialogs, boxes and previews. Loaded once, then hidden and shown.
 #include "platform/gui/window.h"
 
 class QLabel;
@@ -47,6 +48,9 @@ private:
     void applyReprintFormat();
     // The result row the user clicked or moved to (0: none).
     int chosenRow() const;
+    // The serial number of the order the reprint shows while its row is the
+    // chosen one; empty otherwise.
+    QString chosenShownSerial() const;
     // After new or emptied results: no row chosen, the reprint blank.
     void forgetChosenOrder();
 

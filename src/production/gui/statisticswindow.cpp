@@ -74,7 +74,14 @@ StatisticsWindow::StatisticsWindow(QWidget *owner)
     m_表格1->setDefaultBackground(screenBackground());
     place(closeBox(), "图形按钮1", this, 773, 5, 21, 21);
 
-    connect(this, &Window::activated, this, &StatisticsWindow::loadStatisticsTemplate);
+    // Coming back from the window's own index dialog, message box or
+    // preview keeps the figures just written.
+    connect(this, &Window::activated, this, [this] {
+        if (returningFromOwnDialog())
+            fitToScreen(this);
+        else
+            loadStatisticsTemplate();
+    });
     connect(m_按钮1, &QPushButton::clicked, this, &StatisticsWindow::runStatistics);
     connect(m_按钮2, &QPushButton::clicked, this, &StatisticsWindow::printStatistics);
     disconnect(closeBox(), &QAbstractButton::clicked, this, nullptr);
@@ -84,10 +91,6 @@ StatisticsWindow::StatisticsWindow(QWidget *owner)
 void StatisticsWindow::loadStatisticsTemplate()
 {
     fitToScreen(this);
-    if (m_reloadPending) {
-        m_reloadPending = false; // done already, before the figures were written
-        return;
-    }
     if (!m_数据源1->loadTemplate(tables::statisticsTemplate())) {
         msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
         return;
@@ -113,13 +116,10 @@ void StatisticsWindow::runStatistics()
     if (kindText == production::allProductsKind()) {
         if (withItem) {
             msg::info(QStringLiteral("输入框内有输入的字串,在全部汇总时候,不需要这些字串值!"));
-            // Closing the box activates the window, which reloads the sheet.
-            // Where that activation is still on its way, reload now and let
-            // it pass, so it cannot wipe the figures written below.
-            if (!isActiveWindow()) {
-                loadStatisticsTemplate();
-                m_reloadPending = true;
-            }
+            // The sheet starts afresh after the box, as on any return to the
+            // window; the return from the box itself reloads nothing, so it
+            // cannot wipe the figures written below.
+            loadStatisticsTemplate();
         }
         totalsAllProducts();
     } else if (kindText == production::oneProductKind() && withItem) {

@@ -37,7 +37,6 @@ public:
 
 private:
     bool m_printed = false;          // the grid turns white with the first print
-    bool m_reloadPending = false;    // a reload done ahead of its activation
 
     QLabel *m_标签1, *m_标签2, *m_标签3, *m_标签4;
     DateBox *m_日期框1, *m_日期框2;
