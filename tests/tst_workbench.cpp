@@ -6,6 +6,7 @@
 #include "formulas/newformula.h"
 #include "formulas/gui/saveformulaasdialog.h"
 #include "production/gui/productionorderwindow.h"
+#include "platform/core/recordnames.h"
 #include "testsupport.h"
 #include "upkeep/datacopies.h"
 #include "workbenchfixture.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextCursor>
+#include <QtEndian>
 #include <algorithm>
 #include <optional>
 #include <sqlite3.h>
@@ -28,6 +30,21 @@ QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Damage that reading does not meet but the check before the first write
+// does: a page the file counts that no tree uses.
+bool addUnusedPage(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray header = f.read(100);
+    const qint64 pageSize = qFromBigEndian<quint16>(header.constData() + 16);
+    const quint32 pages = quint32(f.size() / pageSize) + 1;
+    const quint32 stored = qToBigEndian(pages);
+    return f.seek(f.size()) && f.write(QByteArray(pageSize, '\0')) == pageSize && f.seek(28)
+           && f.write(reinterpret_cast<const char *>(&stored), 4) == 4;
 }
 
 // Every field of every catalogue record, read afresh from the file.
@@ -229,6 +246,72 @@ private Q_SLOTS:
         m.typeIntoCell(1, 3, u"55"_s);
         QCOMPARE(table->cell(1, 3), u"55"_s);
         QCOMPARE(boxes.texts().size(), 1);
+    }
+
+    // A formula file refused as damaged at the first write names the damage
+    // at that refusal and at every one after it.
+    void damagedFileNamedAtEveryRefusal()
+    {
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        QVERIFY(addUnusedPage(foldernames::formulaFilePath(QStringLiteral("PF-1"))));
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        m.unlock();
+        QCOMPARE(m.gridFile(), u"lib\\PF-1"_s);
+        QCOMPARE(m.u().数据源3->cell(1, 3), threeMaterials[0][2]);
+        kvtest::MessageRecorder boxes;
+        m.typeIntoCell(1, 3, u"55"_s);
+        m.typeIntoCell(2, 3, u"56"_s);
+        QCOMPARE(boxes.texts(), QStringList(2, u"修改没有保存：文件已损坏！"_s));
+        QCOMPARE(m.u().数据源3->cell(1, 3), threeMaterials[0][2]);
+    }
+
+    // The masked copy is the program's own scratch table: damaged, it is
+    // made anew and the formula shows; only when that fails is the damage
+    // named.
+    void damagedMaskedCopyMadeAnew_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("remakeFails");
+        QTest::newRow("refused at its first write") << u"unused page"_s << false;
+        QTest::newRow("not a database") << u"garbage"_s << false;
+        QTest::newRow("cannot be made anew") << u"unused page"_s << true;
+    }
+    void damagedMaskedCopyMadeAnew()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, remakeFails);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        const QString copy = paths::resolveDatabase(tables::maskedFormulaCopy());
+        if (damage == u"unused page"_s) {
+            QVERIFY(addUnusedPage(copy));
+        } else {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(8192, '\xA5'));
+        }
+        // Something in the way of the new file's name.
+        if (remakeFails)
+            QVERIFY(QDir().mkpath(recordnames::storeCopyOf(copy)));
+        Main m;
+        kvtest::MessageRecorder boxes;
+        m.choose(QStringLiteral("PF-1"));
+        if (remakeFails) {
+            QCOMPARE(boxes.texts(), QStringList{u"配方不能显示：文件已损坏！"_s});
+            QCOMPARE(m.u().数据源3->rows(), 0);
+            return;
+        }
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(m.gridFile(), QStringLiteral("lib\\temp0000"));
+        QCOMPARE(m.u().数据源3->rows(), 3);
+        QCOMPARE(m.u().数据源3->cell(1, 1), threeMaterials[0][0]);
+        QCOMPARE(m.u().数据源3->cell(1, 2), QStringLiteral("********"));
+        QVERIFY(recordFileSound(copy));
+        // The calculations go on from it.
+        m.click(m.u().按钮10);
+        QCOMPARE(boxes.texts(), QStringList());
     }
 
     void maskedCopyAfterChoice()

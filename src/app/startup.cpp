@@ -157,7 +157,10 @@ void reportDamagedTables()
 {
     setDamageReporter([](const QString &edbPath) {
         static QSet<QString> told;
-        if (told.contains(edbPath))
+        // The masked copy is the program's own scratch table: found damaged,
+        // it is made anew without a word.
+        if (told.contains(edbPath)
+            || QFileInfo(edbPath) == QFileInfo(paths::resolveDatabase(tables::maskedFormulaCopy())))
             return;
         told.insert(edbPath);
         msg::info(QStringLiteral("数据表已损坏，没有写入：") + QDir::toNativeSeparators(edbPath)

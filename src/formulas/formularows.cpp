@@ -40,7 +40,9 @@ FormulaRows readFormulaRows(const DataSource &source)
     return rows;
 }
 
-bool rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask)
+namespace {
+
+bool fillMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask)
 {
     RecordTable *table = copy.table(); // none over rows held in memory
     if (table && !table->begin())
@@ -79,6 +81,27 @@ bool rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString 
         return false;
     }
     return table->commit();
+}
+
+} // namespace
+
+bool rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask)
+{
+    if (fillMaskedCopy(rows, copy, priceMask))
+        return true;
+    // The copy is the program's own scratch table and holds nothing of the
+    // user's: found damaged, it is made anew and filled again.
+    DatabaseProvider *file = copy.databaseProvider();
+    if (!file || file->fileName().isEmpty())
+        return false;
+    const RecordTable *table = file->table();
+    const bool damaged = file->failure() == RecordTable::OpenFailure::Damaged
+                         || (table && table->lastWriteFault() == RecordTable::WriteFault::Damaged);
+    if (!damaged || !remakeRecordDatabase(paths::resolveDatabase(file->fileName()), tables::formulaFields()))
+        return false;
+    if (!file->table())
+        file->setFileName(file->fileName());
+    return fillMaskedCopy(rows, copy, priceMask);
 }
 
 bool roundCell(DataSource &rows, int row, int column, int places)

@@ -49,7 +49,8 @@ FormulaRows readFormulaRows(const DataSource &source);
 // 4, 6, 7, 8, 9 copied, 2 := priceMask, 5 := "********", 10 := "*********".
 // The rows are taken before the copy is emptied, so the source may be the
 // copy itself. One transaction: false, with the copy as it was, when the
-// file refuses the write (RecordTable::lastWriteFault says why).
+// file refuses the write (RecordTable::lastWriteFault says why). A copy
+// found damaged is made anew and filled; false only when that fails too.
 bool rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask);
 
 // Rounds a price, share or amount cell in place: textToNumber, roundToPlaces,

@@ -69,8 +69,13 @@ bool FormulaWorkbench::formulaFileFault()
 void FormulaWorkbench::maskedCopyFailed()
 {
     const RecordTable *copy = role.maskedCopy.table();
-    m_formulaFault = QStringLiteral("配方不能显示：%1！")
-                         .arg(formulas::writeFaultWords(copy ? copy->lastWriteFault() : RecordTable::WriteFault::Other));
+    const DatabaseProvider *file = role.maskedCopy.databaseProvider();
+    const RecordTable::OpenFailure unopened = file && !copy ? file->failure() : RecordTable::OpenFailure::None;
+    const RecordTable::WriteFault fault = copy                                                ? copy->lastWriteFault()
+                                          : unopened == RecordTable::OpenFailure::Locked  ? RecordTable::WriteFault::Locked
+                                          : unopened == RecordTable::OpenFailure::Damaged ? RecordTable::WriteFault::Damaged
+                                                                                          : RecordTable::WriteFault::Other;
+    m_formulaFault = QStringLiteral("配方不能显示：%1！").arg(formulas::writeFaultWords(fault));
     setGridFile(QString());
     msg::info(m_formulaFault, QStringLiteral("错误"));
 }

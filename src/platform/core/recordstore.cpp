@@ -552,6 +552,40 @@ bool renameOver(const QString &from, const QString &to)
     return !ec;
 }
 
+// Puts new empty files of `fields` in place of a record database's own
+// (`target` and its companion `edt`), closing the open tables of them first
+// and reloading them after. The new files are made whole beside the old ones
+// under names that start-up removes and copies leave out, then renamed over
+// them: the companion first, so an interruption leaves records without their
+// memo texts, never old texts for new records. `dropJournals`: the old files'
+// journals go with them (only for files whose records nobody keeps).
+bool putEmptyFiles(const QString &target, const QString &edt, const QVector<FieldDef> &fields,
+                   const std::vector<Affected> &affected, bool dropJournals)
+{
+    const QString newEdb = recordnames::storeCopyOf(target);
+    const QString newEdt = recordnames::storeCopyOf(edt);
+    const auto removeNew = [&] {
+        for (const QString &f : {newEdb, newEdt})
+            for (const QString &name : {f, recordnames::journalOf(f)})
+                QFile::remove(name);
+    };
+    removeNew();
+    if (!createRecordFile(newEdb, fields, nullptr) || !createMemoFile(newEdt, nullptr)) {
+        removeNew();
+        return false;
+    }
+    for (const Affected &a : affected)
+        a.closeFiles();
+    if (dropJournals)
+        for (const QString &f : {target, edt})
+            QFile::remove(recordnames::journalOf(f));
+    const bool ok = renameOver(newEdt, edt) && renameOver(newEdb, target);
+    removeNew();
+    for (const Affected &a : affected)
+        a.table->reload();
+    return ok;
+}
+
 } // namespace
 
 bool emptyRecordDatabase(const QString &edbPath)
@@ -595,29 +629,20 @@ bool emptyRecordDatabase(const QString &edbPath)
     const QVector<FieldDef> fields = RecordTable::structureOf(target, &ok);
     if (!ok)
         return false;
-    // Made whole beside the files under names that start-up removes and
-    // copies leave out, then renamed over them: the companion first, so an
-    // interruption leaves records without their memo texts, never old texts
-    // for new records.
-    const QString newEdb = recordnames::storeCopyOf(target);
-    const QString newEdt = recordnames::storeCopyOf(edt);
-    const auto removeNew = [&] {
-        for (const QString &f : {newEdb, newEdt})
-            for (const QString &name : {f, recordnames::journalOf(f)})
-                QFile::remove(name);
+    return putEmptyFiles(target, edt, fields, affected, false);
+}
+
+bool remakeRecordDatabase(const QString &edbPath, const QVector<FieldDef> &fields)
+{
+    const QFileInfo fi(absoluteName(edbPath));
+    const QString target = fi.exists() ? fi.canonicalFilePath() : QDir::cleanPath(fi.absoluteFilePath());
+    const QString edt = companionPath(target);
+    std::vector<Affected> affected;
+    const auto ofTarget = [&](const QString &openEdb, const QString &openEdt) {
+        return samePath(openEdb, target) || samePath(openEdt, edt);
     };
-    removeNew();
-    if (!createRecordFile(newEdb, fields, nullptr) || !createMemoFile(newEdt, nullptr)) {
-        removeNew();
-        return false;
-    }
-    for (const Affected &a : affected)
-        a.closeFiles();
-    ok = renameOver(newEdt, edt) && renameOver(newEdb, target);
-    removeNew();
-    for (const Affected &a : affected)
-        a.table->reload();
-    return ok;
+    return !fields.isEmpty() && affectedTables(ofTarget, &affected)
+           && putEmptyFiles(target, edt, fields, affected, true);
 }
 
 bool closeOpenTables()

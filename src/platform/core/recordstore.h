@@ -325,6 +325,14 @@ void setDamageReporter(std::function<void(const QString &edbPath)> reporter);
 // a transaction, or when its structure cannot be read or new files made.
 bool emptyRecordDatabase(const QString &edbPath);
 
+// Makes a record database anew and empty, with the given structure, whatever
+// its files hold now (damaged, or not ours): for the program's own scratch
+// tables, whose records nobody keeps. Journals beside its files go with
+// them. Open tables of it read the new files at once (recordsChanged). False,
+// with the files as they were, while a table of it is inside a transaction
+// or when the new files cannot be made.
+bool remakeRecordDatabase(const QString &edbPath, const QVector<FieldDef> &fields);
+
 // Closes the files of every open table, so that the folder holding them can
 // be replaced; false, with nothing closed, while a table is inside a
 // transaction. reopenOpenTables() opens each again from its path and tells
