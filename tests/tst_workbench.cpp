@@ -493,6 +493,14 @@ private Q_SLOTS:
         QTest::newRow("code without record") << true << "C" << QStringList{u"A"_s, u"B"_s, u"A"_s} << true;
         // The files match "a" in any case, but they are the listed A's.
         QTest::newRow("listed code in another case") << true << "a" << QStringList{u"A"_s, u"B"_s, u"A"_s} << false;
+        // A spelling no record lists never reaches another formula's files,
+        // nor files it does not name exactly.
+        QTest::newRow("listed code with the extension") << true << "A.edb" << QStringList{u"A"_s, u"B"_s, u"A"_s}
+                                                        << false;
+        QTest::newRow("other code, case and extension") << true << "b.EDB" << QStringList{u"A"_s, u"B"_s, u"A"_s}
+                                                        << false;
+        QTest::newRow("unlisted files, other spelling") << true << "c.EDB" << QStringList{u"A"_s, u"B"_s, u"A"_s}
+                                                        << false;
     }
     void deleting()
     {
@@ -510,10 +518,10 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(edb) && QFile::exists(edt));
         Main m;
         m.unlock();
-        if (code == QLatin1String("C") || code == QLatin1String("a"))
-            m.u().配方组合框->setEditText(code);
-        else
+        if (code == QLatin1String("A"))
             m.choose(code);
+        else
+            m.u().配方组合框->setEditText(code);
         const QString fileBefore = m.gridFile();
         kvtest::MessageRecorder boxes(answer);
         m.click(m.u().按钮15);

@@ -202,15 +202,40 @@ bool commitNewFormula(DataSource &catalog, const QStringList &fields, const QStr
     return true;
 }
 
-bool listedUnderAnotherSpelling(const DataSource &catalog, const QString &code)
+// Whether a record whose code is not exactly `code` names the files `stem`
+// (in another case, or with ".edb"): they are that formula's too.
+bool namedByAnotherSpelling(const DataSource &catalog, const QString &code, const QString &stem)
 {
     const int count = catalog.rows();
     for (int r = 1; r <= count; ++r) {
         const QString listed = catalog.cell(r, tables::catalogfield::code);
-        if (listed != code && listed.compare(code, Qt::CaseInsensitive) == 0)
+        if (listed != code && codeNames(listed, stem))
             return true;
     }
     return false;
+}
+
+// The names of the files a delete of `code` removes: those of its catalogue
+// record, found from the stored code, unless a record of another spelling
+// names them too. A code no record lists names only files called exactly
+// "<code>.edb" and "<code>.edt" that no record names in any spelling (left
+// behind by a formula no longer listed); a spelling that merely resolves to
+// another formula's files names none.
+QStringList filesOfDeleted(const DataSource &catalog, int record, const QString &code, const QString &edb)
+{
+    if (edb.isEmpty())
+        return {};
+    const QString stem = QFileInfo(edb).completeBaseName();
+    if (record ? namedByAnotherSpelling(catalog, code, stem) : recordsNaming(catalog, stem) > 0)
+        return {};
+    QStringList names;
+    for (const QString &path : {paths::companionOf(edb), edb}) {
+        const QFileInfo file(path);
+        const bool exact = file.fileName() == code + QLatin1Char('.') + file.suffix();
+        if (file.isFile() && (record || exact))
+            names.append(file.fileName());
+    }
+    return names;
 }
 
 // Opens the staging folder of an add step for `code` and names the two files
@@ -301,13 +326,8 @@ bool deleteFormula(DataSource &catalog, const QString &code)
 {
     const int record = findCatalogRecord(catalog, code);
     // Empty for a code that is unsafe or would name a file outside "lib".
-    const QString edb = foldernames::formulaFilePath(code);
-    QStringList names;
-    if (!edb.isEmpty() && !listedUnderAnotherSpelling(catalog, code)) {
-        for (const QString &path : {paths::companionOf(edb), edb})
-            if (QFileInfo(path).isFile())
-                names.append(QFileInfo(path).fileName());
-    }
+    const QString edb = foldernames::formulaFilePath(record ? catalog.cell(record, tables::catalogfield::code) : code);
+    const QStringList names = filesOfDeleted(catalog, record, code, edb);
     const QString lib = dataFolder();
     QString folder;
     if (!names.isEmpty()) {

@@ -54,10 +54,12 @@ bool addNewFormula(DataSource &catalog, const QStringList &fields);
 bool addFormulaCopy(DataSource &catalog, const QString &from, const QStringList &fields);
 
 // Deletes the formula `code`: its first catalogue record of exactly that code
-// and its files. The files, matched in any case, are left alone while the
-// catalogue lists a formula under another spelling of the code, since they
-// are that formula's. Every open table of them is closed first. False (and
-// nothing changed) when a step fails.
+// and that record's files, found from its stored code (in any case). The
+// files are left alone while the catalogue lists a formula under another
+// spelling of the code, since they are that formula's. A code no record lists
+// removes only files named exactly "<code>.edb" and "<code>.edt" that no
+// record names in any spelling. Every open table of them is closed first.
+// False (and nothing changed) when a step fails.
 bool deleteFormula(DataSource &catalog, const QString &code);
 
 // Start-up: finishes or undoes every step the staging folder holds, from the
