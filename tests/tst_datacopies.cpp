@@ -171,7 +171,7 @@ class TestDataCopies : public QObject {
 private Q_SLOTS:
     void snapshotNames_data();
     void snapshotNames();
-    void restoreKeepsNewFormulasAndBringsDeletedOnesBack();
+    void restoreSetsAsideNewFormulasAndBringsDeletedOnesBack();
     void restoreReportsSuccessBeforeTheOldFolderGoes();
     void restoreRefusesIncompleteOrDamagedSources_data();
     void restoreRefusesIncompleteOrDamagedSources();
@@ -213,7 +213,7 @@ void TestDataCopies::snapshotNames()
     QCOMPARE(datacopies::snapshotPath(directory, day), path);
 }
 
-void TestDataCopies::restoreKeepsNewFormulasAndBringsDeletedOnesBack()
+void TestDataCopies::restoreSetsAsideNewFormulasAndBringsDeletedOnesBack()
 {
     kvtest::DataFolder folder(true);
     QVERIFY(folder.ok());
@@ -229,13 +229,15 @@ void TestDataCopies::restoreKeepsNewFormulasAndBringsDeletedOnesBack()
     const auto newFormula = kvtest::folderDigest(folder.lib()).value(QStringLiteral("PF-NEW.edb"));
 
     QVERIFY(datacopies::checkRestoreSource(datacopies::backupFolder()).usable());
-    const foldercopy::Result result = datacopies::restoreDataFolder(datacopies::backupFolder());
+    const datacopies::RestoreResult result = datacopies::restoreDataFolder(datacopies::backupFolder());
     QVERIFY2(result.ok, qPrintable(result.error));
     const auto restored = kvtest::copiedDigest(folder.lib());
-    for (auto it = backedUp.cbegin(); it != backedUp.cend(); ++it)
-        QCOMPARE(restored.value(it.key()), it.value());      // the deleted formula's two files came back
-    QCOMPARE(restored.value(QStringLiteral("PF-NEW.edb")), newFormula); // the new one stays
-    QVERIFY(restored.contains(QStringLiteral("PF-NEW.edt")));
+    QCOMPARE(restored, backedUp); // the deleted formula's two files came back
+    // The new one, which the restored catalogue does not list, is set aside whole.
+    QCOMPARE(result.setAside, (QStringList{QStringLiteral("PF-NEW.edb"), QStringLiteral("PF-NEW.edt")}));
+    QCOMPARE(QFileInfo(result.setAsideFolder).absolutePath(),
+             folder.path() + QLatin1Char('/') + foldernames::setAsideFolderName());
+    QCOMPARE(kvtest::folderDigest(result.setAsideFolder).value(QStringLiteral("PF-NEW.edb")), newFormula);
     QVERIFY(RecordTable::open(formulaPath(QStringLiteral("PF-001"))));
     foldercopy::finishRemovals();
     QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
@@ -408,11 +410,14 @@ void TestDataCopies::manyTablesCopyOnSeveralThreads()
     kvtest::DataFolder folder(true);
     QVERIFY(folder.ok());
     const QString model = formulaPath(QStringLiteral("PF-001"));
+    QVector<QStringList> records;
     for (int i = 0; i < 150; ++i) {
         const QString path = formulaPath(QStringLiteral("PF-T%1").arg(i));
         QVERIFY(QFile::copy(model, path));
         QVERIFY(QFile::copy(paths::companionOf(model), paths::companionOf(path)));
+        records.append({QStringLiteral("涂料"), QStringLiteral("PF-T%1").arg(i)});
     }
+    QVERIFY(RecordTable::open(paths::resolveDatabase(tables::formulaCatalog()))->appendFilledRecords(records));
     appendOrderLines(3);
     const foldercopy::Result first = datacopies::backupDataFolder();
     QVERIFY2(first.ok && first.failed.isEmpty(), qPrintable(first.error));
@@ -448,8 +453,11 @@ void TestDataCopies::killedBackupAndRestoreLeaveOneCompleteDataFolder()
     const bool restore = action == QLatin1String("restore");
     kvtest::DataFolder folder(true);
     QVERIFY(folder.ok());
+    // A file only lib has: a restore must carry it into the restored folder
+    // (its record is in both catalogues).
+    QVERIFY(RecordTable::open(paths::resolveDatabase(tables::formulaCatalog()))
+                ->appendFilledRecords({{QStringLiteral("涂料"), QStringLiteral("PF-LIBONLY")}}));
     QVERIFY(datacopies::backupDataFolder().ok);
-    // A file only lib has: a restore must carry it into the restored folder.
     QVERIFY(RecordTable::create(formulaPath(QStringLiteral("PF-LIBONLY")), tables::formulaFields()));
     const QString copied = restore ? folder.lib() : datacopies::backupFolder();
     int oldSeen = 0, newSeen = 0;

@@ -260,6 +260,22 @@ bool formulaFilesPresent(const QString &code)
     return !edb.isEmpty() && (QFileInfo::exists(edb) || QFileInfo::exists(paths::companionOf(edb)));
 }
 
+QString filesWithoutRecordNote(const DataSource &catalog, const QString &code)
+{
+    const QString edb = foldernames::formulaFilePath(code);
+    if (edb.isEmpty() || recordsNaming(catalog, QFileInfo(edb).completeBaseName()) > 0)
+        return {};
+    QStringList present;
+    for (const QString &path : {edb, paths::companionOf(edb)})
+        if (QFileInfo::exists(path))
+            present.append(QFileInfo(path).fileName());
+    if (present.isEmpty())
+        return {};
+    return QStringLiteral("\n数据文件夹 ") + foldernames::dataFolderName()
+           + QStringLiteral(" 中已有这个代号的配方文件，配方库中却没有它的记录：\n") + present.join(QLatin1Char('\n'))
+           + QStringLiteral("\n请将这些文件移出数据文件夹后再使用这个代号。");
+}
+
 NewCode checkNewCodeFiles(const QString &code)
 {
     if (code.isEmpty())

@@ -41,6 +41,10 @@ NewCode checkNewCodeFiles(const QString &code);
 
 // True when the data folder holds "<code>.edb" or "<code>.edt" in any case.
 bool formulaFilesPresent(const QString &code);
+// For a refusal of `code` because of files in the data folder that no
+// catalogue record names (copied in by hand, say): a note that names them,
+// to follow the refusal; empty when there are none.
+QString filesWithoutRecordNote(const DataSource &catalog, const QString &code);
 
 // Adds the formula `fields[1]` (catalogue fields 1 to 6): its file with the
 // structure of the formula template database and one blank material row,
