@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QHash>
 #include <QThread>
+#include <QtEndian>
+#include <sqlite3.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -62,6 +64,100 @@ bool copyTree(const QString &from, const QString &to)
 }
 
 } // namespace
+
+namespace {
+
+// The first leaf page of the records' tree, found by walking down its left
+// edge from the root the schema names; -1 when the file cannot be read.
+qint64 firstRecordLeaf(const QString &edbPath, int *pageSize)
+{
+    sqlite3 *db = nullptr;
+    qint64 root = -1;
+    if (sqlite3_open_v2(QFile::encodeName(edbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'kv_records'", -1, &s, nullptr);
+        if (s && sqlite3_step(s) == SQLITE_ROW)
+            root = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    QFile file(edbPath);
+    if (root < 1 || !file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray header = file.read(100);
+    *pageSize = qFromBigEndian<quint16>(header.constData() + 16);
+    if (*pageSize == 1)
+        *pageSize = 65536;
+    for (qint64 page = root;;) {
+        file.seek((page - 1) * *pageSize);
+        const QByteArray bytes = file.read(*pageSize);
+        const int at = page == 1 ? 100 : 0;
+        if (bytes.size() != *pageSize)
+            return -1;
+        if (quint8(bytes[at]) == 0x0d)
+            return page; // a leaf of a table tree
+        if (quint8(bytes[at]) != 0x05)
+            return -1;
+        const quint16 cell = qFromBigEndian<quint16>(bytes.constData() + at + 12);
+        page = qFromBigEndian<quint32>(bytes.constData() + cell);
+    }
+}
+
+// Moves a file's change counter on, as any writer does: readers then drop
+// the pages they hold of it.
+void nextChange(QFile &file)
+{
+    if (!file.seek(24))
+        return;
+    const QByteArray counter = file.read(4);
+    if (counter.size() != 4)
+        return;
+    const quint32 next = qToBigEndian(qFromBigEndian<quint32>(counter.constData()) + 1);
+    file.seek(24);
+    file.write(reinterpret_cast<const char *>(&next), 4);
+}
+
+} // namespace
+
+ReadFault::ReadFault(const QString &edbPath, Kind kind) : m_path(edbPath), m_kind(kind)
+{
+    if (kind == Held) {
+        sqlite3 *other = nullptr;
+        m_ok = sqlite3_open(QFile::encodeName(edbPath).constData(), &other) == SQLITE_OK
+               && sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        m_other = other;
+        return;
+    }
+    int pageSize = 0;
+    const qint64 leaf = firstRecordLeaf(edbPath, &pageSize);
+    QFile file(edbPath);
+    if (leaf < 2 || !file.open(QIODevice::ReadWrite))
+        return;
+    m_offset = (leaf - 1) * pageSize;
+    file.seek(m_offset);
+    m_saved = file.read(pageSize);
+    file.seek(m_offset);
+    m_ok = file.write(QByteArray(pageSize, '\xff')) == pageSize;
+    nextChange(file);
+}
+
+ReadFault::~ReadFault() { end(); }
+
+void ReadFault::end()
+{
+    if (m_other) {
+        auto *other = static_cast<sqlite3 *>(m_other);
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        m_other = nullptr;
+    }
+    if (m_offset >= 0) {
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadWrite) && file.seek(m_offset) && file.write(m_saved) == m_saved.size())
+            nextChange(file);
+        m_offset = -1;
+    }
+}
 
 int runForked(const std::function<int()> &child, int killAfterMicroseconds)
 {

@@ -2,6 +2,7 @@
 // Helpers shared by the tests: a data folder built by the program's own
 // builder in a temporary directory, and a recorder that answers message boxes.
 #include "platform/gui/messagebox.h"
+#include <QByteArray>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -57,6 +58,29 @@ private:
 // tables the child writes before (a forked child must not share SQLite's
 // open files); the child leaves by _exit, running no destructors.
 int runForked(const std::function<int()> &child, int killAfterMicroseconds = -1);
+
+// A record file that cannot be read for a while: held by another program
+// (a connection of its own in BEGIN EXCLUSIVE), or with its first page of
+// records damaged (what a torn write leaves: the file opens and its last
+// records are reached, but a full read fails). end() lifts the fault, the
+// destructor too.
+class ReadFault {
+public:
+    enum Kind { Held, Damaged };
+    ReadFault(const QString &edbPath, Kind kind);
+    ~ReadFault();
+    ReadFault(const ReadFault &) = delete;
+    ReadFault &operator=(const ReadFault &) = delete;
+    bool ok() const { return m_ok; }
+    void end();
+private:
+    QString m_path;
+    Kind m_kind;
+    void *m_other = nullptr; // sqlite3 *
+    qint64 m_offset = -1;
+    QByteArray m_saved;
+    bool m_ok = false;
+};
 
 // Answers every message box instead of showing it, and keeps what was shown.
 class MessageRecorder {

@@ -4,6 +4,8 @@
 #include "production/orderqueries.h"
 #include "copysupport.h"
 #include "data/session.h"
+#include "data/foldernames.h"
+#include "formulas/newformula.h"
 #include "data/tables.h"
 #include "platform/core/datasource.h"
 #include "platform/gui/folderboxes.h"
@@ -104,6 +106,8 @@ private Q_SLOTS:
     void historyRestoreFromSnapshot();
     void unsoundFileKeepsItsGoodBackup_data();
     void unsoundFileKeepsItsGoodBackup();
+    void restoreSetsAsideFormulasItsCatalogueLacks_data();
+    void restoreSetsAsideFormulasItsCatalogueLacks();
 };
 
 void TestBackupWindow::layout()
@@ -478,6 +482,57 @@ void TestBackupWindow::unsoundFileKeepsItsGoodBackup()
     QCOMPARE(kvtest::folderDigest(datacopies::backupFolder()).value(file), good.value(file));
     // The restore judges the backup by the same rule: it takes it whole.
     QVERIFY(datacopies::checkRestoreSource(datacopies::backupFolder()).usable());
+}
+
+// A formula added after the backup or snapshot loses its record in the
+// restore: its files leave lib for a folder the message names, and its code
+// can be used again.
+void TestBackupWindow::restoreSetsAsideFormulasItsCatalogueLacks_data()
+{
+    QTest::addColumn<bool>("history");
+    QTest::newRow("恢复数据库") << false;
+    QTest::newRow("恢复历史记录") << true;
+}
+
+void TestBackupWindow::restoreSetsAsideFormulasItsCatalogueLacks()
+{
+    QFETCH(bool, history);
+    kvtest::DataFolder data(true);
+    const QString snapshot = data.path() + QStringLiteral("/hist/20240102");
+    QVERIFY(QDir().mkpath(data.path() + QStringLiteral("/hist")));
+    QVERIFY(history ? datacopies::saveSnapshot(snapshot).ok : datacopies::backupDataFolder().ok);
+    const QStringList fields{QStringLiteral("涂料"), QStringLiteral("PF-NEW")};
+    {
+        DataSource catalog(new DatabaseProvider(tables::formulaCatalog()));
+        QVERIFY(formulas::addNewFormula(catalog, fields));
+    }
+    const auto added = kvtest::folderDigest(data.lib());
+    kvtest::MessageRecorder messages;
+    BackupWindow *w = openBackupWindow();
+    if (history) {
+        unit<DirectoryBox>(w, "目录框2")->setDirectory(snapshot);
+        QVERIFY(kvtest::clickUnit(unit<QPushButton>(w, "按钮5")));
+        QVERIFY(kvtest::clickUnit(unit<QPushButton>(w, "按钮6")));
+    } else {
+        QVERIFY(kvtest::clickUnit(unit<QPushButton>(w, "按钮2")));
+    }
+    const QString shown = messages.lastText();
+    QVERIFY2(shown.startsWith(QStringLiteral("数据库已安全恢复！")), qPrintable(shown));
+    const QString aside = data.path() + QLatin1Char('/') + foldernames::setAsideFolderName();
+    const QStringList stamps = QDir(aside).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(stamps.size(), 1);
+    const QString folder = aside + QLatin1Char('/') + stamps.first();
+    QVERIFY2(shown.endsWith(QStringLiteral("\n\n以下配方文件不属于恢复后的配方库，已移到 ") + QDir::toNativeSeparators(folder)
+                            + QStringLiteral("：\nPF-NEW.edb\nPF-NEW.edt")),
+             qPrintable(shown));
+    const auto setAside = kvtest::folderDigest(folder);
+    QCOMPARE(setAside.keys(), (QStringList{QStringLiteral("PF-NEW.edb"), QStringLiteral("PF-NEW.edt")}));
+    for (auto it = setAside.cbegin(); it != setAside.cend(); ++it)
+        QCOMPARE(it.value(), added.value(it.key()));
+    QVERIFY(!QFile::exists(data.lib() + QStringLiteral("/PF-NEW.edb")));
+    QCOMPARE(formulas::checkNewCodeFiles(QStringLiteral("PF-NEW")), formulas::NewCode::Usable);
+    DataSource catalog(new DatabaseProvider(tables::formulaCatalog()));
+    QVERIFY(formulas::addNewFormula(catalog, fields));
 }
 
 QTEST_MAIN(TestBackupWindow)

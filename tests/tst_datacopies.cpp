@@ -171,7 +171,7 @@ class TestDataCopies : public QObject {
 private Q_SLOTS:
     void snapshotNames_data();
     void snapshotNames();
-    void restoreKeepsNewFormulasAndBringsDeletedOnesBack();
+    void restoreSetsAsideNewFormulasAndBringsDeletedOnesBack();
     void restoreReportsSuccessBeforeTheOldFolderGoes();
     void restoreRefusesIncompleteOrDamagedSources_data();
     void restoreRefusesIncompleteOrDamagedSources();
@@ -191,6 +191,7 @@ private Q_SLOTS:
     void recoveryFollowsNoLinkAndTrustsNoForeignPath_data();
     void recoveryFollowsNoLinkAndTrustsNoForeignPath();
     void aStepNeverEmptiesAnotherStepsFolder();
+    void restoreIntoALinkedDataFolder();
 };
 
 void TestDataCopies::snapshotNames_data()
@@ -212,7 +213,7 @@ void TestDataCopies::snapshotNames()
     QCOMPARE(datacopies::snapshotPath(directory, day), path);
 }
 
-void TestDataCopies::restoreKeepsNewFormulasAndBringsDeletedOnesBack()
+void TestDataCopies::restoreSetsAsideNewFormulasAndBringsDeletedOnesBack()
 {
     kvtest::DataFolder folder(true);
     QVERIFY(folder.ok());
@@ -228,13 +229,15 @@ void TestDataCopies::restoreKeepsNewFormulasAndBringsDeletedOnesBack()
     const auto newFormula = kvtest::folderDigest(folder.lib()).value(QStringLiteral("PF-NEW.edb"));
 
     QVERIFY(datacopies::checkRestoreSource(datacopies::backupFolder()).usable());
-    const foldercopy::Result result = datacopies::restoreDataFolder(datacopies::backupFolder());
+    const datacopies::RestoreResult result = datacopies::restoreDataFolder(datacopies::backupFolder());
     QVERIFY2(result.ok, qPrintable(result.error));
     const auto restored = kvtest::copiedDigest(folder.lib());
-    for (auto it = backedUp.cbegin(); it != backedUp.cend(); ++it)
-        QCOMPARE(restored.value(it.key()), it.value());      // the deleted formula's two files came back
-    QCOMPARE(restored.value(QStringLiteral("PF-NEW.edb")), newFormula); // the new one stays
-    QVERIFY(restored.contains(QStringLiteral("PF-NEW.edt")));
+    QCOMPARE(restored, backedUp); // the deleted formula's two files came back
+    // The new one, which the restored catalogue does not list, is set aside whole.
+    QCOMPARE(result.setAside, (QStringList{QStringLiteral("PF-NEW.edb"), QStringLiteral("PF-NEW.edt")}));
+    QCOMPARE(QFileInfo(result.setAsideFolder).absolutePath(),
+             folder.path() + QLatin1Char('/') + foldernames::setAsideFolderName());
+    QCOMPARE(kvtest::folderDigest(result.setAsideFolder).value(QStringLiteral("PF-NEW.edb")), newFormula);
     QVERIFY(RecordTable::open(formulaPath(QStringLiteral("PF-001"))));
     foldercopy::finishRemovals();
     QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
@@ -407,11 +410,14 @@ void TestDataCopies::manyTablesCopyOnSeveralThreads()
     kvtest::DataFolder folder(true);
     QVERIFY(folder.ok());
     const QString model = formulaPath(QStringLiteral("PF-001"));
+    QVector<QStringList> records;
     for (int i = 0; i < 150; ++i) {
         const QString path = formulaPath(QStringLiteral("PF-T%1").arg(i));
         QVERIFY(QFile::copy(model, path));
         QVERIFY(QFile::copy(paths::companionOf(model), paths::companionOf(path)));
+        records.append({QStringLiteral("涂料"), QStringLiteral("PF-T%1").arg(i)});
     }
+    QVERIFY(RecordTable::open(paths::resolveDatabase(tables::formulaCatalog()))->appendFilledRecords(records));
     appendOrderLines(3);
     const foldercopy::Result first = datacopies::backupDataFolder();
     QVERIFY2(first.ok && first.failed.isEmpty(), qPrintable(first.error));
@@ -447,8 +453,11 @@ void TestDataCopies::killedBackupAndRestoreLeaveOneCompleteDataFolder()
     const bool restore = action == QLatin1String("restore");
     kvtest::DataFolder folder(true);
     QVERIFY(folder.ok());
+    // A file only lib has: a restore must carry it into the restored folder
+    // (its record is in both catalogues).
+    QVERIFY(RecordTable::open(paths::resolveDatabase(tables::formulaCatalog()))
+                ->appendFilledRecords({{QStringLiteral("涂料"), QStringLiteral("PF-LIBONLY")}}));
     QVERIFY(datacopies::backupDataFolder().ok);
-    // A file only lib has: a restore must carry it into the restored folder.
     QVERIFY(RecordTable::create(formulaPath(QStringLiteral("PF-LIBONLY")), tables::formulaFields()));
     const QString copied = restore ? folder.lib() : datacopies::backupFolder();
     int oldSeen = 0, newSeen = 0;
@@ -690,6 +699,38 @@ void TestDataCopies::aStepNeverEmptiesAnotherStepsFolder()
     QCOMPARE(f.readAll(), QByteArray("a committed formula's file"));
     QVERIFY(formulas::deleteFormula(catalog, QStringLiteral("PF-2")));
     QVERIFY(QFile::exists(leftover));
+}
+
+// A program folder whose data folder is a link to a folder elsewhere: a
+// restore replaces the folder the link points to and leaves the link as it
+// is, so every program folder linked to it still shares it (and its lock).
+void TestDataCopies::restoreIntoALinkedDataFolder()
+{
+    kvtest::DataFolder folder(true);
+    QVERIFY(folder.ok());
+    db::closeAll();
+    const QString shared = folder.path() + QStringLiteral("/shared/data");
+    QVERIFY(QDir().mkpath(QFileInfo(shared).absolutePath()));
+    QVERIFY(QDir().rename(folder.lib(), shared));
+    QVERIFY(QFile::link(shared, folder.lib()));
+    writeFile(shared + QStringLiteral("/照片/一月.jpg"), "photo");
+    QVERIFY(datacopies::backupDataFolder().ok);
+    for (int round = 1; round <= 2; ++round) {
+        appendOrderLines(3);
+        const foldercopy::Result result = datacopies::restoreDataFolder(datacopies::backupFolder());
+        QVERIFY2(result.ok, qPrintable(result.error));
+        foldercopy::finishRemovals();
+        QCOMPARE(RecordTable::open(orderTable())->recordCount(), 0);
+        QVERIFY(QFileInfo(folder.lib()).isSymLink());
+        QCOMPARE(QFileInfo(folder.lib()).symLinkTarget(), shared);
+        QVERIFY(QFileInfo(shared).isDir() && !QFileInfo(shared).isSymLink());
+        QVERIFY(QFile::exists(shared + QStringLiteral("/照片/一月.jpg")));
+        QVERIFY(QFile::exists(shared + QLatin1Char('/') + QFileInfo(orderTable()).fileName()));
+        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.kv*")}, QDir::AllEntries), QStringList());
+        QCOMPARE(QDir(QFileInfo(shared).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("data")});
+    }
+    db::closeAll();
 }
 
 int main(int argc, char *argv[])

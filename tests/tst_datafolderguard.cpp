@@ -2,16 +2,22 @@
 // it), a locked or damaged user table reported as such (never with advice to
 // build a new folder), and a damaged record file never written on open.
 #include "app/startup.h"
+#include "data/foldernames.h"
 #include "data/tables.h"
+#include "formulas/newformula.h"
+#include "platform/core/datasource.h"
 #include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
 #include "testsupport.h"
+#include "upkeep/datacopies.h"
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QLockFile>
 #include <QProcess>
 #include <QTest>
 #include <cstdio>
+#include <unistd.h>
 #include <sqlite3.h>
 
 using namespace kv;
@@ -46,6 +52,19 @@ int lockChild(const QString &folder)
     const QString message = prepareDataFolder(lock);
     std::fputs(message.toUtf8().constData(), stdout);
     return message.isEmpty() ? 0 : 2;
+}
+
+// Every file under `folder` but the catalogue's, with its content.
+QMap<QString, QByteArray> filesBelow(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.contains(QStringLiteral("配方类别库")))
+            files.insert(QDir(folder).relativeFilePath(path), hashOf(path));
+    }
+    return files;
 }
 
 } // namespace
@@ -86,15 +105,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("interruptedRestore"); // no lib, only lib.kvold and lib.kvready
         QTest::addColumn<bool>("firstThroughLink");
         QTest::addColumn<bool>("secondThroughLink");
-        QTest::newRow("restore interrupted between its renames") << true << false << false;
-        QTest::newRow("second program folder links to lib") << false << false << true;
-        QTest::newRow("first program folder links to lib") << false << true << false;
+        QTest::addColumn<bool>("restoredThroughLink"); // the first restores twice before the second starts
+        QTest::newRow("restore interrupted between its renames") << true << false << false << false;
+        QTest::newRow("second program folder links to lib") << false << false << true << false;
+        QTest::newRow("first program folder links to lib") << false << true << false << false;
+        QTest::newRow("first restored through its linked lib") << false << true << false << true;
     }
     void secondProgramRefusedOnEveryPath()
     {
         QFETCH(bool, interruptedRestore);
         QFETCH(bool, firstThroughLink);
         QFETCH(bool, secondThroughLink);
+        QFETCH(bool, restoredThroughLink);
         kvtest::DataFolder folder;
         QTemporaryDir linked;
         QVERIFY(QFile::link(folder.lib(), linked.filePath(QStringLiteral("lib"))));
@@ -111,6 +133,19 @@ private Q_SLOTS:
         QLockFile lock(dataFolderLockPath());
         QCOMPARE(prepareDataFolder(lock), QString());
         QVERIFY(QFileInfo(folder.lib()).isDir());
+        if (restoredThroughLink) {
+            const QString lockPath = dataFolderLockPath();
+            QVERIFY(QDir().mkdir(linked.filePath(QStringLiteral("backup"))));
+            QVERIFY(datacopies::backupDataFolder().ok);
+            for (int round = 0; round < 2; ++round) {
+                const foldercopy::Result result = datacopies::restoreDataFolder(datacopies::backupFolder());
+                QVERIFY2(result.ok, qPrintable(result.error));
+                foldercopy::finishRemovals();
+            }
+            db::closeAll();
+            QVERIFY(QFileInfo(linked.filePath(QStringLiteral("lib"))).isSymLink());
+            QCOMPARE(dataFolderLockPath(), lockPath);
+        }
 
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--lock-child"), second});
@@ -171,6 +206,60 @@ private Q_SLOTS:
         QVERIFY2(problem.startsWith(message), qPrintable(problem));
         // Only a missing table is a reason to build a new data folder.
         QCOMPARE(problem.contains(QStringLiteral("korvanel-mkdata")), fault == QLatin1String("missing"));
+    }
+
+    // The formula steps a kill interrupted are judged from the whole
+    // catalogue: while it cannot be read whole (held by another program, or
+    // a damaged page the open does not meet), the staged files stay where
+    // they are and the start says why; the next start finishes the step.
+    void formulaStepsWaitForAReadableCatalogue_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("held") << int(kvtest::ReadFault::Held) << "配方类别库正被其他程序使用：";
+        QTest::newRow("damaged page") << int(kvtest::ReadFault::Damaged) << "配方类别库已损坏，无法读取：";
+    }
+    void formulaStepsWaitForAReadableCatalogue()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        kvtest::DataFolder folder;
+        const QString catalogue = paths::resolveDatabase(tables::formulaCatalog());
+        {
+            QVector<QStringList> rows;
+            for (int r = 1; r <= 300; ++r)
+                rows.append({QStringLiteral("涂料"), QStringLiteral("OLD-%1").arg(r), {}, {}, {},
+                             QString(60, QChar(u'名'))});
+            QVERIFY(RecordTable::open(catalogue)->appendFilledRecords(rows));
+        }
+        db::closeAll();
+        // An add killed after its record was committed, before its files
+        // were put in place.
+        const int code = kvtest::runForked([] {
+            formulas::setStepHook([](const QString &step) {
+                if (step.startsWith(QLatin1String("place")))
+                    ::_exit(7);
+            });
+            DataSource catalog(new DatabaseProvider(tables::formulaCatalog()));
+            formulas::addNewFormula(catalog, {QStringLiteral("涂料"), QStringLiteral("PF-9")});
+            return 0;
+        });
+        QCOMPARE(code, 7);
+        QVERIFY(!formulas::formulaFilesPresent(QStringLiteral("PF-9")));
+        const QMap<QString, QByteArray> staged = filesBelow(folder.lib());
+
+        kvtest::ReadFault unreadable(catalogue, kvtest::ReadFault::Kind(fault));
+        QVERIFY(unreadable.ok());
+        const QString said = recoverFormulaSteps();
+        QVERIFY2(said.startsWith(message), qPrintable(said));
+        QVERIFY(said.contains(QStringLiteral("上次没有完成的配方添加或删除没有整理")));
+        QCOMPARE(filesBelow(folder.lib()), staged);
+
+        unreadable.end();
+        db::closeAll();
+        QCOMPARE(recoverFormulaSteps(), QString());
+        QVERIFY(formulas::formulaFilesPresent(QStringLiteral("PF-9")));
+        QCOMPARE(RecordTable::open(foldernames::formulaFilePath(QStringLiteral("PF-9")))->recordCount(), 1);
     }
 
     // A file of ours whose write-ahead log makes it unreadable as a record

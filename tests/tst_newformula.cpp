@@ -289,11 +289,16 @@ private Q_SLOTS:
             {"other case of a formula", QStringLiteral("pf-1"), false},
             {"files without a record", QStringLiteral("Orphan"), false},
         };
+        // Files that no record names are named in the refusal.
+        const QString orphanNote = QStringLiteral("\n数据文件夹 lib 中已有这个代号的配方文件，配方库中却没有它的记录：\n"
+                                                  "orphan.edb\norphan.edt\n请将这些文件移出数据文件夹后再使用这个代号。");
         for (bool copy : {false, true})
             for (const auto &c : cases)
                 QTest::addRow("%s %s", copy ? "copy" : "add", c.name)
                     << copy << c.code
-                    << (c.unsafe ? unsafe : QString::fromUtf8(copy ? "配方代号不可重复！" : "配方代号有重复！不能添加"))
+                    << (c.unsafe ? unsafe
+                                 : QString::fromUtf8(copy ? "配方代号不可重复！" : "配方代号有重复！不能添加")
+                                       + (c.code == QLatin1String("Orphan") ? orphanNote : QString()))
                     << (c.unsafe ? error : plain);
     }
     void refusedCodes()

@@ -257,6 +257,66 @@ private Q_SLOTS:
         QCOMPARE(f.boxes.texts().size(), 1);
     }
 
+    // An order table that cannot be read when a result row is clicked or
+    // its order deleted is said: the reprint shows no empty order, the
+    // results stay, nothing is claimed deleted, and once the fault ends the
+    // same order reprints and deletes.
+    void unreadableOrderTableSaid_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("held, row clicked") << int(kvtest::ReadFault::Held) << false
+                                           << u"生产单库正被其他程序使用，请稍后再查询！"_s;
+        QTest::newRow("damaged, row clicked") << int(kvtest::ReadFault::Damaged) << false
+                                              << u"生产单库已损坏，不能查询！"_s;
+        QTest::newRow("held, deleted") << int(kvtest::ReadFault::Held) << true
+                                       << u"表单没有删除：生产单库正被其他程序使用，记录未改变！"_s;
+        QTest::newRow("damaged, deleted") << int(kvtest::ReadFault::Damaged) << true
+                                          << u"表单没有删除：生产单库已损坏，记录未改变！"_s;
+    }
+    void unreadableOrderTableSaid()
+    {
+        QFETCH(int, fault);
+        QFETCH(bool, deleting);
+        QFETCH(QString, message);
+        Fixture f;
+        const QDate d = QDate::currentDate();
+        // Enough lines for several pages: the first order lies where the
+        // damage is, the table's last records where it is not.
+        saveOrder(u"S-01"_s, d, 3);
+        for (int i = 2; i <= 60; ++i)
+            saveOrder(u"S-%1"_s.arg(i, 2, 10, QLatin1Char('0')), d, 3);
+        const QStringList before = serials();
+        QVERIFY(f.open());
+        QVERIFY(f.query());
+        const int results = f.w->results()->rows();
+        QCOMPARE(results, 60);
+        if (deleting) {
+            QVERIFY(f.choose(1));
+            QCOMPARE(f.w->reprint()->cell(2, 2), u"流水号：S-01"_s);
+        }
+        {
+            kvtest::ReadFault unreadable(lines()->path(), kvtest::ReadFault::Kind(fault));
+            QVERIFY(unreadable.ok());
+            if (deleting)
+                QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮3")));
+            else
+                QVERIFY(f.choose(1));
+            QCOMPARE(f.boxes.texts(), QStringList{message});
+            QCOMPARE(f.w->results()->rows(), results);
+            if (!deleting)
+                QCOMPARE(f.w->reprint()->cell(2, 2), QString());
+        }
+        QCOMPARE(serials(), before);
+        if (!deleting)
+            QVERIFY(f.choose(2) && f.choose(1));
+        QCOMPARE(f.w->reprint()->cell(2, 2), u"流水号：S-01"_s);
+        QVERIFY(kvtest::clickUnit(f.unit<QPushButton>("按钮3")));
+        QCOMPARE(f.boxes.texts().size(), 1);
+        QCOMPARE(serials(), before.mid(3));
+    }
+
     // A table saved without the program's indexes gets them once, under a
     // dialog that says so: at start-up, or in the first query where such a
     // file turns up later.

@@ -2,6 +2,7 @@
 #include "platform/core/datasource.h"
 #include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
+#include "testsupport.h"
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@ using namespace kv;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(kv::FieldType)
+Q_DECLARE_METATYPE(kv::RecordTable::WriteFault)
 
 class TestRecordStore : public QObject {
     Q_OBJECT
@@ -293,6 +295,67 @@ private Q_SLOTS:
         QVERIFY(!t->hasRecords());
         DataSource over(new DatabaseProvider(empty));
         QCOMPARE(over.currentRecord(), 0);
+    }
+
+    // A read that fails is a fault, never an empty table: a file held by
+    // another program, or one whose records cannot all be read, reads as
+    // empty only with its fault said, and once the fault ends the same table
+    // (and the file opened again by name) reads every record.
+    void readFaultIsNoEmptyTable_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("countedFirst"); // the records counted before the fault came
+        QTest::addColumn<RecordTable::WriteFault>("fault");
+        QTest::newRow("held") << int(kvtest::ReadFault::Held) << false << RecordTable::WriteFault::Locked;
+        QTest::newRow("held after counting") << int(kvtest::ReadFault::Held) << true << RecordTable::WriteFault::Locked;
+        QTest::newRow("damaged page") << int(kvtest::ReadFault::Damaged) << false << RecordTable::WriteFault::Damaged;
+    }
+    void readFaultIsNoEmptyTable()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, countedFirst);
+        QFETCH(RecordTable::WriteFault, fault);
+        const int n = 600;
+        const QString path = makeTable({{u"code"_s, FieldType::Text, 10}, {u"note"_s, FieldType::Text, 200}});
+        QVector<QStringList> rows;
+        for (int r = 1; r <= n; ++r)
+            rows.append({u"R%1"_s.arg(r), QString(100, QLatin1Char('x'))});
+        QVERIFY(RecordTable::open(path)->appendFilledRecords(rows));
+        std::shared_ptr<RecordTable> t;
+        if (kind == kvtest::ReadFault::Held || countedFirst) {
+            t = RecordTable::open(path);
+            if (countedFirst)
+                QCOMPARE(t->recordCount(), n);
+        }
+        kvtest::ReadFault held(path, kvtest::ReadFault::Kind(kind));
+        QVERIFY(held.ok());
+        if (!t)
+            t = RecordTable::open(path);
+        QVERIFY(t);
+        QCOMPARE(t->recordCount(), countedFirst ? n : 0);
+        QCOMPARE(t->cell(1, 1), QString());
+        QCOMPARE(t->readFault(), fault);
+        QVERIFY(t->recordsHolding(1, u"R2"_s).isEmpty());
+        QCOMPARE(t->readFault(), fault);
+        // Asked again while the fault stands: still the fault, not an answer.
+        QCOMPARE(t->cell(2, 1), QString());
+        QCOMPARE(t->readFault(), fault);
+        DataSource shown(new DatabaseProvider(path));
+        // Opened again by name while held: the records are not known now.
+        QCOMPARE(shown.rows(), 0);
+        QCOMPARE(shown.table()->readFault(), fault);
+        QCOMPARE(shown.cell(1, 1), QString());
+
+        held.end();
+        QCOMPARE(t->recordCount(), n);
+        QCOMPARE(t->cell(1, 1), u"R1"_s);
+        QCOMPARE(t->cell(n, 1), u"R%1"_s.arg(n));
+        QCOMPARE(t->readFault(), RecordTable::WriteFault::None);
+        QCOMPARE(t->recordsHolding(1, u"R2"_s), QVector<int>{2});
+        QCOMPARE(RecordTable::open(path)->recordCount(), n);
+        QCOMPARE(shown.rows(), n);
+        t.reset();
+        QCOMPARE(RecordTable::open(path)->cell(2, 1), u"R2"_s);
     }
 
     // A table opens without reading its records; a write that comes before

@@ -6,6 +6,7 @@
 #include "formulas/newformula.h"
 #include "formulas/gui/saveformulaasdialog.h"
 #include "production/gui/productionorderwindow.h"
+#include "platform/core/recordnames.h"
 #include "testsupport.h"
 #include "upkeep/datacopies.h"
 #include "workbenchfixture.h"
@@ -15,7 +16,9 @@
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QWindow>
+#include <QtEndian>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +31,21 @@ QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Damage that reading does not meet but the check before the first write
+// does: a page the file counts that no tree uses.
+bool addUnusedPage(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray header = f.read(100);
+    const qint64 pageSize = qFromBigEndian<quint16>(header.constData() + 16);
+    const quint32 pages = quint32(f.size() / pageSize) + 1;
+    const quint32 stored = qToBigEndian(pages);
+    return f.seek(f.size()) && f.write(QByteArray(pageSize, '\0')) == pageSize && f.seek(28)
+           && f.write(reinterpret_cast<const char *>(&stored), 4) == 4;
 }
 
 // Every field of every catalogue record, read afresh from the file.
@@ -204,6 +222,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("damaged file") << u"damaged"_s << u"配方文件已损坏，不能打开！"_s;
         QTest::newRow("held by another program") << u"locked"_s << u"配方文件正被其他程序使用，请稍后再选！"_s;
+        QTest::newRow("damaged page") << u"damaged page"_s << u"配方文件已损坏，不能打开！"_s;
         QTest::newRow("data folder read-only") << u"readonly"_s << u"配方不能显示：数据目录不可写入！"_s;
         QTest::newRow("disk full") << u"full"_s << u"配方不能显示：磁盘已满！"_s;
     }
@@ -227,12 +246,16 @@ private Q_SLOTS:
         m.choose(QStringLiteral("PF-0"));
         QCOMPARE(m.u().数据源3->rows(), 3);
         sqlite3 *other = nullptr;
+        std::optional<kvtest::ReadFault> pageDamage;
         std::shared_ptr<RecordTable> copy = RecordTable::open(paths::resolveDatabase(tables::maskedFormulaCopy()));
         if (fault == u"damaged"_s) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadWrite));
             f.seek(100);
             f.write(QByteArray(4000, '\xA5'));
+        } else if (fault == u"damaged page"_s) {
+            pageDamage.emplace(file, kvtest::ReadFault::Damaged);
+            QVERIFY(pageDamage->ok());
         } else if (fault == u"locked"_s) {
             QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
             QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -255,7 +278,9 @@ private Q_SLOTS:
             sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(other);
         }
-        if (fault != u"damaged"_s)
+        if (pageDamage)
+            pageDamage->end();
+        if (fault != u"damaged"_s && fault != u"damaged page"_s)
             QCOMPARE(bytesOf(file), before);
     }
 
@@ -281,6 +306,72 @@ private Q_SLOTS:
         m.typeIntoCell(1, 3, u"55"_s);
         QCOMPARE(table->cell(1, 3), u"55"_s);
         QCOMPARE(boxes.texts().size(), 1);
+    }
+
+    // A formula file refused as damaged at the first write names the damage
+    // at that refusal and at every one after it.
+    void damagedFileNamedAtEveryRefusal()
+    {
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        QVERIFY(addUnusedPage(foldernames::formulaFilePath(QStringLiteral("PF-1"))));
+        Main m;
+        m.choose(QStringLiteral("PF-1"));
+        m.unlock();
+        QCOMPARE(m.gridFile(), u"lib\\PF-1"_s);
+        QCOMPARE(m.u().数据源3->cell(1, 3), threeMaterials[0][2]);
+        kvtest::MessageRecorder boxes;
+        m.typeIntoCell(1, 3, u"55"_s);
+        m.typeIntoCell(2, 3, u"56"_s);
+        QCOMPARE(boxes.texts(), QStringList(2, u"修改没有保存：文件已损坏！"_s));
+        QCOMPARE(m.u().数据源3->cell(1, 3), threeMaterials[0][2]);
+    }
+
+    // The masked copy is the program's own scratch table: damaged, it is
+    // made anew and the formula shows; only when that fails is the damage
+    // named.
+    void damagedMaskedCopyMadeAnew_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("remakeFails");
+        QTest::newRow("refused at its first write") << u"unused page"_s << false;
+        QTest::newRow("not a database") << u"garbage"_s << false;
+        QTest::newRow("cannot be made anew") << u"unused page"_s << true;
+    }
+    void damagedMaskedCopyMadeAnew()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, remakeFails);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        const QString copy = paths::resolveDatabase(tables::maskedFormulaCopy());
+        if (damage == u"unused page"_s) {
+            QVERIFY(addUnusedPage(copy));
+        } else {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(8192, '\xA5'));
+        }
+        // Something in the way of the new file's name.
+        if (remakeFails)
+            QVERIFY(QDir().mkpath(recordnames::storeCopyOf(copy)));
+        Main m;
+        kvtest::MessageRecorder boxes;
+        m.choose(QStringLiteral("PF-1"));
+        if (remakeFails) {
+            QCOMPARE(boxes.texts(), QStringList{u"配方不能显示：文件已损坏！"_s});
+            QCOMPARE(m.u().数据源3->rows(), 0);
+            return;
+        }
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(m.gridFile(), QStringLiteral("lib\\temp0000"));
+        QCOMPARE(m.u().数据源3->rows(), 3);
+        QCOMPARE(m.u().数据源3->cell(1, 1), threeMaterials[0][0]);
+        QCOMPARE(m.u().数据源3->cell(1, 2), QStringLiteral("********"));
+        QVERIFY(recordFileSound(copy));
+        // The calculations go on from it.
+        m.click(m.u().按钮10);
+        QCOMPARE(boxes.texts(), QStringList());
     }
 
     void maskedCopyAfterChoice()
@@ -462,6 +553,14 @@ private Q_SLOTS:
         QTest::newRow("code without record") << true << "C" << QStringList{u"A"_s, u"B"_s, u"A"_s} << true;
         // The files match "a" in any case, but they are the listed A's.
         QTest::newRow("listed code in another case") << true << "a" << QStringList{u"A"_s, u"B"_s, u"A"_s} << false;
+        // A spelling no record lists never reaches another formula's files,
+        // nor files it does not name exactly.
+        QTest::newRow("listed code with the extension") << true << "A.edb" << QStringList{u"A"_s, u"B"_s, u"A"_s}
+                                                        << false;
+        QTest::newRow("other code, case and extension") << true << "b.EDB" << QStringList{u"A"_s, u"B"_s, u"A"_s}
+                                                        << false;
+        QTest::newRow("unlisted files, other spelling") << true << "c.EDB" << QStringList{u"A"_s, u"B"_s, u"A"_s}
+                                                        << false;
     }
     void deleting()
     {
@@ -479,10 +578,10 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(edb) && QFile::exists(edt));
         Main m;
         m.unlock();
-        if (code == QLatin1String("C") || code == QLatin1String("a"))
-            m.u().配方组合框->setEditText(code);
-        else
+        if (code == QLatin1String("A"))
             m.choose(code);
+        else
+            m.u().配方组合框->setEditText(code);
         const QString fileBefore = m.gridFile();
         kvtest::MessageRecorder boxes(answer);
         m.click(m.u().按钮15);

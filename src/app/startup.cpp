@@ -55,22 +55,9 @@ QString dataFolderProblem(std::shared_ptr<RecordTable> *kept)
 
 namespace {
 
-// The data folder as the file system has it: links followed even where they
-// point at nothing at this moment (a restore between its renames), then the
-// folder holding it resolved.
-QString resolvedDataFolder()
-{
-    QString path = QDir::cleanPath(QFileInfo(paths::resolve(QStringLiteral("lib"))).absoluteFilePath());
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo link(path);
-        if (!link.isSymLink())
-            break;
-        path = QDir::cleanPath(link.symLinkTarget());
-    }
-    const QFileInfo fi(path);
-    const QString parent = QFileInfo(fi.absolutePath()).canonicalFilePath();
-    return (parent.isEmpty() ? fi.absolutePath() : parent) + QLatin1Char('/') + fi.fileName();
-}
+// The data folder as the file system has it (a linked one where it lies):
+// where copies swap it and where its lock lies.
+QString resolvedDataFolder() { return paths::followLinks(paths::resolve(foldernames::dataFolderName())); }
 
 bool anyDataFolderPresent()
 {
@@ -122,6 +109,24 @@ QString prepareDataFolder(QLockFile &lock)
     return {};
 }
 
+QString recoverFormulaSteps()
+{
+    const QString where = QDir::toNativeSeparators(paths::resolveDatabase(tables::formulaCatalog()));
+    const QString left = QStringLiteral("\n上次没有完成的配方添加或删除没有整理，它的文件原样保留");
+    switch (formulas::recoverStagedFormulas()) {
+    case RecordTable::OpenFailure::Locked:
+        return QStringLiteral("配方类别库正被其他程序使用：") + where + left
+               + QStringLiteral("，下次启动时再整理。");
+    case RecordTable::OpenFailure::Damaged:
+        return QStringLiteral("配方类别库已损坏，无法读取：") + where + left
+               + QStringLiteral("。\n请从备份中恢复这个文件。");
+    case RecordTable::OpenFailure::None:
+    case RecordTable::OpenFailure::Missing:
+        break;
+    }
+    return {};
+}
+
 namespace {
 
 // Runs `work` once, after the watched window's first paint is on the screen:
@@ -151,7 +156,10 @@ void reportDamagedTables()
 {
     setDamageReporter([](const QString &edbPath) {
         static QSet<QString> told;
-        if (told.contains(edbPath))
+        // The masked copy is the program's own scratch table: found damaged,
+        // it is made anew without a word.
+        if (told.contains(edbPath)
+            || QFileInfo(edbPath) == QFileInfo(paths::resolveDatabase(tables::maskedFormulaCopy())))
             return;
         told.insert(edbPath);
         msg::info(QStringLiteral("数据表已损坏，没有写入：") + QDir::toNativeSeparators(edbPath)
@@ -199,7 +207,8 @@ int runProgram(int argc, char *argv[])
         return 1;
     }
     // Formula steps and a history snapshot that a kill interrupted.
-    formulas::recoverStagedFormulas();
+    if (const QString unfinished = recoverFormulaSteps(); !unfinished.isEmpty())
+        msg::info(unfinished, QStringLiteral("错误"));
     datacopies::recoverUnfinishedSnapshot();
 
     reportDamagedTables();

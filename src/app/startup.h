@@ -36,4 +36,9 @@ void reportDamagedTables();
 // that a kill interrupted and rolls back what a killed write left. Empty when
 // the program may go on, else the message to show.
 QString prepareDataFolder(QLockFile &lock);
+
+// Start-up after prepareDataFolder(): finishes or undoes the formula steps a
+// kill interrupted. Empty when done, else the message to show: the steps are
+// left as they are while the catalogue cannot be read whole.
+QString recoverFormulaSteps();
 } // namespace kv

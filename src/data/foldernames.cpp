@@ -155,6 +155,8 @@ QString swapStagingOf(const QString &target) { return target + QStringLiteral(".
 QString swapReadyOf(const QString &target) { return target + QStringLiteral(".kvready"); }
 QString swapOldOf(const QString &target) { return target + QStringLiteral(".kvold"); }
 
+QString setAsideFolderName() { return QStringLiteral("移出的配方"); }
+
 QString lockOf(const QString &dataFolder) { return dataFolder + QStringLiteral(".lock"); }
 
 bool isOldCopyTemporaryName(QStringView name)

@@ -77,6 +77,10 @@ QString swapStagingOf(const QString &target); // "<target>.kvnew"
 QString swapReadyOf(const QString &target);   // "<target>.kvready"
 QString swapOldOf(const QString &target);     // "<target>.kvold"
 
+// The folder beside the data folder that a restore moves the formula files
+// into that the restored catalogue does not list ("移出的配方").
+QString setAsideFolderName();
+
 // The lock beside the data folder, held while a program uses it.
 QString lockOf(const QString &dataFolder); // "<data folder>.lock"
 

@@ -25,6 +25,8 @@ QString formulaGridFile(const QString &code)
 FormulaRows readFormulaRows(const DataSource &source)
 {
     FormulaRows rows;
+    const RecordTable *table = source.table();
+    const auto unread = [table] { return table && table->readFault() != RecordTable::WriteFault::None; };
     const int count = source.rows();
     rows.reserve(count);
     for (int r = 1; r <= count; ++r) {
@@ -32,12 +34,17 @@ FormulaRows readFormulaRows(const DataSource &source)
         row.reserve(formulaColumns);
         for (int c = 1; c <= formulaColumns; ++c)
             row.append(source.cell(r, c));
+        // Part of a formula is none; the table keeps its fault to be said.
+        if (unread())
+            return {};
         rows.append(row);
     }
     return rows;
 }
 
-bool rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask)
+namespace {
+
+bool fillMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask)
 {
     RecordTable *table = copy.table(); // none over rows held in memory
     if (table && !table->begin())
@@ -76,6 +83,27 @@ bool rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString 
         return false;
     }
     return table->commit();
+}
+
+} // namespace
+
+bool rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask)
+{
+    if (fillMaskedCopy(rows, copy, priceMask))
+        return true;
+    // The copy is the program's own scratch table and holds nothing of the
+    // user's: found damaged, it is made anew and filled again.
+    DatabaseProvider *file = copy.databaseProvider();
+    if (!file || file->fileName().isEmpty())
+        return false;
+    const RecordTable *table = file->table();
+    const bool damaged = file->failure() == RecordTable::OpenFailure::Damaged
+                         || (table && table->lastWriteFault() == RecordTable::WriteFault::Damaged);
+    if (!damaged || !remakeRecordDatabase(paths::resolveDatabase(file->fileName()), tables::formulaFields()))
+        return false;
+    if (!file->table())
+        file->setFileName(file->fileName());
+    return fillMaskedCopy(rows, copy, priceMask);
 }
 
 double figureValue(const QString &text)

@@ -40,7 +40,8 @@ inline QString furtherMask() { return QStringLiteral("*********"); }
 // "lib\" alone, which names no database.
 QString formulaGridFile(const QString &code);
 
-// Rows of a formula as the data source reads them (columns 1 to 10).
+// Rows of a formula as the data source reads them (columns 1 to 10); none
+// when they cannot all be read (its table's readFault() says why).
 using FormulaRows = QVector<QStringList>;
 FormulaRows readFormulaRows(const DataSource &source);
 
@@ -48,7 +49,8 @@ FormulaRows readFormulaRows(const DataSource &source);
 // 4, 6, 7, 8, 9 copied, 2 := priceMask, 5 := "********", 10 := "*********".
 // The rows are taken before the copy is emptied, so the source may be the
 // copy itself. One transaction: false, with the copy as it was, when the
-// file refuses the write (RecordTable::lastWriteFault says why).
+// file refuses the write (RecordTable::lastWriteFault says why). A copy
+// found damaged is made anew and filled; false only when that fails too.
 bool rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask);
 
 // The number a price, share or amount cell holds: textToNumber, except that

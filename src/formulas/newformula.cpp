@@ -202,15 +202,40 @@ bool commitNewFormula(DataSource &catalog, const QStringList &fields, const QStr
     return true;
 }
 
-bool listedUnderAnotherSpelling(const DataSource &catalog, const QString &code)
+// Whether a record whose code is not exactly `code` names the files `stem`
+// (in another case, or with ".edb"): they are that formula's too.
+bool namedByAnotherSpelling(const DataSource &catalog, const QString &code, const QString &stem)
 {
     const int count = catalog.rows();
     for (int r = 1; r <= count; ++r) {
         const QString listed = catalog.cell(r, tables::catalogfield::code);
-        if (listed != code && listed.compare(code, Qt::CaseInsensitive) == 0)
+        if (listed != code && codeNames(listed, stem))
             return true;
     }
     return false;
+}
+
+// The names of the files a delete of `code` removes: those of its catalogue
+// record, found from the stored code, unless a record of another spelling
+// names them too. A code no record lists names only files called exactly
+// "<code>.edb" and "<code>.edt" that no record names in any spelling (left
+// behind by a formula no longer listed); a spelling that merely resolves to
+// another formula's files names none.
+QStringList filesOfDeleted(const DataSource &catalog, int record, const QString &code, const QString &edb)
+{
+    if (edb.isEmpty())
+        return {};
+    const QString stem = QFileInfo(edb).completeBaseName();
+    if (record ? namedByAnotherSpelling(catalog, code, stem) : recordsNaming(catalog, stem) > 0)
+        return {};
+    QStringList names;
+    for (const QString &path : {paths::companionOf(edb), edb}) {
+        const QFileInfo file(path);
+        const bool exact = file.fileName() == code + QLatin1Char('.') + file.suffix();
+        if (file.isFile() && (record || exact))
+            names.append(file.fileName());
+    }
+    return names;
 }
 
 // Opens the staging folder of an add step for `code` and names the two files
@@ -233,6 +258,22 @@ bool formulaFilesPresent(const QString &code)
     // formulaFilePath() and companionOf() match names in any case already.
     const QString edb = foldernames::formulaFilePath(code);
     return !edb.isEmpty() && (QFileInfo::exists(edb) || QFileInfo::exists(paths::companionOf(edb)));
+}
+
+QString filesWithoutRecordNote(const DataSource &catalog, const QString &code)
+{
+    const QString edb = foldernames::formulaFilePath(code);
+    if (edb.isEmpty() || recordsNaming(catalog, QFileInfo(edb).completeBaseName()) > 0)
+        return {};
+    QStringList present;
+    for (const QString &path : {edb, paths::companionOf(edb)})
+        if (QFileInfo::exists(path))
+            present.append(QFileInfo(path).fileName());
+    if (present.isEmpty())
+        return {};
+    return QStringLiteral("\n数据文件夹 ") + foldernames::dataFolderName()
+           + QStringLiteral(" 中已有这个代号的配方文件，配方库中却没有它的记录：\n") + present.join(QLatin1Char('\n'))
+           + QStringLiteral("\n请将这些文件移出数据文件夹后再使用这个代号。");
 }
 
 NewCode checkNewCodeFiles(const QString &code)
@@ -301,13 +342,8 @@ bool deleteFormula(DataSource &catalog, const QString &code)
 {
     const int record = findCatalogRecord(catalog, code);
     // Empty for a code that is unsafe or would name a file outside "lib".
-    const QString edb = foldernames::formulaFilePath(code);
-    QStringList names;
-    if (!edb.isEmpty() && !listedUnderAnotherSpelling(catalog, code)) {
-        for (const QString &path : {paths::companionOf(edb), edb})
-            if (QFileInfo(path).isFile())
-                names.append(QFileInfo(path).fileName());
-    }
+    const QString edb = foldernames::formulaFilePath(record ? catalog.cell(record, tables::catalogfield::code) : code);
+    const QStringList names = filesOfDeleted(catalog, record, code, edb);
     const QString lib = dataFolder();
     QString folder;
     if (!names.isEmpty()) {
@@ -349,7 +385,7 @@ bool deleteFormula(DataSource &catalog, const QString &code)
     return true;
 }
 
-void recoverStagedFormulas()
+RecordTable::OpenFailure recoverStagedFormulas()
 {
     const QString lib = dataFolder();
     // Temporary copies of the store and of earlier versions, by their exact
@@ -364,13 +400,25 @@ void recoverStagedFormulas()
     // folder or file whose name is not one the program gives.
     const QString staging = stagingFolder();
     if (!isOwnFolder(staging))
-        return;
-    auto table = RecordTable::open(paths::resolveDatabase(tables::formulaCatalog()));
+        return RecordTable::OpenFailure::None;
+    // Every step is judged from the whole catalogue: a record that could not
+    // be read would make a done add look undone and lose its files.
+    RecordTable::OpenFailure failure = RecordTable::OpenFailure::None;
+    auto table = RecordTable::open(paths::resolveDatabase(tables::formulaCatalog()), nullptr, &failure);
     if (!table)
-        return;
+        return failure;
+    const auto unread = [&table] {
+        const RecordTable::WriteFault fault = table->readFault();
+        return fault == RecordTable::WriteFault::None     ? RecordTable::OpenFailure::None
+               : fault == RecordTable::WriteFault::Locked ? RecordTable::OpenFailure::Locked
+                                                          : RecordTable::OpenFailure::Damaged;
+    };
     QStringList codes;
-    for (int r = 1; r <= table->recordCount(); ++r)
+    const int count = table->recordCount();
+    for (int r = 1; r <= count && unread() == RecordTable::OpenFailure::None; ++r)
         codes.append(table->cell(r, tables::catalogfield::code));
+    if (const RecordTable::OpenFailure fault = unread(); fault != RecordTable::OpenFailure::None)
+        return fault;
     table.reset();
     auto recordsNow = [&](const QString &stem) {
         int n = 0;
@@ -403,6 +451,7 @@ void recoverStagedFormulas()
     }
     syncFolder(lib);
     QDir().rmdir(staging);
+    return RecordTable::OpenFailure::None;
 }
 
 } // namespace kv::formulas

@@ -17,6 +17,7 @@
 // goes into place when a record names its code and is removed when none does.
 // So the folder is as before the step or as after it. A start that cannot
 // read the catalogue leaves the staging folder as it is for a later start.
+#include "platform/core/recordstore.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -40,6 +41,10 @@ NewCode checkNewCodeFiles(const QString &code);
 
 // True when the data folder holds "<code>.edb" or "<code>.edt" in any case.
 bool formulaFilesPresent(const QString &code);
+// For a refusal of `code` because of files in the data folder that no
+// catalogue record names (copied in by hand, say): a note that names them,
+// to follow the refusal; empty when there are none.
+QString filesWithoutRecordNote(const DataSource &catalog, const QString &code);
 
 // Adds the formula `fields[1]` (catalogue fields 1 to 6): its file with the
 // structure of the formula template database and one blank material row,
@@ -53,18 +58,21 @@ bool addNewFormula(DataSource &catalog, const QStringList &fields);
 bool addFormulaCopy(DataSource &catalog, const QString &from, const QStringList &fields);
 
 // Deletes the formula `code`: its first catalogue record of exactly that code
-// and its files. The files, matched in any case, are left alone while the
-// catalogue lists a formula under another spelling of the code, since they
-// are that formula's. Every open table of them is closed first. False (and
-// nothing changed) when a step fails.
+// and that record's files, found from its stored code (in any case). The
+// files are left alone while the catalogue lists a formula under another
+// spelling of the code, since they are that formula's. A code no record lists
+// removes only files named exactly "<code>.edb" and "<code>.edt" that no
+// record names in any spelling. Every open table of them is closed first.
+// False (and nothing changed) when a step fails.
 bool deleteFormula(DataSource &catalog, const QString &code);
 
 // Start-up: finishes or undoes every step the staging folder holds, from the
 // catalogue of the data folder, and removes temporary copies that an earlier
 // version left. Runs after the data folder's journals are rolled back and
 // before any window opens. Leaves the staging folder alone when the
-// catalogue cannot be read.
-void recoverStagedFormulas();
+// catalogue cannot be read whole, and says why (Missing, Locked, Damaged);
+// None when there was nothing to do or every step was finished or undone.
+RecordTable::OpenFailure recoverStagedFormulas();
 
 // Test seam: called before each step of an add, copy or delete that changes
 // the data folder, with a short description of the step.

@@ -84,8 +84,9 @@ bool deleteOrder(RecordTable *lines, const QString &serial)
     if (!lines || serial.isEmpty())
         return true;
     const QVector<int> records = orderLineRecords(lines, serial);
+    // Lines that could not be looked up are not taken for none.
     if (records.isEmpty())
-        return true;
+        return lines->readFault() == RecordTable::WriteFault::None;
     Transaction tx(lines);
     // Runs of adjacent lines, last run first, so the record numbers still to
     // delete do not move.

@@ -35,7 +35,7 @@ QString counterForNextOrder(RecordTable *lines, RecordTable *settings, const QDa
 // Removes every line of the order `serial` in one transaction. The empty
 // serial number is no order (it would match every line saved without one)
 // and removes nothing, as does a serial number no line carries. False, with
-// every record as it was, when the write fails.
+// every record as it was, when the write fails or the lines cannot be read.
 bool deleteOrder(RecordTable *lines, const QString &serial);
 
 } // namespace kv::production

@@ -5,6 +5,7 @@
 #include "platform/core/recordnames.h"
 #include "platform/core/recordreader.h"
 #include "platform/core/recordstore.h"
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -70,8 +71,8 @@ bool writeNote(const QString &path, const QString &text)
     return ok;
 }
 
-// The codes a copy's formula catalogue names, lower-cased; false when the
-// catalogue cannot be read.
+// The codes a copy's formula catalogue names, lower-cased and without the
+// ".edb" a code may carry; false when the catalogue cannot be read.
 bool catalogueCodes(const QString &folder, QSet<QString> *codes)
 {
     const QStringList names = QDir(folder).entryList(QDir::Files);
@@ -85,7 +86,9 @@ bool catalogueCodes(const QString &folder, QSet<QString> *codes)
     if (!readCopyField(catalogue, tables::catalogfield::code, &texts))
         return false;
     for (const QString &code : texts)
-        codes->insert(code.toLower());
+        codes->insert((recordnames::isDatabaseFileName(code) ? code.chopped(recordnames::databaseExtension().size())
+                                                             : code)
+                          .toLower());
     return true;
 }
 
@@ -165,7 +168,64 @@ SourceCheck checkRestoreSource(const QString &folder)
     return check;
 }
 
-foldercopy::Result restoreDataFolder(const QString &from)
+namespace {
+
+// A formula file of `lib` whose code `codes` (lower-cased) does not hold.
+bool unlistedFormulaFile(const QString &name, const QSet<QString> &codes)
+{
+    const QString stem = QFileInfo(name).completeBaseName();
+    return foldernames::isRecordFileName(name) && !foldernames::isProgramTableName(stem)
+           && !codes.contains(stem.toLower());
+}
+
+// A new folder for files set aside now, beside the data folder (where it
+// lies, when lib is a link): "移出的配方/<date>-<time>".
+QString makeSetAsideFolder()
+{
+    const QString root = QFileInfo(paths::followLinks(dataFolder())).absolutePath() + QLatin1Char('/')
+                         + foldernames::setAsideFolderName();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 100; ++n) {
+        const QString folder =
+            root + QLatin1Char('/') + (n == 1 ? stamp : stamp + QLatin1Char('-') + QString::number(n));
+        if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+            return folder;
+    }
+    return {};
+}
+
+// Moves the formula files that the restored catalogue does not list out of
+// lib. Nothing moves when the catalogue cannot be read.
+void setAsideUnlisted(RestoreResult *result)
+{
+    QSet<QString> codes;
+    if (!catalogueCodes(dataFolder(), &codes))
+        return;
+    const QDir lib(dataFolder());
+    QStringList unlisted;
+    for (const QString &name : lib.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name))
+        if (unlistedFormulaFile(name, codes))
+            unlisted.append(name);
+    if (unlisted.isEmpty())
+        return;
+    const QString folder = makeSetAsideFolder();
+    if (folder.isEmpty())
+        return;
+    for (const QString &name : std::as_const(unlisted)) {
+        // Whatever window holds its table lets it go first.
+        const QString edb = lib.filePath(QFileInfo(name).completeBaseName() + recordnames::databaseExtension());
+        if (releaseTablesOf(edb) && QFile::rename(lib.filePath(name), folder + QLatin1Char('/') + name))
+            result->setAside.append(name);
+    }
+    if (result->setAside.isEmpty())
+        QDir().rmdir(folder);
+    else
+        result->setAsideFolder = folder;
+}
+
+} // namespace
+
+RestoreResult restoreDataFolder(const QString &from)
 {
     foldercopy::Job job;
     job.source = from;
@@ -174,27 +234,23 @@ foldercopy::Result restoreDataFolder(const QString &from)
     job.targetKind = foldercopy::Kind::Live;
     job.targetMustExist = true;
     job.allOrNothing = true;
-    // A formula file that lib no longer has and the source's catalogue does
-    // not name belongs to a formula deleted before the source was written: a
-    // backup keeps such copies, and the restore does not bring them back.
+    // A formula file that the source's catalogue does not name belongs to a
+    // formula deleted before the source was written: a backup keeps such
+    // copies, and the restore does not bring them back. Where lib has a file
+    // of that name, lib's own is kept, and set aside below.
     QSet<QString> codes;
-    if (catalogueCodes(from, &codes)) {
-        QSet<QString> present;
-        for (const QString &n : QDir(job.target).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            present.insert(n.toLower());
-        job.leaveOut = [codes, present](const QString &name) {
-            const QString stem = QFileInfo(name).completeBaseName();
-            return foldernames::isRecordFileName(name) && !foldernames::isProgramTableName(stem) && !codes.contains(stem.toLower())
-                   && !present.contains(name.toLower());
-        };
-    }
+    if (catalogueCodes(from, &codes))
+        job.leaveOut = [codes](const QString &name) { return unlistedFormulaFile(name, codes); };
     // The data folder is complete once the swap is done.
     job.removeOldAfterwards = true;
     job.beforeSwap = [] { return closeOpenTables(); };
     job.afterSwap = [] { reopenOpenTables(); };
-    const foldercopy::Result result = foldercopy::copyFolder(job);
-    if (result.ok)
+    RestoreResult result;
+    static_cast<foldercopy::Result &>(result) = foldercopy::copyFolder(job);
+    if (result.ok) {
+        setAsideUnlisted(&result);
         Q_EMIT notices().dataFolderRestored();
+    }
     return result;
 }
 

@@ -47,9 +47,16 @@ QStringList coreTableNames();
 // every open table is closed, the folders are swapped and the tables are
 // reopened (their windows redisplay). The caller checks the source first.
 // The source's formula files come only for the codes its catalogue names: a
-// backup keeps copies of deleted formulas, and they stay deleted. After a
-// restore notices().dataFolderRestored() is emitted.
-foldercopy::Result restoreDataFolder(const QString &from);
+// backup keeps copies of deleted formulas, and they stay deleted. Afterwards
+// the formula files in lib are the restored catalogue's: those of a formula
+// it does not list (one added since the source was written) are moved,
+// never deleted, into a folder of their own beside lib, which the result
+// names. After a restore notices().dataFolderRestored() is emitted.
+struct RestoreResult : foldercopy::Result {
+    QStringList setAside;   // formula files moved out of lib
+    QString setAsideFolder; // where they are now
+};
+RestoreResult restoreDataFolder(const QString &from);
 
 // Start-up: a history snapshot that a kill interrupted is finished or undone
 // in the history folder it was writing (remembered in lib while it runs).

@@ -778,8 +778,9 @@ void setStepHook(StepHook hook)
 
 void finishRemovals() { removals().finish(); }
 
-bool recoverSwap(const QString &target)
+bool recoverSwap(const QString &linkedTarget)
 {
+    const QString target = paths::followLinks(linkedTarget);
     const QString staging = foldernames::swapStagingOf(target);
     const QString ready = foldernames::swapReadyOf(target);
     const QString old = foldernames::swapOldOf(target);
@@ -818,7 +819,9 @@ Result copyFolder(const Job &job)
 {
     Result result;
     const QString source = QDir::cleanPath(job.source);
-    const QString target = QDir::cleanPath(job.target);
+    // A target that is a link is replaced where it points: the link stays,
+    // and with it whatever else shares the folder through it.
+    const QString target = paths::followLinks(job.target);
     finishRemovals();
     if (!recoverSwap(target)) {
         result.error = QStringLiteral("无法整理上次未完成的复制：") + describeFolder(target);

@@ -8,7 +8,8 @@
 // in by renaming: the old folder goes to "<target>.kvold" and is removed
 // last. recoverSwap() finishes a swap that a killed run left half done and
 // throws away an unfinished staging folder, so the target is always one
-// complete folder: the one before the copy or the one after it.
+// complete folder: the one before the copy or the one after it. A target
+// that is a link is replaced where it points, and the link stays.
 //
 // Only record databases (*.edb), their companions (*.edt) and report
 // templates (*.grd) are copied; journals never are. Every record file copied
@@ -80,7 +81,8 @@ Result copyFolder(const Job &job);
 // so first, and so does the end of the program.
 void finishRemovals();
 
-// Finishes or undoes a swap of `target` that a killed run left half done.
+// Finishes or undoes a swap of `target` (where it points, when it is a link)
+// that a killed run left half done.
 // Returns false when the folders could not be put right.
 bool recoverSwap(const QString &target);
 

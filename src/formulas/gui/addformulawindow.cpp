@@ -113,8 +113,12 @@ bool AddFormulaWindow::codeAccepted(const QString &code)
     // The catalogue is read afresh on every add, earlier adds of this visit
     // included.
     const DataSource &catalogue = *u.数据源3;
-    if (formulas::findCatalogRecord(catalogue, code) || files == NewCode::Duplicate) {
+    if (formulas::findCatalogRecord(catalogue, code)) {
         msg::info(QStringLiteral("配方代号有重复！不能添加"));
+        return false;
+    }
+    if (files == NewCode::Duplicate) {
+        msg::info(QStringLiteral("配方代号有重复！不能添加") + formulas::filesWithoutRecordNote(catalogue, code));
         return false;
     }
     return true;

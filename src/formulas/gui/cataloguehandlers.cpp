@@ -116,8 +116,13 @@ void FormulaWorkbench::selectFormula()
         return;
     // A file that cannot be opened shows no rows (never the last formula's),
     // and says why.
-    const bool opened = showFormulaFile(file);
-    const formulas::FormulaRows rows = opened ? formulas::readFormulaRows(role.formulaRows) : formulas::FormulaRows();
+    bool opened = showFormulaFile(file);
+    formulas::FormulaRows rows = opened ? formulas::readFormulaRows(role.formulaRows) : formulas::FormulaRows();
+    // Rows that could not all be read are none: the copy never shows a part.
+    if (opened && formulaFileFault()) {
+        opened = false;
+        rows.clear();
+    }
     setGridFile(QString());
     if (formulas::rebuildMaskedCopy(rows, role.maskedCopy, formulas::priceMaskOnChoice()))
         setGridFile(tables::maskedFormulaCopy());

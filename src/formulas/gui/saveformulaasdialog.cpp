@@ -73,7 +73,7 @@ void SaveFormulaAsDialog::saveFormulaAs()
         msg::info(QStringLiteral("配方代号不能用作文件名！"), QStringLiteral("错误！"));
         return;
     case NewCode::Duplicate:
-        msg::info(QStringLiteral("配方代号不可重复！"));
+        msg::info(QStringLiteral("配方代号不可重复！") + formulas::filesWithoutRecordNote(catalog, code));
         return;
     case NewCode::Usable:
         break;

@@ -54,18 +54,28 @@ void FormulaWorkbench::setGridFile(const QString &name)
 bool FormulaWorkbench::showFormulaFile(const QString &name)
 {
     setGridFile(name);
-    m_formulaFault = formulas::formulaOpenMessage(role.formulaRows.databaseProvider()->openFailure());
+    return !formulaFileFault();
+}
+
+bool FormulaWorkbench::formulaFileFault()
+{
+    m_formulaFault = formulas::formulaOpenMessage(role.formulaRows.databaseProvider()->failure());
     if (m_formulaFault.isEmpty())
-        return true;
+        return false;
     msg::info(m_formulaFault, QStringLiteral("错误"));
-    return false;
+    return true;
 }
 
 void FormulaWorkbench::maskedCopyFailed()
 {
     const RecordTable *copy = role.maskedCopy.table();
-    m_formulaFault = QStringLiteral("配方不能显示：%1！")
-                         .arg(formulas::writeFaultWords(copy ? copy->lastWriteFault() : RecordTable::WriteFault::Other));
+    const DatabaseProvider *file = role.maskedCopy.databaseProvider();
+    const RecordTable::OpenFailure unopened = file && !copy ? file->failure() : RecordTable::OpenFailure::None;
+    const RecordTable::WriteFault fault = copy                                                ? copy->lastWriteFault()
+                                          : unopened == RecordTable::OpenFailure::Locked  ? RecordTable::WriteFault::Locked
+                                          : unopened == RecordTable::OpenFailure::Damaged ? RecordTable::WriteFault::Damaged
+                                                                                          : RecordTable::WriteFault::Other;
+    m_formulaFault = QStringLiteral("配方不能显示：%1！").arg(formulas::writeFaultWords(fault));
     setGridFile(QString());
     msg::info(m_formulaFault, QStringLiteral("错误"));
 }

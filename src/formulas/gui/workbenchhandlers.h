@@ -80,6 +80,9 @@ private:
     // Points the grid at a formula's own file; false, having said why, when
     // the file is there but cannot be opened.
     bool showFormulaFile(const QString &name);
+    // Says why the grid's formula file cannot be read (kept for the
+    // calculations to say again); false while it reads.
+    bool formulaFileFault();
     // Says why the masked copy could not be written and leaves the grid
     // without rows rather than showing what the copy held before.
     void maskedCopyFailed();

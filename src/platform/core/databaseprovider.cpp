@@ -30,6 +30,21 @@ void DatabaseProvider::setFileName(const QString &name)
     Q_EMIT reopened();
 }
 
+RecordTable::OpenFailure DatabaseProvider::failure() const
+{
+    if (!m_table)
+        return m_failure;
+    m_table->recordCount();
+    switch (m_table->readFault()) {
+    case RecordTable::WriteFault::None:
+        return RecordTable::OpenFailure::None;
+    case RecordTable::WriteFault::Locked:
+        return RecordTable::OpenFailure::Locked;
+    default:
+        return RecordTable::OpenFailure::Damaged;
+    }
+}
+
 int DatabaseProvider::rowCount() const { return m_table ? m_table->recordCount() : 0; }
 
 bool DatabaseProvider::hasRows() const { return m_table && m_table->hasRecords(); }

@@ -51,6 +51,10 @@ public:
     // Why the last name set could not be opened (None when it was, or when
     // no name is set).
     RecordTable::OpenFailure openFailure() const { return m_failure; }
+    // Why the rows cannot be shown now: the open failure, or, once open,
+    // the fault of the table's last read (Locked, else Damaged); None while
+    // it reads. Counts the records first, so a table never read says too.
+    RecordTable::OpenFailure failure() const;
     RecordTable *table() const { return m_table.get(); }
 
     int rowCount() const override;

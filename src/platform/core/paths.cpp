@@ -230,6 +230,20 @@ bool insideDataFolder(const QString &absPath)
         && !below[1].isEmpty();
 }
 
+QString followLinks(const QString &path)
+{
+    QString at = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo link(at);
+        if (!link.isSymLink())
+            break;
+        at = QDir::cleanPath(link.symLinkTarget());
+    }
+    const QFileInfo fi(at);
+    const QString parent = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    return (parent.isEmpty() ? fi.absolutePath() : parent) + QLatin1Char('/') + fi.fileName();
+}
+
 QStringList fileNamesIn(const QString &folder, bool (*keep)(std::string_view name))
 {
     QStringList names;

@@ -36,6 +36,12 @@ bool isSafeFileStem(const QString &stem);
 // True when `absPath` lies inside the program's data folder "lib".
 bool insideDataFolder(const QString &absPath);
 
+// The place an absolute path names as the file system has it: a link in its
+// last component followed, even where it points at nothing at this moment
+// (a folder between the renames of a swap), then the folder holding it
+// resolved. A path that is no link comes back with only that folder resolved.
+QString followLinks(const QString &path);
+
 // The names of the files (not folders) in a folder, in the order the folder
 // holds them; empty when it cannot be read. Reads the folder only, so a data
 // folder of thousands of formulas is listed in a moment. With `keep`, only

@@ -282,7 +282,11 @@ bool RecordTable::Impl::writable()
                 damageReporter()(path);
         }
     }
-    return soundness != Soundness::Damaged;
+    if (soundness != Soundness::Damaged)
+        return true;
+    // Every refused write says why, not only the first.
+    lastFault = RecordTable::WriteFault::Damaged;
+    return false;
 }
 
 bool RecordTable::Impl::openConnection(QString *error)
@@ -342,36 +346,56 @@ bool RecordTable::Impl::openConnection(QString *error)
     return true;
 }
 
-bool RecordTable::Impl::noteFault()
+RecordTable::WriteFault RecordTable::Impl::faultOfLastCall() const
 {
     using Fault = RecordTable::WriteFault;
     switch (db ? sqlite3_errcode(db.get()) & 0xff : SQLITE_OK) {
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_CANTOPEN:
-        lastFault = Fault::ReadOnly;
-        break;
+        return Fault::ReadOnly;
     case SQLITE_FULL:
-        lastFault = Fault::DiskFull;
-        break;
+        return Fault::DiskFull;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        lastFault = Fault::Locked;
-        break;
+        return Fault::Locked;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        lastFault = Fault::Damaged;
-        break;
+        return Fault::Damaged;
     case SQLITE_IOERR:
         // A failed write of a full disk can surface as an I/O error.
-        lastFault = sqlite3_extended_errcode(db.get()) == SQLITE_IOERR_WRITE && errno == ENOSPC ? Fault::DiskFull
-                                                                                               : Fault::Other;
-        break;
+        return sqlite3_extended_errcode(db.get()) == SQLITE_IOERR_WRITE && errno == ENOSPC ? Fault::DiskFull
+                                                                                          : Fault::Other;
     default:
-        lastFault = Fault::Other;
-        break;
+        return Fault::Other;
     }
+}
+
+bool RecordTable::Impl::noteFault()
+{
+    lastFault = faultOfLastCall();
     return false;
+}
+
+bool RecordTable::Impl::noteReadFault()
+{
+    using Fault = RecordTable::WriteFault;
+    const Fault fault = faultOfLastCall();
+    readFault = fault == Fault::Locked || fault == Fault::Damaged ? fault : Fault::Other;
+    return false;
+}
+
+RecordTable::Impl::ReadAttempt::ReadAttempt(Impl &impl)
+    : d(impl), quick(impl.db && impl.readFault != RecordTable::WriteFault::None)
+{
+    if (quick)
+        sqlite3_busy_timeout(d.db.get(), 0);
+}
+
+RecordTable::Impl::ReadAttempt::~ReadAttempt()
+{
+    if (quick && d.db)
+        sqlite3_busy_timeout(d.db.get(), BusyTimeoutMs);
 }
 
 void RecordTable::Impl::closeConnection()
@@ -393,10 +417,23 @@ void RecordTable::Impl::closeConnection()
 
 bool RecordTable::Impl::loadRowids()
 {
-    // Known from here on, even when it cannot be read: the table then reads
-    // as empty rather than trying at every cell.
+    // A map that cannot be read whole is not kept: the table reads as empty
+    // with its fault until a read succeeds.
     knowNoRows();
     dropBlock();
+    if (!db) {
+        rowsKnown = false;
+        if (readFault == RecordTable::WriteFault::None)
+            readFault = RecordTable::WriteFault::Other;
+        return false;
+    }
+    const ReadAttempt attempt(*this);
+    const auto failed = [this] {
+        noteReadFault();
+        rowMap.clear();
+        rowsKnown = false;
+        return false;
+    };
     // Records appended and never deleted in between have consecutive rowids:
     // then the count and the lowest rowid are the whole map. SQLite counts
     // from its smallest index where there is one, and finds each end of the
@@ -409,24 +446,30 @@ bool RecordTable::Impl::loadRowids()
         *out = sqlite3_column_int64(s.get(), 0);
         return true;
     };
+    const auto read = [this] {
+        readFault = RecordTable::WriteFault::None;
+        return true;
+    };
     qint64 count = 0, low = 0, high = 0;
     if (!value("SELECT count(*) FROM kv_records", &count))
-        return false;
+        return failed();
     if (count == 0)
-        return true;
+        return read();
     if (!value("SELECT min(rowid) FROM kv_records", &low) || !value("SELECT max(rowid) FROM kv_records", &high))
-        return false;
+        return failed();
     if (count <= std::numeric_limits<int>::max() && high - low + 1 == count) {
         rowMap.assign(low, int(count));
-        return true;
+        return read();
     }
     sqlite::Statement s = sqlite::prepare(db.get(), "SELECT rowid FROM kv_records ORDER BY rowid");
     if (!s)
-        return false;
+        return failed();
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
         rowMap.append(sqlite3_column_int64(s.get(), 0));
-    return rc == SQLITE_DONE;
+    if (rc != SQLITE_DONE)
+        return failed();
+    return read();
 }
 
 void RecordTable::Impl::resetFields()
@@ -444,8 +487,9 @@ qint64 RecordTable::Impl::currentDataVersion()
 {
     sqlite3_stmt *s = statement(readVersion, "PRAGMA data_version");
     if (!s)
-        return 0;
-    const qint64 v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+        return -1;
+    const ReadAttempt attempt(*this);
+    const qint64 v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
     sqlite3_reset(s);
     return v;
 }
@@ -499,9 +543,13 @@ QString RecordTable::Impl::memoText(qint64 rowid, int field)
     sqlite3_bind_int64(s, 1, rowid);
     sqlite3_bind_int(s, 2, field);
     QString text;
-    if (sqlite3_step(s) == SQLITE_ROW)
+    const ReadAttempt attempt(*this);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW)
         text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)),
                                  sqlite3_column_bytes(s, 0));
+    else if (rc != SQLITE_DONE)
+        noteReadFault();
     sqlite3_reset(s);
     return text;
 }
@@ -559,11 +607,15 @@ void RecordTable::Impl::loadBlock(int first)
     sqlite3_stmt *s = selectBlock.get();
     const int n = int(columns.size());
     const int count = qMin(BlockRows, rows().size() - first);
+    if (count <= 0)
+        return;
     sqlite3_bind_int64(s, 1, rows().at(first));
     sqlite3_bind_int(s, 2, count);
     block.resize(size_t(count) * size_t(n));
+    const ReadAttempt attempt(*this);
     int row = 0;
-    while (row < count && sqlite3_step(s) == SQLITE_ROW) {
+    int rc = SQLITE_ROW;
+    while (row < count && (rc = sqlite3_step(s)) == SQLITE_ROW) {
         Cached *out = &block[size_t(row) * size_t(n)];
         for (int i = 0; i < n; ++i) {
             Cached &c = out[i];
@@ -596,6 +648,12 @@ void RecordTable::Impl::loadBlock(int first)
         }
         ++row;
     }
+    // The rows read before a failure are kept; the cells after them read
+    // empty, with the fault said.
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        readFault = RecordTable::WriteFault::None;
+    else
+        noteReadFault();
     sqlite3_reset(s);
     blockFirst = first;
     blockCount = row;

@@ -569,9 +569,18 @@ QVector<int> RecordTable::recordsHolding(int field, const QString &text, FieldIn
     QVector<int> records;
     QByteArray key;
     if (sqlite::Statement s = rowsHolding(this, field, text, "rowid", indexes, &key)) {
-        while (sqlite3_step(s.get()) == SQLITE_ROW)
+        const Impl::ReadAttempt attempt(*d);
+        int rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
             if (const int r = recordOfRowid(sqlite3_column_int64(s.get(), 0)))
                 records.append(r);
+        // Part of an answer is no answer: none, with the fault said.
+        if (rc != SQLITE_DONE) {
+            d->noteReadFault();
+            return {};
+        }
+        if (d->rowsKnown)
+            d->readFault = WriteFault::None;
         return records;
     }
     const int n = recordCount();
@@ -601,7 +610,9 @@ QVector<QStringList> RecordTable::textsOfRecordsHolding(int field, const QString
         return out;
     }
     Held value;
-    while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+    const Impl::ReadAttempt attempt(*d);
+    int rc;
+    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
         const qint64 id = sqlite3_column_int64(rows.get(), 0);
         QStringList texts;
         int record = 0;
@@ -619,6 +630,10 @@ QVector<QStringList> RecordTable::textsOfRecordsHolding(int field, const QString
             }
         }
         out.append(texts);
+    }
+    if (rc != SQLITE_DONE) {
+        d->noteReadFault();
+        return {};
     }
     return out;
 }

@@ -108,8 +108,16 @@ std::shared_ptr<RecordTable> RecordTable::open(const QString &edbPath, QString *
             quint64 device = 0, inode = 0;
             if (s.db && fileIdentity(key, &device, &inode) && device == s.device && inode == s.inode) {
                 // Another program may have written the file since we read it.
-                if (s.depth == 0 && s.currentDataVersion() != s.dataVersion)
+                // While it holds the file the version cannot be read: the
+                // records are read again at the next need instead.
+                const qint64 version = s.depth == 0 ? s.currentDataVersion() : s.dataVersion;
+                if (version < 0) {
+                    s.rowMap.clear();
+                    s.rowsKnown = false;
+                    s.dropBlock();
+                } else if (version != s.dataVersion) {
                     shared->reload();
+                }
                 return shared;
             }
             tables.erase(it);
@@ -179,6 +187,7 @@ QVector<FieldDef> RecordTable::structureOf(const QString &edbPath, bool *ok)
 
 QString RecordTable::path() const { return d->path; }
 RecordTable::WriteFault RecordTable::lastWriteFault() const { return d->lastFault; }
+RecordTable::WriteFault RecordTable::readFault() const { return d->readFault; }
 
 bool RecordTable::beginRead()
 {
@@ -194,6 +203,7 @@ bool RecordTable::beginRead()
     sqlite::Statement s = sqlite::prepare(db, "SELECT count(*) FROM (SELECT 1 FROM kv_records LIMIT 1)");
     if (!s || sqlite3_step(s.get()) != SQLITE_ROW) {
         d->noteFault();
+        d->noteReadFault();
         s.reset();
         sqlite::exec(db, "ROLLBACK");
         return false;
@@ -215,10 +225,13 @@ int RecordTable::recordCount() const { return d->rows().size(); }
 bool RecordTable::hasRecords() const
 {
     if (!d->rowsKnown && d->db) {
+        const Impl::ReadAttempt attempt(*d);
         sqlite::Statement s = sqlite::prepare(d->db.get(), "SELECT 1 FROM kv_records LIMIT 1");
         const int rc = s ? sqlite3_step(s.get()) : SQLITE_ERROR;
         if (rc == SQLITE_ROW || rc == SQLITE_DONE)
             return rc == SQLITE_ROW;
+        // Said as a fault, not tried again at once (which would wait again).
+        return d->noteReadFault();
     }
     return recordCount() > 0;
 }
@@ -452,6 +465,10 @@ bool RecordTable::reload()
     if (!ok) {
         d->fields.clear();
         d->knowNoRows();
+        d->rowsKnown = false;
+        d->readFault = d->lastOpenLocked                ? WriteFault::Locked
+                       : QFileInfo::exists(d->path) ? WriteFault::Damaged
+                                                    : WriteFault::Other;
     }
     Q_EMIT recordsChanged();
     return ok;
@@ -528,6 +545,40 @@ bool renameOver(const QString &from, const QString &to)
     return !ec;
 }
 
+// Puts new empty files of `fields` in place of a record database's own
+// (`target` and its companion `edt`), closing the open tables of them first
+// and reloading them after. The new files are made whole beside the old ones
+// under names that start-up removes and copies leave out, then renamed over
+// them: the companion first, so an interruption leaves records without their
+// memo texts, never old texts for new records. `dropJournals`: the old files'
+// journals go with them (only for files whose records nobody keeps).
+bool putEmptyFiles(const QString &target, const QString &edt, const QVector<FieldDef> &fields,
+                   const std::vector<Affected> &affected, bool dropJournals)
+{
+    const QString newEdb = recordnames::storeCopyOf(target);
+    const QString newEdt = recordnames::storeCopyOf(edt);
+    const auto removeNew = [&] {
+        for (const QString &f : {newEdb, newEdt})
+            for (const QString &name : {f, recordnames::journalOf(f)})
+                QFile::remove(name);
+    };
+    removeNew();
+    if (!createRecordFile(newEdb, fields, nullptr) || !createMemoFile(newEdt, nullptr)) {
+        removeNew();
+        return false;
+    }
+    for (const Affected &a : affected)
+        a.closeFiles();
+    if (dropJournals)
+        for (const QString &f : {target, edt})
+            QFile::remove(recordnames::journalOf(f));
+    const bool ok = renameOver(newEdt, edt) && renameOver(newEdb, target);
+    removeNew();
+    for (const Affected &a : affected)
+        a.table->reload();
+    return ok;
+}
+
 } // namespace
 
 bool emptyRecordDatabase(const QString &edbPath)
@@ -571,29 +622,20 @@ bool emptyRecordDatabase(const QString &edbPath)
     const QVector<FieldDef> fields = RecordTable::structureOf(target, &ok);
     if (!ok)
         return false;
-    // Made whole beside the files under names that start-up removes and
-    // copies leave out, then renamed over them: the companion first, so an
-    // interruption leaves records without their memo texts, never old texts
-    // for new records.
-    const QString newEdb = recordnames::storeCopyOf(target);
-    const QString newEdt = recordnames::storeCopyOf(edt);
-    const auto removeNew = [&] {
-        for (const QString &f : {newEdb, newEdt})
-            for (const QString &name : {f, recordnames::journalOf(f)})
-                QFile::remove(name);
+    return putEmptyFiles(target, edt, fields, affected, false);
+}
+
+bool remakeRecordDatabase(const QString &edbPath, const QVector<FieldDef> &fields)
+{
+    const QFileInfo fi(absoluteName(edbPath));
+    const QString target = fi.exists() ? fi.canonicalFilePath() : QDir::cleanPath(fi.absoluteFilePath());
+    const QString edt = companionPath(target);
+    std::vector<Affected> affected;
+    const auto ofTarget = [&](const QString &openEdb, const QString &openEdt) {
+        return samePath(openEdb, target) || samePath(openEdt, edt);
     };
-    removeNew();
-    if (!createRecordFile(newEdb, fields, nullptr) || !createMemoFile(newEdt, nullptr)) {
-        removeNew();
-        return false;
-    }
-    for (const Affected &a : affected)
-        a.closeFiles();
-    ok = renameOver(newEdt, edt) && renameOver(newEdb, target);
-    removeNew();
-    for (const Affected &a : affected)
-        a.table->reload();
-    return ok;
+    return !fields.isEmpty() && affectedTables(ofTarget, &affected)
+           && putEmptyFiles(target, edt, fields, affected, true);
 }
 
 bool closeOpenTables()

@@ -141,6 +141,14 @@ public:
     // can say what happened. Reset by every cell write that succeeds.
     enum class WriteFault { None, ReadOnly, DiskFull, Locked, Damaged, Other };
     WriteFault lastWriteFault() const;
+    // Why the last read of the records failed (Locked, Damaged or Other),
+    // None once a read succeeds. A table that cannot be read reads as empty
+    // (no records, empty cells), so whatever would act on an empty or
+    // missing answer asks this first; a walk that must read every record
+    // asks after each. Nothing of a failed read is kept: the next read tries
+    // the file again, without waiting on a lock while the fault stands, so a
+    // window showing the table does not freeze.
+    WriteFault readFault() const;
 
     // Holds the file's read lock over a run of reads, so they all see one
     // moment and none of them waits on another program midway. False, with
@@ -300,6 +308,14 @@ void setDamageReporter(std::function<void(const QString &edbPath)> reporter);
 // it is. False, with the records as they were, while a table of it is inside
 // a transaction, or when its structure cannot be read or new files made.
 bool emptyRecordDatabase(const QString &edbPath);
+
+// Makes a record database anew and empty, with the given structure, whatever
+// its files hold now (damaged, or not ours): for the program's own scratch
+// tables, whose records nobody keeps. Journals beside its files go with
+// them. Open tables of it read the new files at once (recordsChanged). False,
+// with the files as they were, while a table of it is inside a transaction
+// or when the new files cannot be made.
+bool remakeRecordDatabase(const QString &edbPath, const QVector<FieldDef> &fields);
 
 // Closes the files of every open table, so that the folder holding them can
 // be replaced; false, with nothing closed, while a table is inside a

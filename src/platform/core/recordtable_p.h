@@ -96,6 +96,7 @@ struct RecordTable::Impl {
     // yet waits for nothing. Made before any write that adds to it.
     RowMap rowMap;
     bool rowsKnown = false;
+    // Empty while the records cannot be read (readFault says why).
     RowMap &rows()
     {
         if (!rowsKnown)
@@ -163,8 +164,25 @@ struct RecordTable::Impl {
     // Keeps why the connection's last call failed; called before anything
     // else (a rollback) runs on the connection.
     bool noteFault();
+    RecordTable::WriteFault readFault = RecordTable::WriteFault::None;
+    // The same for a read of the records; false.
+    bool noteReadFault();
+    RecordTable::WriteFault faultOfLastCall() const;
     void closeConnection();
     bool loadRowids();
+    // A read of the records while a read fault stands tries once without
+    // waiting on a lock: a window that paints a held table asks again and
+    // again, and must not wait each time.
+    class ReadAttempt {
+    public:
+        explicit ReadAttempt(Impl &impl);
+        ~ReadAttempt();
+        ReadAttempt(const ReadAttempt &) = delete;
+        ReadAttempt &operator=(const ReadAttempt &) = delete;
+    private:
+        Impl &d;
+        bool quick;
+    };
     void dropBlock()
     {
         // The buffers keep their room from block to block, unless a block of

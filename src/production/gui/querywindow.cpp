@@ -26,6 +26,23 @@ const QString queryKind() { return QStringLiteral("生产单记录"); }
 // The sheet is shown smaller than its printed size, so its whole width fits.
 constexpr double displayScale = 0.9;
 
+// What keeps the order table from being read now (None when it can be).
+RecordTable::WriteFault readFaultOf(const RecordTable *lines)
+{
+    return lines ? lines->readFault() : RecordTable::WriteFault::None;
+}
+
+// Says why the order table cannot be read; false for any other fault.
+bool saidUnreadable(RecordTable::WriteFault fault)
+{
+    if (fault != RecordTable::WriteFault::Locked && fault != RecordTable::WriteFault::Damaged)
+        return false;
+    msg::info(fault == RecordTable::WriteFault::Locked ? QStringLiteral("生产单库正被其他程序使用，请稍后再查询！")
+                                                       : QStringLiteral("生产单库已损坏，不能查询！"),
+              QStringLiteral("错误"));
+    return true;
+}
+
 } // namespace
 
 QueryWindow::QueryWindow(QWidget *owner)
@@ -152,28 +169,15 @@ void QueryWindow::queryProductionOrders()
     if (!m_数据库提供者1->isOpen())
         m_数据库提供者1->setFileName(m_数据库提供者1->fileName());
     RecordTable *lines = m_数据库提供者1->table();
-    const auto cannotRead = [](bool locked) {
-        msg::info(locked ? QStringLiteral("生产单库正被其他程序使用，请稍后再查询！")
-                         : QStringLiteral("生产单库已损坏，不能查询！"),
-                  QStringLiteral("错误"));
-    };
     if (!lines) {
         const RecordTable::OpenFailure failure = m_数据库提供者1->openFailure();
-        if (failure == RecordTable::OpenFailure::Locked || failure == RecordTable::OpenFailure::Damaged) {
-            cannotRead(failure == RecordTable::OpenFailure::Locked);
+        if (saidUnreadable(failure == RecordTable::OpenFailure::Locked    ? RecordTable::WriteFault::Locked
+                           : failure == RecordTable::OpenFailure::Damaged ? RecordTable::WriteFault::Damaged
+                                                                          : RecordTable::WriteFault::None))
             return;
-        }
     }
     // False, after saying why, when the table cannot be held for reading.
-    const auto hold = [&] {
-        if (!lines || lines->beginRead())
-            return true;
-        const RecordTable::WriteFault fault = lines->lastWriteFault();
-        if (fault != RecordTable::WriteFault::Locked && fault != RecordTable::WriteFault::Damaged)
-            return true;
-        cannotRead(fault == RecordTable::WriteFault::Locked);
-        return false;
-    };
+    const auto hold = [&] { return !lines || lines->beginRead() || !saidUnreadable(lines->lastWriteFault()); };
     // A table another program holds is said after one wait: each look at
     // its indexes would wait again.
     if (!hold())
@@ -235,8 +239,15 @@ void QueryWindow::fillOrderFromQuery()
     if (!loadTemplate())
         return;
     const QString serial = QueryResultTable(m_数据库提供者2->table()).serialAt(chosen);
-    production::fillOrderFromLines(*m_数据源3, production::reprintLines(m_数据库提供者1->table(), serial),
-                                   session().login.weightUnit);
+    RecordTable *lines = m_数据库提供者1->table();
+    const QVector<QStringList> orderLines = production::reprintLines(lines, serial);
+    // An order that cannot be read now is said, never shown as empty.
+    if (saidUnreadable(readFaultOf(lines))) {
+        m_shownSerial.clear();
+        m_通用提供者1->clear();
+        return;
+    }
+    production::fillOrderFromLines(*m_数据源3, orderLines, session().login.weightUnit);
     applyReprintFormat();
     m_shownSerial = serial;
 }
@@ -289,8 +300,15 @@ void QueryWindow::deleteOrder()
     // The order shown in the reprint, while its row is still the chosen one;
     // nothing chosen deletes nothing.
     const QString serial = chosenShownSerial();
-    if (!serial.isEmpty() && !production::deleteOrder(m_数据库提供者1->table(), serial)) {
-        msg::info(QStringLiteral("表单没有删除：生产单库写入出错，记录未改变！"), QStringLiteral("错误"));
+    RecordTable *lines = m_数据库提供者1->table();
+    if (!serial.isEmpty() && !production::deleteOrder(lines, serial)) {
+        RecordTable::WriteFault fault = readFaultOf(lines);
+        if (fault == RecordTable::WriteFault::None && lines)
+            fault = lines->lastWriteFault();
+        const QString why = fault == RecordTable::WriteFault::Locked    ? QStringLiteral("正被其他程序使用")
+                            : fault == RecordTable::WriteFault::Damaged ? QStringLiteral("已损坏")
+                                                                        : QStringLiteral("写入出错");
+        msg::info(QStringLiteral("表单没有删除：生产单库%1，记录未改变！").arg(why), QStringLiteral("错误"));
         return;
     }
     m_数据源2->redisplay();

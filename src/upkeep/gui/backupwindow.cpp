@@ -186,14 +186,27 @@ void BackupWindow::restoreDatabase()
         msg::info(QStringLiteral("备份文件夹中的数据库不完整或已损坏，数据库没有恢复：\n") + restoreRefusal(check));
         return;
     }
-    const foldercopy::Result result = runWithWaitCursor([&] { return datacopies::restoreDataFolder(backup); });
+    restoreFrom(backup, QStringLiteral("数据库已安全恢复！"));
+}
+
+void BackupWindow::restoreFrom(const QString &from, const QString &success)
+{
+    datacopies::RestoreResult result;
+    runWithWaitCursor([&] {
+        result = datacopies::restoreDataFolder(from);
+        return foldercopy::Result(result);
+    });
     redisplayWindows();
     giveFocus();
     if (!result.ok) {
         msg::info(QStringLiteral("数据库恢复失败，数据库保持原样：\n") + result.error);
         return;
     }
-    msg::info(QStringLiteral("数据库已安全恢复！") + skippedNote(result));
+    QString setAside;
+    if (!result.setAside.isEmpty())
+        setAside = QStringLiteral("\n\n以下配方文件不属于恢复后的配方库，已移到 ") + shownPath(result.setAsideFolder)
+                   + QStringLiteral("：\n") + result.setAside.join(QLatin1Char('\n'));
+    msg::info(success + skippedNote(result) + setAside);
 }
 
 void BackupWindow::showStatisticsPanel() { m_画板1->raise(); }
@@ -285,15 +298,7 @@ void BackupWindow::restoreHistorySnapshot()
         msg::info(QStringLiteral("该目录中的历史记录不完整或已损坏，数据库没有恢复：\n") + restoreRefusal(check));
         return;
     }
-    const foldercopy::Result result = runWithWaitCursor([&] { return datacopies::restoreDataFolder(folder); });
-    redisplayWindows();
-    giveFocus();
-    if (!result.ok) {
-        msg::info(QStringLiteral("数据库恢复失败，数据库保持原样：\n") + result.error);
-        return;
-    }
-    msg::info(QStringLiteral("数据库已安全恢复！由于数据库恢复到历史记录，请退出软件，并将系统时间调整到该历史记录的时间后再进入软件！")
-              + skippedNote(result));
+    restoreFrom(folder, QStringLiteral("数据库已安全恢复！由于数据库恢复到历史记录，请退出软件，并将系统时间调整到该历史记录的时间后再进入软件！"));
 }
 
 } // namespace kv

@@ -49,6 +49,9 @@ public:
 private:
     QString snapshotFolder() const;
     void redisplayWindows();
+    // Restores lib from `from` (checked already) and says how it went,
+    // `success` first when it went well.
+    void restoreFrom(const QString &from, const QString &success);
 
     Canvas *m_画板1, *m_画板2, *m_画板3;
     QLabel *m_标签[9] = {};
