@@ -6,25 +6,35 @@
 // The data folder holds 5,000 formulas (each a record file with its
 // companion) and the 1,000,000-line order table (the generator shared with
 // bench_scan), about 10,000 files; it is built once and kept under
-// build/bench-cache. Each round times, with the disk flushed before each:
+// build/bench-cache. Each round times, with the disk flushed before each,
+// every copy until it reports (in this process):
 //   reference      cp -r lib <new folder> && sync
 //   backup, empty  exit backup / "备份数据库" into an empty backup folder
 //   backup, again  the same with nothing changed since (unchanged files are
 //                  proven by size, modification time and change counter)
-//   backup, 1 line the same after one order line was saved
-//   snapshot       a history snapshot into a new dated folder
+//   exit backup after one order line
+//                  one line saved (its table's first write, untimed), then
+//                  the exit backup
+//   snapshot after one order line
+//                  a history snapshot into a new dated folder
 //   restore        "恢复数据库" from backup (staging, swap, reopen); it
 //                  follows a backup, so it links nearly every file
 //   restore, full  the same from a `cp -r` of the backup (new modification
 //                  times: no file can be reused), timed to its report of
 //                  success and, apart, to the old folder's removal after it
-// and prints the medians with their ratios to the reference.
+// and then the same as whole processes, as a user waits for them: a program
+// started on the folder that saves one order line and backs up on exit
+// (line and backup timed apart as well), one that saves a line and a
+// snapshot, and one that restores from a `cp -r` of the backup and ends
+// (which waits for the old folder's removal). Medians, with their ratios to
+// the reference of the same files.
 #include "benchdata.h"
 #include "data/datafolder.h"
 #include "data/tables.h"
 #include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
 #include "upkeep/datacopies.h"
+#include "upkeep/exitbackup.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -118,6 +128,67 @@ QString benchFolder()
 
 void syncDisk() { ::sync(); }
 
+// One order line saved as the production window saves it: the table's
+// first write in this process.
+void saveOneLine()
+{
+    auto lines = RecordTable::open(paths::resolveDatabase(tables::productionLineTable()));
+    lines->appendRecords(1);
+    lines->setCell(lines->recordCount(), 2, QStringLiteral("SCD-BENCH"));
+}
+
+// Back to the folder as built: the order lines saved go again.
+void dropSavedLines()
+{
+    auto lines = RecordTable::open(paths::resolveDatabase(tables::productionLineTable()));
+    if (lines && lines->recordCount() > 1000000)
+        lines->removeRecords(1000001, lines->recordCount() - 1000000);
+    lines.reset();
+    db::closeAll();
+}
+
+// The child process: one user's session on the folder, as the program runs
+// it; prints how long the order line took, in seconds.
+int child(const QString &folder, const QString &what, const QString &arg)
+{
+    paths::setProgramFolder(folder);
+    QDir::setCurrent(folder);
+    foldercopy::Result r;
+    QElapsedTimer line;
+    line.start();
+    if (what != QLatin1String("restore"))
+        saveOneLine();
+    const double lineSeconds = double(line.nsecsElapsed()) / 1e9;
+    if (what == QLatin1String("exit-backup"))
+        r = exitBackup();
+    else if (what == QLatin1String("snapshot"))
+        r = datacopies::saveSnapshot(arg);
+    else
+        r = datacopies::restoreDataFolder(arg);
+    db::closeAll();
+    foldercopy::finishRemovals();
+    std::printf("%.6f\n", lineSeconds);
+    return r.ok && r.failed.isEmpty() && r.damaged.isEmpty() ? 0 : 1;
+}
+
+// Runs the child and returns its whole time; `lineSeconds` the part it
+// reported for the order line.
+double wholeProcess(const QString &folder, const QString &what, const QString &arg, double *lineSeconds = nullptr)
+{
+    syncDisk();
+    QElapsedTimer timer;
+    timer.start();
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), folder, what, arg});
+    p.waitForFinished(-1);
+    const double s = double(timer.nsecsElapsed()) / 1e9;
+    if (p.exitCode() != 0)
+        std::fprintf(stderr, "child %s failed\n", qPrintable(what));
+    if (lineSeconds)
+        *lineSeconds = p.readAllStandardOutput().trimmed().toDouble();
+    return s;
+}
+
 double shell(const QString &command)
 {
     syncDisk();
@@ -159,6 +230,8 @@ double median(std::vector<double> v)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && std::string(argv[1]) == "--child")
+        return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
     const QString folder = benchFolder();
     if (folder.isEmpty())
@@ -179,9 +252,11 @@ int main(int argc, char *argv[])
 
     std::map<std::string, std::vector<double>> t;
     const char *order[] = {"reference: cp -r + sync", "backup into an empty folder", "backup, nothing changed",
-                           "backup after one order line", "snapshot into a new folder", "restore from backup",
-                           "reference: cp -r backup + sync", "restore, no file reusable",
-                           "  ... until the old folder is gone"};
+                           "exit backup after one order line", "snapshot after one order line",
+                           "restore from backup", "reference: cp -r backup + sync", "restore, no file reusable",
+                           "  ... until the old folder is gone", "process: line + exit backup",
+                           "  ... of which the line", "process: line + snapshot", "  ... of which the line",
+                           "process: restore, no file reusable"};
     foldercopy::Result last;
     for (int round = 0; round < rounds; ++round) {
         QDir(scratch).removeRecursively();
@@ -193,15 +268,12 @@ int main(int argc, char *argv[])
         t[order[1]].push_back(timed([] { return datacopies::backupDataFolder(); }));
         t[order[2]].push_back(timed([] { return datacopies::backupDataFolder(); }, &last));
         const int reusedUnchanged = last.reused;
-        {
-            auto lines = RecordTable::open(paths::resolveDatabase(tables::productionLineTable()));
-            lines->appendRecords(1);
-            lines->setCell(lines->recordCount(), 2, QStringLiteral("SCD-BENCH"));
-        }
-        t[order[3]].push_back(timed([] { return datacopies::backupDataFolder(); }, &last));
+        saveOneLine();
+        t[order[3]].push_back(timed([] { return exitBackup(); }, &last));
         if (round == 0)
             std::printf("unchanged backup reused %d files; after one order line it copied %d and reused %d\n",
                         reusedUnchanged, last.copied, last.reused);
+        saveOneLine();
         const QString snapshot = scratch + QStringLiteral("/20240305");
         t[order[4]].push_back(timed([&] { return datacopies::saveSnapshot(snapshot); }));
         t[order[6]].push_back(shell(QStringLiteral("cp -r %1 %2 && sync").arg(quoted(backup), quoted(scratch + QStringLiteral("/cp-backup")))));
@@ -218,12 +290,21 @@ int main(int argc, char *argv[])
             if (round == 0)
                 std::printf("restore from a cp -r copy copied %d files and reused %d\n", last.copied, last.reused);
         }
-        // Back to the folder as built: the order line goes again.
-        auto lines = RecordTable::open(paths::resolveDatabase(tables::productionLineTable()));
-        if (lines && lines->recordCount() > 1000000)
-            lines->removeRecords(1000001, lines->recordCount() - 1000000);
-        lines.reset();
-        db::closeAll();
+        dropSavedLines();
+
+        // Whole processes, each on the folder as built, knowing nothing of
+        // what this process proved.
+        double line = 0;
+        t[order[9]].push_back(wholeProcess(folder, QStringLiteral("exit-backup"), QString(), &line));
+        t[order[10]].push_back(line);
+        QDir(scratch + QStringLiteral("/20240306")).removeRecursively();
+        t[order[11]].push_back(wholeProcess(folder, QStringLiteral("snapshot"), scratch + QStringLiteral("/20240306"), &line));
+        t[order[12]].push_back(line);
+        dropSavedLines();
+        QDir(scratch + QStringLiteral("/cp-backup2")).removeRecursively();
+        shell(QStringLiteral("cp -r %1 %2").arg(quoted(backup), quoted(scratch + QStringLiteral("/cp-backup2"))));
+        t[order[13]].push_back(wholeProcess(folder, QStringLiteral("restore"), scratch + QStringLiteral("/cp-backup2")));
+        dropSavedLines();
     }
     QDir(scratch).removeRecursively();
 
@@ -232,10 +313,8 @@ int main(int argc, char *argv[])
     std::printf("%-34s %8s %8s\n", "medians of rounds", "seconds", "ratio");
     for (const char *name : order) {
         const double s = median(t[name]);
-        const double base = std::string(name) == order[5] || std::string(name) == order[7]
-                                    || std::string(name) == order[8]
-                                ? refBackup
-                                : ref;
+        const std::string n = name;
+        const double base = n == order[5] || n == order[7] || n == order[8] || n == order[13] ? refBackup : ref;
         std::printf("%-34s %8.3f %8.2f\n", name, s, s / base);
     }
     std::printf("(ratios to the reference of the same files; restores against cp -r of backup)\n");

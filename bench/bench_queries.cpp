@@ -5,7 +5,9 @@
 // through every record costs at least). Then the windows as a user waits for
 // them: a press until the grid shows the result; the first query on a table
 // without the program's indexes (a fresh copy each time), with the longest
-// time the window took no events; and opening the query window while it
+// time the window took no events; the first write after that start-up build
+// and after a start that built nothing (the damage check of a first write,
+// with its longest time without events); and opening the query window while it
 // still holds 60,000 and 240,000 results, against opening it empty.
 // Every figure is the median of several runs.
 //
@@ -21,6 +23,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
 #include "platform/gui/units.h"
+#include "platform/gui/workdialog.h"
 #include "production/gui/lineindexdialog.h"
 #include "production/orderqueries.h"
 #include "production/queryreprint.h"
@@ -234,6 +237,8 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program runs: a long check keeps a dialog painted.
+    showLongChecks();
     int records = 1000000;
     if (argc > 1 && QString::fromLocal8Bit(argv[1]).toInt() > 0)
         records = QString::fromLocal8Bit(argv[1]).toInt();
@@ -418,7 +423,7 @@ int main(int argc, char *argv[])
     // up after a restore), and at start-up (where the program makes them).
     std::printf("\n");
     {
-        std::vector<double> press, pressStall, startUp, startUpStall;
+        std::vector<double> press, pressStall, startUp, startUpStall, afterBuild, firstWrite, firstWriteStall;
         qint64 before = 0, after = 0;
         for (int run = 0; run < 3; ++run) {
             if (prepareFolder(records, true).isEmpty())
@@ -453,7 +458,35 @@ int main(int argc, char *argv[])
                 production::prepareLineIndexes(fresh);
                 startUp.push_back(clock.nsecsElapsed() / 1e6);
             }));
+            // The first order saved after that start: the build proved the
+            // table, and the table was closed and opened again since.
+            {
+                auto table = RecordTable::open(fresh);
+                clock.start();
+                table->appendRecords(1);
+                afterBuild.push_back(clock.nsecsElapsed() / 1e6);
+                table->removeRecords(table->recordCount(), 1);
+            }
             db::closeAll();
+
+            // The first write of a start that built nothing: a file with the
+            // indexes that this process has not proven (a copy of its own).
+            const QString copy = fresh + QStringLiteral(".first.edb");
+            QFile::remove(copy);
+            QFile::remove(paths::companionOf(copy));
+            if (!QFile::copy(fresh, copy) || !QFile::copy(paths::companionOf(fresh), paths::companionOf(copy)))
+                return 1;
+            {
+                auto table = RecordTable::open(copy);
+                firstWriteStall.push_back(stall.during([&] {
+                    clock.start();
+                    table->appendRecords(1);
+                    firstWrite.push_back(clock.nsecsElapsed() / 1e6);
+                }));
+            }
+            db::closeAll();
+            QFile::remove(copy);
+            QFile::remove(paths::companionOf(copy));
         }
         auto med = [](std::vector<double> v) {
             std::sort(v.begin(), v.end());
@@ -465,6 +498,9 @@ int main(int argc, char *argv[])
                     med(press), med(pressStall), ref, med(press) / ref);
         std::printf("indexes made at start-up             %9.1f ms   longest without events %7.1f ms\n", med(startUp),
                     med(startUpStall));
+        std::printf("first write after the start-up build %9.1f ms\n", med(afterBuild));
+        std::printf("first write of a start without build %9.1f ms   longest without events %7.1f ms\n",
+                    med(firstWrite), med(firstWriteStall));
         std::printf("file with the indexes: %.0f MB, without %.0f MB (+%.0f%%)\n", after / 1e6, before / 1e6,
                     100.0 * (after - before) / before);
     }

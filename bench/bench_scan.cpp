@@ -8,8 +8,9 @@
 //                  index), once over a copy carrying the serial-number index
 //                  that the program's first order save adds, as a table in
 //                  use has it (it opens by counting that index);
-//   equal-work SQL one SELECT of the six fields in record order, each cell
-//                  converted by the program's own field converter, a value
+//   equal-work SQL one SELECT of the six fields in record order (the file
+//                  opened read-only), each cell converted by the program's
+//                  own field converter, a value
 //                  equal to the one in the row before reusing that text, as
 //                  the data source does;
 //   without reuse  the same SELECT converting every cell;
@@ -112,7 +113,7 @@ int childSql(const QString &path, bool reuse, bool check)
     if (!known)
         return 1;
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return 1;
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, scanQuery, -1, &stmt, nullptr) != SQLITE_OK) {

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void unchangedFilesAreReusedChangedOnesCopied();
     void damagedTableRefusedAndNeverBackedUp_data();
     void damagedTableRefusedAndNeverBackedUp();
+    void provenTableIsNotProvenAgain_data();
+    void provenTableIsNotProvenAgain();
 };
 
 void TestExitBackup::hotJournalBackupRestoredByHandKeepsEveryOrder()
@@ -231,6 +233,48 @@ void TestExitBackup::damagedTableRefusedAndNeverBackedUp()
     QVERIFY(messages.lastText() != QStringLiteral("数据库已安全备份！"));
     QVERIFY2(messages.lastText().contains(name), qPrintable(messages.lastText()));
     QCOMPARE(hashOf(backedUp), good);
+}
+
+void TestExitBackup::provenTableIsNotProvenAgain_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("checks"); // of the order table, wherever it lies
+    const QString write = QStringLiteral("write"), foreign = QStringLiteral("another program writes"),
+                  backup = QStringLiteral("backup"), restore = QStringLiteral("restore");
+    QTest::newRow("reopened") << QStringList{write, write, write} << 1;
+    QTest::newRow("another program wrote between") << QStringList{write, foreign, write} << 2;
+    QTest::newRow("backed up") << QStringList{write, backup} << 1;
+    QTest::newRow("backed up after one more order") << QStringList{write, backup, write, backup} << 1;
+    QTest::newRow("restored from its backup") << QStringList{write, backup, write, restore} << 1;
+    QTest::newRow("backed up after another program wrote") << QStringList{write, foreign, backup} << 2;
+}
+
+// A table proven sound at its first write vouches for its files while only
+// the program writes them: opening it again, backing it up and restoring
+// that backup prove nothing twice. A write by anyone else is proven anew.
+void TestExitBackup::provenTableIsNotProvenAgain()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, checks);
+    kvtest::DataFolder folder;
+    QVERIFY(folder.ok());
+    int checked = 0;
+    setCheckHook([&](const QString &path) {
+        checked += QFileInfo(path).fileName() == QStringLiteral("生产单库.edb");
+    });
+    for (const QString &step : std::as_const(steps)) {
+        if (step == QLatin1String("write"))
+            appendOrderLines(2);
+        else if (step == QLatin1String("another program writes"))
+            QVERIFY(kvtest::execOn(orderTable(), "UPDATE kv_records SET f9 = '炭黑' WHERE rowid = 1"));
+        else if (step == QLatin1String("backup"))
+            QVERIFY(exitBackup().ok);
+        else
+            QVERIFY(datacopies::restoreDataFolder(datacopies::backupFolder()).ok);
+    }
+    setCheckHook({});
+    QCOMPARE(checked, checks);
+    QCOMPARE(kvtest::recordsAsTheyLie(orderTable()) > 0, true);
 }
 
 int main(int argc, char *argv[])

@@ -485,17 +485,24 @@ private Q_SLOTS:
         QCOMPARE(folderState(), before);
     }
 
-    // A source whose files are not whole: no record, no partial file.
-    void failedCopyLeavesNothing_data()
+    // A source whose files are not whole. Without its record file nothing
+    // is left (no record, no partial file) and the message names the file;
+    // without its long-text file (files copied in from another
+    // installation) the formula opens, so it copies, and the copy gets a
+    // new one while the source is left as it was.
+    void incompleteSource_data()
     {
         QTest::addColumn<QString>("missing");
-        QTest::newRow("both files") << QStringLiteral("*");
-        QTest::newRow("long-text file") << QStringLiteral(".edt");
-        QTest::newRow("record file") << QStringLiteral(".edb");
+        QTest::addColumn<QString>("message");
+        const QString failed = QStringLiteral("配方复制失败！\n找不到配方文件：lib\\PF-1.edb");
+        QTest::newRow("both files") << QStringLiteral("*") << failed;
+        QTest::newRow("record file") << QStringLiteral(".edb") << failed;
+        QTest::newRow("long-text file") << QStringLiteral(".edt") << QStringLiteral("配方复制成功！");
     }
-    void failedCopyLeavesNothing()
+    void incompleteSource()
     {
         QFETCH(QString, missing);
+        QFETCH(QString, message);
         DataFolder folder;
         addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
         db::closeAll();
@@ -511,10 +518,19 @@ private Q_SLOTS:
         d->units().编辑框2->setText(QStringLiteral("PF-2"));
         MessageRecorder boxes;
         QVERIFY(clickUnit(d->units().按钮1));
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("配方复制失败！")});
-        QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+        QCOMPARE(boxes.texts(), QStringList{message});
         delete d;
-        QCOMPARE(folderState(), before);
+        if (missing != QStringLiteral(".edt")) {
+            QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+            QCOMPARE(folderState(), before);
+            return;
+        }
+        QCOMPARE(rowsOf(DataSource(new DatabaseProvider(tables::formulaFile(QStringLiteral("PF-2"))))), threeMaterials);
+        const QString copy = foldernames::formulaFilePath(QStringLiteral("PF-2"));
+        QVERIFY(RecordTable::isRecordDatabase(paths::companionOf(copy)));
+        QVERIFY(!QFile::exists(paths::companionOf(edb)));
+        QCOMPARE(QDir(paths::resolve(QStringLiteral("lib"))).entryList({QStringLiteral("kvstage")}, QDir::AllEntries),
+                 QStringList());
     }
 
     // A code no record carries (typed into the main window): its files are

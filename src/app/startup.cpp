@@ -8,6 +8,7 @@
 #include "formulas/newformula.h"
 #include "platform/core/art.h"
 #include "platform/gui/messagebox.h"
+#include "platform/gui/workdialog.h"
 #include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
 #include "platform/core/translations.h"
@@ -212,6 +213,7 @@ int runProgram(int argc, char *argv[])
     datacopies::recoverUnfinishedSnapshot();
 
     reportDamagedTables();
+    showLongChecks();
     // The check's user table stays open for the login window.
     std::shared_ptr<RecordTable> users;
     const QString problem = dataFolderProblem(&users);

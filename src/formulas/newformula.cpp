@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <cstdlib>
 #include <unistd.h>
@@ -89,6 +90,24 @@ bool copyWhole(const QString &from, const QString &to)
     if (!ok)
         QFile::remove(to);
     return ok;
+}
+
+// A formula without its companion (files copied in from elsewhere) opens
+// with empty long texts; its copy is made from what opens: new files of its
+// structure, as for a new formula, with its records read over.
+bool copyRecords(const QString &sourceEdb, const QString &edb)
+{
+    bool ok = false;
+    const QVector<FieldDef> fields = RecordTable::structureOf(sourceEdb, &ok);
+    if (!ok || !RecordTable::create(edb, fields))
+        return false;
+    {
+        auto table = RecordTable::open(edb);
+        ok = table
+             && table->replaceRecordsFrom(sourceEdb, int(fields.size()), std::numeric_limits<int>::max())
+                    == RecordTable::CopyOutcome::Done;
+    }
+    return ok && syncFile(edb) && syncFile(paths::companionOf(edb));
 }
 
 // Moves a file without replacing one (QFile::rename never does).
@@ -324,14 +343,15 @@ bool addFormulaCopy(DataSource &catalog, const QString &from, const QStringList 
     if (sourceEdb.isEmpty() || checkNewCodeFiles(code) != NewCode::Usable || !catalog.table())
         return false;
     const QString sourceEdt = paths::companionOf(sourceEdb);
-    if (!QFileInfo(sourceEdb).isFile() || !QFileInfo(sourceEdt).isFile())
+    if (!QFileInfo(sourceEdb).isFile())
         return false;
+    const bool whole = QFileInfo(sourceEdt).isFile();
     QStringList names;
     const QString folder = openAddStep(catalog, code, &names);
     if (folder.isEmpty())
         return false;
-    if (!copyWhole(sourceEdt, folder + QLatin1Char('/') + names[0])
-        || !copyWhole(sourceEdb, folder + QLatin1Char('/') + names[1])) {
+    const QString edt = folder + QLatin1Char('/') + names[0], edb = folder + QLatin1Char('/') + names[1];
+    if (whole ? !copyWhole(sourceEdt, edt) || !copyWhole(sourceEdb, edb) : !copyRecords(sourceEdb, edb)) {
         removeStaging(folder);
         return false;
     }

@@ -52,9 +52,10 @@ QString filesWithoutRecordNote(const DataSource &catalog, const QString &code);
 bool addNewFormula(DataSource &catalog, const QStringList &fields);
 
 // Adds the formula `fields[1]` as a copy of both files of the formula `from`,
-// then its record. Never replaces an existing file. False when a source file
-// is missing or a step fails; then no file of the new code and no record is
-// left.
+// then its record; a source without its companion is copied from what opens
+// (its records, with a new companion). Never replaces an existing file. False
+// when the source's record file is missing or a step fails; then no file of
+// the new code and no record is left.
 bool addFormulaCopy(DataSource &catalog, const QString &from, const QStringList &fields);
 
 // Deletes the formula `code`: its first catalogue record of exactly that code

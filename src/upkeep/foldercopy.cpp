@@ -4,6 +4,7 @@
 #include "platform/core/recordnames.h"
 #include "platform/core/recordstore.h"
 #include "platform/core/sqlitefile.h"
+#include "platform/core/verdicts.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -193,11 +195,7 @@ bool sameStamp(const FileStamp &a, const FileStamp &b)
     return a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec;
 }
 
-quint32 changeCounter(const char *header)
-{
-    const auto *p = reinterpret_cast<const uchar *>(header) + 24;
-    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
-}
+quint32 changeCounter(const char *header) { return verdicts::changeCounter(reinterpret_cast<const uchar *>(header)); }
 
 // The header's file change counter of an earlier copy, read from its bytes.
 bool counterOfCopy(const QString &path, quint32 *counter)
@@ -378,8 +376,11 @@ struct Copier {
     bool writeFailed = false;
     QString writeFailedName;
 
-    bool checkCopies = true;       // each record file copied must pass the quick check
+    bool checkCopies = true;       // each record file copied must be sound
     QStringList justCopied;        // the files the current task copied
+    // The stamps of their sources, where the copy is known to hold the same
+    // bytes: a verdict on either is a verdict on both.
+    QHash<QString, verdicts::Stamp> sourceStamps;
     QStringList keptOld;           // companions of damaged tables: their old copy stays
 
     void wrote(const QString &name, Outcome o)
@@ -409,7 +410,11 @@ struct Copier {
             wrote(name, Outcome::Reused);
             return;
         }
-        wrote(name, copyPlain(from, to, &result->bytesCopied));
+        const verdicts::Stamp before = foldernames::isRecordFileName(name) ? verdicts::stampOf(from) : verdicts::Stamp();
+        const Outcome outcome = copyPlain(from, to, &result->bytesCopied);
+        if (outcome == Outcome::Ok && before.valid() && verdicts::stampOf(from, before.counter) == before)
+            sourceStamps.insert(name, before);
+        wrote(name, outcome);
     }
 
     // A restore keeps a data-folder record file that is proven to be the
@@ -482,6 +487,8 @@ struct Copier {
             ::unlink(native(target).constData());
             return outcome;
         }
+        if (hasHeader)
+            sourceStamps.insert(name, verdicts::stampOf(sourcePath, changeCounter(header)));
         result->bytesCopied += size;
         return outcome;
     }
@@ -613,6 +620,7 @@ struct Copier {
     void run(const QString &dir, const Task &t)
     {
         justCopied.clear();
+        sourceStamps.clear();
         if (t.live)
             liveTable(dir, t.name, t.companion);
         else
@@ -628,7 +636,7 @@ struct Copier {
     {
         QStringList damaged;
         for (const QString &name : std::as_const(justCopied))
-            if (foldernames::isRecordFileName(name) && !recordFileSound(stage + QLatin1Char('/') + name))
+            if (foldernames::isRecordFileName(name) && !copySound(name))
                 damaged.append(name);
         if (damaged.isEmpty())
             return;
@@ -644,13 +652,50 @@ struct Copier {
         }
     }
 
+    // A copy whose source was judged as it was copied takes that verdict;
+    // otherwise the copy is judged, and the verdict also holds for the source.
+    bool copySound(const QString &name) const
+    {
+        const QString copy = stage + QLatin1Char('/') + name;
+        const verdicts::Stamp source = sourceStamps.value(name);
+        switch (verdicts::known(source)) {
+        case verdicts::Verdict::Sound:
+            verdicts::remember(verdicts::stampOf(copy, source.counter), true);
+            return true;
+        case verdicts::Verdict::Damaged:
+            return false;
+        case verdicts::Verdict::Unknown:
+            break;
+        }
+        const bool sound = recordFileSound(copy);
+        verdicts::remember(source, sound);
+        return sound;
+    }
+
     // Copies the files on a few threads: most of a data folder's time goes
     // into opening and locking thousands of small tables, not into bytes.
     // With a step hook in place (tests) the steps run in order on this thread.
     void folder(const QString &dir, Kind kind, const QStringList &names)
     {
-        const std::vector<Task> tasks = plan(kind, names);
+        std::vector<Task> tasks = plan(kind, names);
         const int threads = stepHook() || tasks.size() < 64 ? 1 : qBound(1, QThread::idealThreadCount(), 8);
+        // The largest tables first: copying and judging a table of years of
+        // orders takes as long as thousands of small ones, and begun last it
+        // would keep every other thread waiting.
+        if (threads > 1) {
+            std::vector<std::pair<qint64, size_t>> sizes;
+            sizes.reserve(tasks.size());
+            for (size_t i = 0; i < tasks.size(); ++i) {
+                FileStamp st;
+                sizes.emplace_back(stampOf(dir + QLatin1Char('/') + tasks[i].name, &st) ? st.size : 0, i);
+            }
+            std::stable_sort(sizes.begin(), sizes.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+            std::vector<Task> ordered;
+            ordered.reserve(tasks.size());
+            for (const auto &[size, i] : sizes)
+                ordered.push_back(tasks[i]);
+            tasks.swap(ordered);
+        }
         if (threads == 1) {
             for (const Task &t : tasks) {
                 if (writeFailed)
@@ -863,6 +908,8 @@ Result copyFolder(const Job &job)
     }
     const NameSet oldNames(oldList);
 
+    // What the program's own tables have proven needs no second proof.
+    vouchForOpenTables();
     Copier copier;
     copier.stage = staging;
     copier.result = &result;

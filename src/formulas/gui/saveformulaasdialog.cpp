@@ -1,4 +1,5 @@
 #include "formulas/gui/saveformulaasdialog.h"
+#include "data/foldernames.h"
 #include "data/session.h"
 #include "data/tables.h"
 #include "formulas/formularows.h"
@@ -6,6 +7,7 @@
 #include "platform/core/datasource.h"
 #include "platform/gui/messagebox.h"
 #include "platform/gui/units.h"
+#include <QFileInfo>
 
 namespace kv {
 
@@ -90,7 +92,14 @@ void SaveFormulaAsDialog::saveFormulaAs()
     for (int f : {field::specification, field::process, field::notes, field::name})
         fields.append(sourceRecord ? catalog.cell(sourceRecord, f) : QString());
     if (!formulas::addFormulaCopy(catalog, source, fields)) {
-        msg::info(QStringLiteral("配方复制失败！"), QStringLiteral("错误"));
+        // A source whose record file is gone is named.
+        const QString sourceFile = foldernames::formulaFilePath(source);
+        const bool missing = !sourceFile.isEmpty() && !QFileInfo::exists(sourceFile);
+        msg::info(QStringLiteral("配方复制失败！")
+                      + (missing ? QStringLiteral("\n找不到配方文件：") + foldernames::dataFolderName()
+                                       + QLatin1Char('\\') + QFileInfo(sourceFile).fileName()
+                                 : QString()),
+                  QStringLiteral("错误"));
         return;
     }
     msg::info(QStringLiteral("配方复制成功！"));

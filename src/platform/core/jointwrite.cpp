@@ -206,6 +206,7 @@ bool JointWrite::commit()
                 d->rowMap.append(rowid);
         d->dropBlock();
         d->dataVersion = d->currentDataVersion();
+        d->memoVersion = d->currentMemoVersion();
     }
     finish();
     for (auto &m : m_members) {

@@ -2,6 +2,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/recordnames.h"
 #include "platform/core/sqlitefile.h"
+#include "platform/core/verdicts.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,10 +10,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 
 namespace kv {
+
+namespace {
+
+// SQLite keeps its memory statistics under one mutex that every connection
+// of the process shares; copies and checks run on several threads, and
+// nothing reads the statistics. Set before SQLite starts (static
+// initialisation, before main()).
+[[maybe_unused]] const bool noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
+} // namespace
 
 namespace recordfile {
 
@@ -139,6 +154,24 @@ sqlite3_stmt *RecordTable::Impl::statement(sqlite::Statement &s, const QByteArra
 
 namespace {
 
+std::function<void(bool)> &checkWaiter()
+{
+    static std::function<void(bool)> waiter;
+    return waiter;
+}
+
+std::function<void(const QString &)> &checkHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+void checking(const QString &path)
+{
+    if (checkHook())
+        checkHook()(path);
+}
+
 std::function<void(const QString &)> &damageReporter()
 {
     static std::function<void(const QString &)> reporter;
@@ -242,17 +275,88 @@ Verdict indexesCheck(sqlite3 *db)
 
 } // namespace
 
-bool recordFileSound(const QString &path)
+namespace {
+
+// Below this size a check takes a few milliseconds: it runs on the
+// caller's thread, on one connection.
+constexpr qint64 QuickCheckBytes = 16 << 20;
+
+// Opens a connection of a check's own; null, with SQLite's code in `rc`,
+// when it cannot.
+using Opener = std::function<sqlite::Connection(int *rc)>;
+
+// The quick check of a file, through `c`, then (for an ".edb") its index
+// counts. Those of a large file run at once on a second connection: both
+// read the whole file, and neither needs the other's answer.
+Verdict checkFile(const Opener &open, sqlite::Connection c, bool records, qint64 bytes)
 {
+    if (!records || bytes < QuickCheckBytes) {
+        Verdict v = quickCheck(c.get(), "main");
+        if (v == Verdict::Sound && records)
+            v = indexesCheck(c.get());
+        return v;
+    }
+    Verdict counts = Verdict::Unknown;
+    std::thread second([&] {
+        int rc = SQLITE_OK;
+        const sqlite::Connection other = open(&rc);
+        counts = other ? indexesCheck(other.get()) : verdictOf(rc);
+    });
+    const Verdict v = quickCheck(c.get(), "main");
+    second.join();
+    return v == Verdict::Sound ? counts : v;
+}
+
+bool isMemoName(const QString &path) { return path.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive); }
+
+bool judgeRecordFile(const QString &path)
+{
+    checking(path);
     if (!isRecordFile(path, nullptr))
         return false;
     const QByteArray uri = "file:" + QUrl::toPercentEncoding(QDir::cleanPath(path), "/") + "?immutable=1";
-    sqlite3 *raw = nullptr;
-    const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    sqlite::Connection c(raw);
-    return rc == SQLITE_OK && readsAsRecordFile(c.get(), path) && quickCheck(c.get(), "main") == Verdict::Sound
-           && indexesCheck(c.get()) == Verdict::Sound;
+    const Opener open = [&uri](int *rc) {
+        sqlite3 *raw = nullptr;
+        *rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                              nullptr);
+        sqlite::Connection c(raw);
+        if (*rc != SQLITE_OK)
+            c.reset();
+        return c;
+    };
+    int rc = SQLITE_OK;
+    sqlite::Connection c = open(&rc);
+    return c && readsAsRecordFile(c.get(), path)
+           && checkFile(open, std::move(c), !isMemoName(path), QFileInfo(path).size()) == Verdict::Sound;
+}
+
+} // namespace
+
+bool recordFileSound(const QString &path)
+{
+    const verdicts::Stamp before = verdicts::stampOf(path);
+    switch (verdicts::known(before)) {
+    case verdicts::Verdict::Sound:
+        return true;
+    case verdicts::Verdict::Damaged:
+        return false;
+    case verdicts::Verdict::Unknown:
+        break;
+    }
+    const bool sound = judgeRecordFile(path);
+    if (before.valid() && verdicts::stampOf(path) == before)
+        verdicts::remember(before, sound);
+    return sound;
+}
+
+void setCheckWaiter(std::function<void(bool done)> waiter)
+{
+    checkWaiter() = std::move(waiter);
+}
+
+void setCheckHook(std::function<void(const QString &path)> hook)
+{
+    checkHook() = std::move(hook);
 }
 
 void setDamageReporter(std::function<void(const QString &edbPath)> reporter)
@@ -260,14 +364,101 @@ void setDamageReporter(std::function<void(const QString &edbPath)> reporter)
     damageReporter() = std::move(reporter);
 }
 
+namespace {
+
+// A live record file checked through a read-only connection of its own,
+// under SQLite's shared lock, so that the check can run on another thread
+// than the table's connection.
+Verdict checkLive(const QString &path, bool records)
+{
+    const Opener open = [&path](int *rc) {
+        sqlite3 *raw = nullptr;
+        *rc = sqlite3_open_v2(readOnlyUri(path).constData(), &raw,
+                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite::Connection c(raw);
+        if (*rc != SQLITE_OK)
+            c.reset();
+        else
+            sqlite3_busy_timeout(c.get(), BusyTimeoutMs);
+        return c;
+    };
+    int rc = SQLITE_OK;
+    sqlite::Connection c = open(&rc);
+    if (!c)
+        return verdictOf(rc);
+    return checkFile(open, std::move(c), records, QFileInfo(path).size());
+}
+
+// Runs `work` on a thread of its own while `wait` is told every few
+// milliseconds (false) and once at the end (true), or on this thread when
+// there is nobody to tell.
+void runWaiting(const std::function<void()> &work, const std::function<void(bool)> &wait)
+{
+    if (!wait) {
+        work();
+        return;
+    }
+    std::mutex m;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread worker([&] {
+        work();
+        const std::lock_guard lock(m);
+        done = true;
+        finished.notify_one();
+    });
+    for (;;) {
+        wait(false);
+        std::unique_lock lock(m);
+        if (finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; }))
+            break;
+    }
+    worker.join();
+    wait(true);
+}
+
+} // namespace
+
 RecordTable::Impl::Soundness RecordTable::Impl::checkFiles()
 {
-    Verdict v = quickCheck(db.get(), "main");
-    if (v == Verdict::Sound)
-        v = indexesCheck(db.get());
-    if (v == Verdict::Sound && memoAttached)
-        v = quickCheck(db.get(), "memo");
+    checking(path);
+    const QString edb = path;
+    const QString edt = memoAttached ? edtPath : QString();
+    Verdict v = Verdict::Unknown;
+    const auto work = [&] {
+        v = checkLive(edb, true);
+        if (v == Verdict::Sound && !edt.isEmpty())
+            v = checkLive(edt, false);
+    };
+    const qint64 bytes = QFileInfo(edb).size() + (edt.isEmpty() ? 0 : QFileInfo(edt).size());
+    runWaiting(work, checkTick ? std::function<void(bool)>([this](bool) { checkTick(); })
+                     : bytes >= QuickCheckBytes ? checkWaiter()
+                                                : std::function<void(bool)>());
     return v == Verdict::Sound ? Soundness::Sound : v == Verdict::Damaged ? Soundness::Damaged : Soundness::Unchecked;
+}
+
+void RecordTable::Impl::vouch()
+{
+    if (!db || soundness != Soundness::Sound || depth > 0 || !sqlite3_get_autocommit(db.get()))
+        return;
+    const verdicts::Stamp edb = verdicts::stampOf(path);
+    const verdicts::Stamp edt = memoAttached ? verdicts::stampOf(edtPath) : verdicts::Stamp();
+    // Asked after the stamps: another connection's commit before them shows.
+    if (currentDataVersion() != dataVersion || (memoAttached && currentMemoVersion() != memoVersion))
+        return;
+    verdicts::remember(edb, true);
+    if (memoAttached)
+        verdicts::remember(edt, true);
+}
+
+void RecordTable::Impl::takeKnownVerdict()
+{
+    if (!db || soundness != Soundness::Unchecked || memoForeign)
+        return;
+    const bool sound = verdicts::known(verdicts::stampOf(path)) == verdicts::Verdict::Sound
+                       && (!memoAttached || verdicts::known(verdicts::stampOf(edtPath)) == verdicts::Verdict::Sound);
+    if (sound && currentDataVersion() == dataVersion && (!memoAttached || currentMemoVersion() == memoVersion))
+        soundness = Soundness::Sound;
 }
 
 bool RecordTable::Impl::writable()
@@ -276,7 +467,10 @@ bool RecordTable::Impl::writable()
         return false;
     if (soundness == Soundness::Unchecked) {
         soundness = checkFiles();
-        if (soundness == Soundness::Damaged) {
+        if (soundness == Soundness::Sound)
+            vouch();
+        else if (soundness == Soundness::Damaged) {
+            verdicts::remember(verdicts::stampOf(path), false);
             qWarning("%s is damaged: nothing is written to it", qPrintable(path));
             if (damageReporter())
                 damageReporter()(path);
@@ -343,6 +537,7 @@ bool RecordTable::Impl::openConnection(QString *error)
     probe.reset();
     dataVersion = currentDataVersion();
     fileIdentity(path, &device, &inode);
+    takeKnownVerdict();
     return true;
 }
 
@@ -400,6 +595,8 @@ RecordTable::Impl::ReadAttempt::~ReadAttempt()
 
 void RecordTable::Impl::closeConnection()
 {
+    // The verdict outlives the connection: a reopen need not prove it again.
+    vouch();
     selectBlock.reset();
     insertBlank.reset();
     selectMemo.reset();
@@ -483,6 +680,12 @@ void RecordTable::Impl::resetFields()
     lastRead.resize(fields.size());
 }
 
+qint64 RecordTable::Impl::currentMemoVersion()
+{
+    sqlite::Statement s = memoAttached ? sqlite::prepare(db.get(), "PRAGMA memo.data_version") : sqlite::Statement();
+    return s && sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : 0;
+}
+
 qint64 RecordTable::Impl::currentDataVersion()
 {
     sqlite3_stmt *s = statement(readVersion, "PRAGMA data_version");
@@ -517,6 +720,7 @@ void RecordTable::Impl::attachMemo()
         return;
     if (statement(selectMemo, "SELECT text FROM memo.kv_memo WHERE rec = ?1 AND field = ?2")) {
         memoAttached = true;
+        memoVersion = currentMemoVersion();
         return;
     }
     memoForeign = true;

@@ -675,10 +675,17 @@ bool RecordTable::ensureIndexes(FieldIndexes indexes, const IndexProgress &progr
     if (indexes.empty() || hasIndexes(indexes))
         return true;
     sqlite3 *db = d->db.get();
-    // Never inside a transaction of the store's: it would commit with it.
-    if (!db || !sqlite3_get_autocommit(db) || !checkForWriting() || !sqlite::exec(db, "BEGIN IMMEDIATE"))
-        return false;
     const int total = int(indexes.size());
+    // Never inside a transaction of the store's: it would commit with it.
+    if (!db || !sqlite3_get_autocommit(db))
+        return false;
+    // The first write's check goes under the same progress.
+    if (progress)
+        d->checkTick = [&] { progress(0, total); };
+    const bool writable = checkForWriting();
+    d->checkTick = nullptr;
+    if (!writable || !sqlite::exec(db, "BEGIN IMMEDIATE"))
+        return false;
     struct Tick {
         const IndexProgress *progress;
         int total;

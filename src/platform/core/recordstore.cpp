@@ -485,6 +485,13 @@ bool RecordTable::createLike(const QString &edbPath, QString *error) const
 }
 bool RecordTable::checkForWriting() { return d->writable(); }
 
+void vouchForOpenTables()
+{
+    for (const OpenTable &open : std::as_const(openTables()))
+        if (const std::shared_ptr<RecordTable> t = open.table.lock())
+            t->d->vouch();
+}
+
 bool RecordTable::containsValue(int field, const QString &text) const
 {
     if (!d->db || field < 1 || field > fieldCount() || d->fields[field - 1].type == FieldType::Memo)

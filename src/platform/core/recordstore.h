@@ -224,6 +224,7 @@ private:
     friend class JointWrite;
     friend bool releaseTablesOf(const QString &edbPath);
     friend bool emptyRecordDatabase(const QString &edbPath);
+    friend void vouchForOpenTables();
     RecordTable();
     struct Impl;
     std::unique_ptr<Impl> d;
@@ -296,6 +297,21 @@ RecordTable *current();
 // check of checkForWriting(). False when it fails or the file cannot be read:
 // a backup keeps the earlier copy of such a file, a restore refuses it.
 bool recordFileSound(const QString &path);
+
+// Told while the first-write check of a large table runs (on a thread of its
+// own), every few milliseconds (`done` false) and once when it ends, so a
+// window can stay painted and show that the program works. The check of a
+// small table runs at once, telling nobody.
+void setCheckWaiter(std::function<void(bool done)> waiter);
+
+// Test seam: told the path of every file the rule above (or the check of a
+// table's first write) is run on, before it runs.
+void setCheckHook(std::function<void(const QString &path)> hook);
+
+// Every open table found sound, and written since by nobody but the store,
+// vouches for its files as they lie now: a copy of them made next needs no
+// check of its own (see verdicts.h).
+void vouchForOpenTables();
 
 // Called once for each table found damaged at its first write (the ".edb"
 // path), so the program can tell the user; the store itself shows nothing.

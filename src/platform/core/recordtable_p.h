@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,11 @@ struct RecordTable::Impl {
         rowsKnown = true;
     }
     int depth = 0;
+    // SQLite's data_version of each file as this table last knew it: another
+    // connection's commit (another program's, or a joint write's through a
+    // first table's connection) changes it; this connection's own do not.
     qint64 dataVersion = 0;
+    qint64 memoVersion = 0;
     // The ".edb" the connection opened (device and inode): a file deleted or
     // replaced under the same name is another file.
     quint64 device = 0, inode = 0;
@@ -156,6 +161,14 @@ struct RecordTable::Impl {
     Soundness soundness = Soundness::Unchecked;
     bool writable();
     Soundness checkFiles();
+    // Told while the check runs, instead of the check waiter, by a caller
+    // that shows its own progress.
+    std::function<void()> checkTick;
+    // Remembers the files as they lie now as sound (see verdicts.h), when
+    // they were found sound and nothing but this table wrote them since.
+    void vouch();
+    // Takes a verdict remembered for the files as they lie now.
+    void takeKnownVerdict();
 
     bool openConnection(QString *error);
     bool lastOpenLocked = false; // the last failed open met a lock, not damage
@@ -205,6 +218,7 @@ struct RecordTable::Impl {
     QString memoText(qint64 rowid, int field);
     bool setMemo(qint64 rowid, int field, const QString &text);
     qint64 currentDataVersion();
+    qint64 currentMemoVersion();
     sqlite3_stmt *statement(sqlite::Statement &s, const QByteArray &sql);
 };
 

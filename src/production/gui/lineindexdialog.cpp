@@ -1,65 +1,27 @@
 #include "production/gui/lineindexdialog.h"
 #include "platform/core/recordstore.h"
-#include "platform/gui/window.h"
+#include "platform/gui/workdialog.h"
 #include "production/orderqueries.h"
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProgressDialog>
-#include <QThread>
-#include <QWindow>
 
 namespace kv::production {
 
 namespace {
 
-// Shown from its construction, and kept painted through the progress the
-// build reports. No input is taken meanwhile (nothing may use the table
-// before the build is done), so the dialog need not be modal: a modal one
-// would take input in setValue().
+// The build's dialog: kept painted through the progress the build reports.
 class BuildDialog {
 public:
     explicit BuildDialog(QWidget *parent)
-        : m_own(parent), m_dialog(QStringLiteral("正在为生产单记录建立索引，只需这一次，请稍候……"), QString(), 0, 0, parent)
+        : m_dialog(QStringLiteral("正在为生产单记录建立索引，只需这一次，请稍候……"), parent)
     {
-        m_dialog.setWindowTitle(QStringLiteral("提示"));
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.show();
-        // Painted before the work starts: on a desktop the window manager
-        // maps the window a moment after show().
-        QDeadlineTimer patience(1000);
-        do {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            if (m_dialog.windowHandle() && m_dialog.windowHandle()->isExposed())
-                break;
-            QThread::msleep(5);
-        } while (!patience.hasExpired());
-        m_dialog.repaint();
-        m_sincePaint.start();
     }
     IndexProgress progress()
     {
-        return [this](int done, int total) {
-            if (m_dialog.maximum() != total)
-                m_dialog.setMaximum(total);
-            if (m_dialog.value() != done)
-                m_dialog.setValue(done);
-            if (m_sincePaint.elapsed() >= 50) {
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                m_sincePaint.restart();
-            }
-        };
+        return [this](int done, int total) { m_dialog.tick(done, total); };
     }
 
 private:
-    // The window that asked for the build keeps what it shows when the
-    // dialog gives the activation back.
-    OwnDialog m_own;
-    QProgressDialog m_dialog;
-    QElapsedTimer m_sincePaint;
+    WorkDialog m_dialog;
 };
 
 } // namespace
