@@ -234,6 +234,11 @@ private Q_SLOTS:
             << QStringLiteral("huge") << true << false
             << QStringList{warning, QStringLiteral("同步失败：外部库存库多于%1条记录，库存未改变！").arg(admin::stockSyncRecordLimit)};
         QTest::newRow("folder not set") << QStringLiteral("unset") << true << false << QStringList{warning, QStringLiteral("数据库连接失败！")};
+        QTest::newRow("record database of another kind")
+            << QStringLiteral("customers") << true << false << QStringList{warning, admin::notStockTableText()};
+        // A stock file another tool left in write-ahead-log mode is read
+        // without a shared-memory or log file put beside it.
+        QTest::newRow("stock file in WAL mode") << QStringLiteral("wal") << true << true << QStringList{warning};
     }
     void sync()
     {
@@ -245,8 +250,22 @@ private Q_SLOTS:
         OtherInstallation other(7, folder == QStringLiteral("odd") ? QStringLiteral("it's \"a\" ?x=1#y%41; DROP") : QString());
         if (folder == QStringLiteral("huge"))
             QVERIFY(addBlankRecords(other.stockPath, admin::stockSyncRecordLimit - 6));
+        if (folder == QStringLiteral("customers")) {
+            QVERIFY(QFile::remove(other.stockPath));
+            QVERIFY(RecordTable::create(other.stockPath, tables::customerFields()));
+            QFile::remove(other.lib + QStringLiteral("/库存库.edt"));
+        }
+        if (folder == QStringLiteral("wal")) {
+            sqlite3 *db = nullptr;
+            QVERIFY(sqlite3_open(QFile::encodeName(other.stockPath).constData(), &db) == SQLITE_OK);
+            QVERIFY(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK);
+            sqlite3_close(db);
+            QCOMPARE(QDir(other.lib).entryList(QDir::Files), QStringList{QStringLiteral("库存库.edb")});
+        }
         fill(*kvtest::openTable(tables::stockTable()), 12, QStringLiteral("本"));
-        const QString stored = folder == QStringLiteral("other") || folder == QStringLiteral("odd") || folder == QStringLiteral("huge") ? other.lib
+        const bool external = QStringList{QStringLiteral("other"), QStringLiteral("odd"), QStringLiteral("huge"),
+                                          QStringLiteral("customers"), QStringLiteral("wal")}.contains(folder);
+        const QString stored = external ? other.lib
                              : folder == QStringLiteral("missing") ? other.dir.path() + QStringLiteral("/gone/lib")
                              : folder == QStringLiteral("own") ? data.lib()
                                                                : QString();
@@ -335,7 +354,8 @@ private Q_SLOTS:
         QVERIFY(local->cell(1, 1).size() < name.size());
     }
 
-    // A record database of another kind is no stock database.
+    // A record database of another kind is no stock database, and the
+    // refusal says so.
     void syncRefusesOtherTables()
     {
         kvtest::DataFolder data;
@@ -344,7 +364,7 @@ private Q_SLOTS:
         QVERIFY(RecordTable::create(other.path() + QStringLiteral("/lib/库存库.edb"), tables::customerFields()));
         fill(*kvtest::openTable(tables::stockTable()), 3, QStringLiteral("本"));
         auto local = kvtest::openTable(tables::stockTable());
-        QCOMPARE(admin::syncStock(local.get(), other.path() + QStringLiteral("/lib")), admin::SyncOutcome::NotConnected);
+        QCOMPARE(admin::syncStock(local.get(), other.path() + QStringLiteral("/lib")), admin::SyncOutcome::NotStockTable);
         QCOMPARE(local->recordCount(), 3);
     }
 

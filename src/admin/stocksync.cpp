@@ -14,6 +14,10 @@ SyncOutcome syncStock(RecordTable *local, const QString &stockFolder, const std:
         return SyncOutcome::NotConnected;
     case StockFolderState::OwnDataFolder:
         return SyncOutcome::OwnDataFolder;
+    case StockFolderState::NotStockTable:
+        return SyncOutcome::NotStockTable;
+    case StockFolderState::Unreadable:
+        return SyncOutcome::SourceUnreadable;
     case StockFolderState::Found:
         break;
     }
@@ -23,17 +27,15 @@ SyncOutcome syncStock(RecordTable *local, const QString &stockFolder, const std:
     if (QFileInfo(external).canonicalFilePath() == QFileInfo(own).canonicalFilePath())
         return SyncOutcome::OwnDataFolder;
     // A record database of another kind (a formula file, the customers)
-    // does not carry the stock's fields.
-    const QString nameField = local->fieldCount() >= 1 ? local->fields().first().name : QString();
-    const auto isStock = [&](const QVector<FieldDef> &fields) {
-        return fields.size() >= syncedStockFields && fields.first().name == nameField;
-    };
+    // does not carry the stock's fields; judged again on what is read, as
+    // the file may have changed since the look.
     // Fields beyond the tenth stay blank in the new local records.
-    switch (local->replaceRecordsFrom(external, syncedStockFields, stockSyncRecordLimit, isStock, beforeCommit)) {
+    switch (local->replaceRecordsFrom(external, syncedStockFields, stockSyncRecordLimit, isStockStructure,
+                                      beforeCommit)) {
     case RecordTable::CopyOutcome::Done:
         return SyncOutcome::Done;
     case RecordTable::CopyOutcome::SourceRefused:
-        return SyncOutcome::NotConnected;
+        return SyncOutcome::NotStockTable;
     case RecordTable::CopyOutcome::SourceUnreadable:
         return SyncOutcome::SourceUnreadable;
     case RecordTable::CopyOutcome::TooManyRecords:

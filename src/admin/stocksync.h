@@ -21,8 +21,9 @@ constexpr int stockSyncRecordLimit = 100000;
 
 enum class SyncOutcome {
     Done,
-    NotConnected,     // not set, unreachable, not our record database, or no stock fields
+    NotConnected,     // not set, unreachable, or not our record database
     OwnDataFolder,    // the folder is this installation's own data folder
+    NotStockTable,    // the file there is a record database of another kind
     SourceUnreadable, // the external file was found but could not be read through
     TooManyRecords,   // more than stockSyncRecordLimit items
     WriteFailed,      // the local table refused the write; it is unchanged

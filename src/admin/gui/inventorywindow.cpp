@@ -112,6 +112,9 @@ void InventoryWindow::syncStock()
     case admin::SyncOutcome::OwnDataFolder:
         msg::info(admin::ownDataFolderText());
         break;
+    case admin::SyncOutcome::NotStockTable:
+        msg::info(admin::notStockTableText());
+        break;
     case admin::SyncOutcome::SourceUnreadable:
         msg::info(QStringLiteral("同步失败：外部库存库无法读取，库存未改变！"), QStringLiteral("错误"));
         break;
