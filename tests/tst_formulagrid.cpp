@@ -3,6 +3,8 @@
 // stock materials, conversion, balancing and the production calculation.
 #include "testsupport.h"
 #include "workbenchfixture.h"
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -314,6 +316,62 @@ private Q_SLOTS:
                                << u"100"_s << u"0"_s;
         QTest::newRow("shares") << u"按钮2"_s << Rows{{u"a"_s, u"0"_s, u"3e+038"_s, u"0"_s}, {u"b"_s, u"0"_s, u"3e+038"_s, u"0"_s}}
                                 << u"100"_s << u"0"_s;
+        // A figure stored as a number that is not finite counts as such, not as 0.
+        QTest::newRow("price stored as inf") << u"按钮10"_s << Rows{{u"原料"_s, u"inf"_s, u"100"_s, u"0"_s}}
+                                             << u"100"_s << u"0"_s;
+        QTest::newRow("share stored as -inf") << u"按钮10"_s << Rows{{u"原料"_s, u"3"_s, u"-inf"_s, u"0"_s}}
+                                              << u"100"_s << u"0"_s;
+        QTest::newRow("part stored as nan") << u"按钮6"_s << Rows{{u"a"_s, u"0"_s, u"0"_s, u"nan"_s}, {u"b"_s, u"0"_s, u"0"_s, u"1"_s}}
+                                            << u"100"_s << u"0"_s;
+    }
+
+    // A price, share or amount that cannot be kept as typed (its value or
+    // its rounded value is not finite, or it is longer than the field) is
+    // refused where it is typed or pasted, with a message: the cell and the
+    // file keep what they had.
+    void figureThatCannotBeKeptRefused_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("message");
+        const QString tooLarge = u"数值超出范围，不能保存！"_s;
+        QTest::newRow("price 3e308") << 2 << u"3e308"_s << false << tooLarge;
+        QTest::newRow("price of 40 digits") << 2 << u"1234567890123456789012345678901234567890"_s << false
+                                            << u"数值过长，最多20个字符，不能保存！"_s;
+        QTest::newRow("share typed as inf") << 3 << u"inf"_s << false << tooLarge;
+        QTest::newRow("amount typed as nan") << 4 << u"nan"_s << false << tooLarge;
+        QTest::newRow("price 3e308 pasted") << 2 << u"3e308"_s << true << tooLarge;
+    }
+    void figureThatCannotBeKeptRefused()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, message);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        Main m;
+        QVERIFY(m.active);
+        m.choose(QStringLiteral("PF-1"));
+        m.unlock();
+        m.click(m.u().按钮13);
+        QCOMPARE(m.gridFile(), QStringLiteral("lib\\PF-1"));
+        const Rows before = rowsOf(*m.u().数据源3);
+        kvtest::MessageRecorder boxes;
+        if (pasted) {
+            Grid *grid = m.u().表格1;
+            grid->setFocus(Qt::MouseFocusReason);
+            grid->setCursor(2, column);
+            QGuiApplication::clipboard()->setText(typed);
+            QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            m.typeIntoCell(2, column, typed);
+        }
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+        QCOMPARE(rowsOf(*m.u().数据源3), before);
+        QCOMPARE(rowsOf(DataSource(new DatabaseProvider(tables::formulaFile(QStringLiteral("PF-1"))))), before);
     }
     void figuresBeyondSinglePrecisionRefused()
     {

@@ -1,6 +1,7 @@
 // Adding formulas (AddFormulaWindow) and copying one under a new code
 // (SaveFormulaAsDialog), driven through their units: what reaches the
 // catalogue and the data folder, and what is refused without a trace.
+#include "admin/gui/masterdatawindow.h"
 #include "data/foldernames.h"
 #include "formulas/gui/addformulawindow.h"
 #include "formulas/gui/saveformulaasdialog.h"
@@ -83,6 +84,49 @@ class TestNewFormula : public QObject {
 private Q_SLOTS:
     void init() { startWorkbenchSession(); }
     void cleanup() { deleteWindows(); }
+
+    // Lists bound to the category table show its records as they are now: a
+    // category added in 类别设置 while 添加配方 and the main window are open
+    // shows in both lists by its name as soon as it is typed, never as an
+    // empty line, and the new formula is filed under it.
+    void categoryAddedElsewhereShowsByName()
+    {
+        DataFolder folder;
+        MessageRecorder boxes;
+        session().rightsLevel = RightsLevel::Administrator;
+        Main m;
+        QVERIFY(m.active);
+        QPointer<AddFormulaWindow> w = shown(new AddFormulaWindow);
+        AddFormulaUnits &u = w->units();
+        CategoryWindow *categories = shown(new CategoryWindow);
+        Grid *grid = categories->findChild<Grid *>(QStringLiteral("表格1"));
+        QVERIFY(clickUnit(categories->findChild<QPushButton *>(QStringLiteral("按钮1"))));
+        const int added = categories->categories()->rows();
+        QCOMPARE(grid->cursorRow(), added);
+        QTest::keyClick(grid, 'N');
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid);
+        QTest::keyClicks(editor, QStringLiteral("EW-CAT"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(categories->categories()->cell(added, 1), QStringLiteral("NEW-CAT"));
+        delete categories;
+
+        for (ComboBox *list : {u.类别组合, m.u().类别组合框}) {
+            QStringList items;
+            for (int i = 0; i < list->count(); ++i)
+                items << list->itemText(i);
+            QVERIFY2(!items.contains(QString()), qPrintable(items.join(u',')));
+            QCOMPARE(items.last(), QStringLiteral("NEW-CAT"));
+        }
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        u.类别组合->setCurrentIndex(u.类别组合->count() - 1);
+        typeInto(u.编辑框1, QStringLiteral("PF-7"));
+        QVERIFY(clickUnit(u.按钮1));
+        QCOMPARE(catalogRecord(catalogCount()).mid(0, 2), (QStringList{QStringLiteral("NEW-CAT"), QStringLiteral("PF-7")}));
+        QVERIFY(boxes.shown.isEmpty());
+        delete w;
+    }
 
     // "继续添加" twice with one code: the second is refused; one record and
     // one blank row stand.

@@ -7,6 +7,7 @@
 #include "data/tables.h"
 #include "platform/core/convert.h"
 #include "platform/core/datasource.h"
+#include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
 #include "platform/gui/sheetprinter.h"
 #include "platform/gui/units.h"
@@ -22,7 +23,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace kv;
@@ -628,6 +632,60 @@ private Q_SLOTS:
         QCOMPARE(savedLines(), 0);
         QCOMPARE(kvtest::storedCounter(), QStringLiteral("000001"));
         QCOMPARE(previews.count, 0);
+        QVERIFY(order->isVisible());
+        QCOMPARE(order->serialNumber(), serial);
+    }
+
+    // Saving while another program holds the order table waits once, under
+    // a dialog that names the table and can be cancelled: a hold that ends
+    // meanwhile lets the order be saved; one the user stops waiting for is
+    // said as such, and nothing is saved or numbered.
+    void heldTableWaitedForWithASignOfLife_data()
+    {
+        QTest::addColumn<bool>("holdEnds");
+        QTest::newRow("hold ends during the wait") << true;
+        QTest::newRow("wait cancelled") << false;
+    }
+    void heldTableWaitedForWithASignOfLife()
+    {
+        QFETCH(bool, holdEnds);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::PreviewRecorder previews;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(2));
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F1"));
+        ProductionOrderWindow *order = openOrder(main);
+        const QString serial = order->serialNumber();
+        std::optional<kvtest::ReadFault> hold;
+        hold.emplace(paths::resolveDatabase(tables::productionLineTable()), kvtest::ReadFault::Held);
+        QVERIFY(hold->ok());
+        QString label;
+        // What the user sees while the save waits, then what ends the wait.
+        QTimer::singleShot(300, order, [&] {
+            auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (dialog)
+                label = dialog->labelText();
+            if (holdEnds)
+                hold.reset();
+            else if (dialog)
+                QVERIFY(kvtest::clickUnit(dialog->findChild<QPushButton *>()));
+        });
+        click(order, "按钮1");
+        QCOMPARE(label, QStringLiteral("生产单库正被其他程序使用，正在等待……"));
+        if (holdEnds) {
+            QCOMPARE(boxes.texts(), QStringList());
+            QCOMPARE(savedLines(), 2);
+            QCOMPARE(previews.count, 1);
+            return;
+        }
+        QCOMPARE(boxes.texts(),
+                 QStringList{QStringLiteral("生产单没有保存：生产单库正被其他程序使用，单据资料和流水号都未改变！")});
+        hold.reset();
+        QCOMPARE(savedLines(), 0);
+        QCOMPARE(kvtest::storedCounter(), QStringLiteral("000001"));
         QVERIFY(order->isVisible());
         QCOMPARE(order->serialNumber(), serial);
     }

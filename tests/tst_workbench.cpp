@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextCursor>
+#include <QWindow>
 #include <QtEndian>
 #include <algorithm>
 #include <optional>
@@ -71,6 +72,65 @@ private Q_SLOTS:
             if (qobject_cast<AddFormulaWindow *>(w) || qobject_cast<SaveFormulaAsDialog *>(w))
                 delete w;
         kvtest::deleteLoadedWindows();
+    }
+
+    // A price typed into a cell whose editor is still open when the user
+    // exits (the exit box, or a close request as Alt+F4 sends it) is stored
+    // before the exit backup copies the formula, so the backup holds what
+    // the user saw. A typed figure that cannot be stored refuses the exit:
+    // the program stays with the edit open.
+    void openEditorReachesTheExitBackup_data()
+    {
+        QTest::addColumn<bool>("closeRequest");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: the exit is refused
+        QTest::newRow("exit box") << false << u"99.5"_s << u"99.5"_s;
+        QTest::newRow("close request") << true << u"99.5"_s << u"99.5"_s;
+        QTest::newRow("close request, price out of range") << true << u"3e308"_s << QString();
+    }
+    void openEditorReachesTheExitBackup()
+    {
+        QFETCH(bool, closeRequest);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        kvtest::DataFolder folder;
+        addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
+        session().rightsLevel = RightsLevel::WithRights;
+        Main m;
+        QVERIFY(m.active);
+        m.choose(QStringLiteral("PF-1"));
+        m.unlock();
+        QCOMPARE(m.gridFile(), QStringLiteral("lib\\PF-1"));
+        Grid *grid = m.u().表格1;
+        grid->setFocus(Qt::MouseFocusReason);
+        grid->setCursor(1, 2);
+        QTest::keyClick(grid, typed.at(0).toLatin1());
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid);
+        QTest::keyClicks(editor, typed.mid(1));
+
+        kvtest::MessageRecorder boxes;
+        if (closeRequest)
+            m.window->windowHandle()->close();
+        else
+            m.click(m.u().图形按钮2);
+        const QString backup = folder.path() + QStringLiteral("/backup/PF-1.edb");
+        if (stored.isEmpty()) {
+            QCOMPARE(boxes.shown.size(), 2);
+            QCOMPARE(boxes.shown.last().title, QStringLiteral("错误"));
+            QVERIFY(m.window->isVisible());
+            QVERIFY(!QFile::exists(backup));
+            QCOMPARE(grid->indexWidget(grid->currentIndex()), editor);
+            QCOMPARE(m.u().数据源3->cell(1, 2), threeMaterials[0][1]);
+            QTest::keyClick(editor, Qt::Key_Escape); // the user gives the edit up
+            return;
+        }
+        QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("真的要退出吗？正常退出会自动备份数据库。"),
+                                            QStringLiteral("数据库已安全备份！")}));
+        QVERIFY(!m.window->isVisible());
+        auto copy = RecordTable::open(backup);
+        QVERIFY(copy);
+        QCOMPARE(copy->cell(1, 2), stored);
     }
 
     void lockGuards_data()

@@ -11,9 +11,11 @@ namespace kv::formulas {
 namespace {
 constexpr double tolerance = 0.0000001;
 
+// A stored figure that names no finite number counts as not finite, so the
+// guards refuse it as they refuse a result that leaves the range.
 double value(const DataSource &rows, int row, int column)
 {
-    return textToNumber(rows.cell(row, column));
+    return figureValue(rows.cell(row, column));
 }
 } // namespace
 

@@ -2,6 +2,8 @@
 #include "data/tables.h"
 #include "platform/core/convert.h"
 #include "platform/core/datasource.h"
+#include <cmath>
+#include <limits>
 #include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
 #include <QFile>
@@ -104,10 +106,35 @@ bool rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString 
     return fillMaskedCopy(rows, copy, priceMask);
 }
 
+double figureValue(const QString &text)
+{
+    QString name = text.trimmed().toLower();
+    if (name.startsWith(QLatin1Char('-')) || name.startsWith(QLatin1Char('+')))
+        name.remove(0, 1);
+    if (name.startsWith(QStringLiteral("inf")))
+        return text.trimmed().startsWith(QLatin1Char('-')) ? -HUGE_VAL : HUGE_VAL;
+    if (name.startsWith(QStringLiteral("nan")))
+        return std::numeric_limits<double>::quiet_NaN();
+    return textToNumber(text);
+}
+
+QString figureRefusal(const QString &text, int width, int places)
+{
+    const double typed = figureValue(text);
+    if (!std::isfinite(typed) || !std::isfinite(roundToPlaces(typed, places)))
+        return QStringLiteral("数值超出范围，不能保存！");
+    if (width > 0 && text.toUtf8().size() > width)
+        return QStringLiteral("数值过长，最多%1个字符，不能保存！").arg(width);
+    return {};
+}
+
 bool roundCell(DataSource &rows, int row, int column, int places)
 {
     const QString before = rows.cell(row, column);
-    const QString after = numberText(roundToPlaces(textToNumber(before), places));
+    const double figure = figureValue(before);
+    if (!std::isfinite(figure))
+        return false;
+    const QString after = numberText(roundToPlaces(figure, places));
     // Writing the same text again stores nothing new; skipping it keeps the
     // focus pass cheap on long formulas.
     if (after == before)

@@ -53,8 +53,20 @@ FormulaRows readFormulaRows(const DataSource &source);
 // found damaged is made anew and filled; false only when that fails too.
 bool rebuildMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &priceMask);
 
+// The number a price, share or amount cell holds: textToNumber, except that
+// a text naming a number that is not finite ("inf", "-nan", as an overflow
+// once stored) is not finite either, rather than 0.
+double figureValue(const QString &text);
+
+// Why a price, share or amount typed as `text` cannot be kept as typed in a
+// field `width` bytes wide (0: no limit) and rounded to `places`: its value,
+// or the rounded one, is not finite, or the text is longer than the field.
+// Empty when it can be kept.
+QString figureRefusal(const QString &text, int width, int places);
+
 // Rounds a price, share or amount cell in place: textToNumber, roundToPlaces,
-// numberText. Returns true when the text changed.
+// numberText. A cell whose figure is not finite keeps its text, for the
+// calculations to refuse. Returns true when the text changed.
 bool roundCell(DataSource &rows, int row, int column, int places);
 // Rounds columns 2, 3 and 4 of every row, in that order (one transaction).
 void roundAllCells(DataSource &rows, int places);

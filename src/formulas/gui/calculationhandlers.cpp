@@ -15,6 +15,7 @@
 #include "ui/mainunits.h"
 #include <QLabel>
 #include <QPushButton>
+#include <cmath>
 
 namespace kv {
 
@@ -54,7 +55,12 @@ void FormulaWorkbench::calculateProduction()
 {
     if (refusedByFault())
         return;
-    if (!formulas::shareSumAccepted(formulas::columnSum(role.formulaRows, formulas::Share, false))) {
+    const float shareSum = formulas::columnSum(role.formulaRows, formulas::Share, false);
+    if (!std::isfinite(shareSum)) {
+        msg::info(formulas::outOfRangeMessage());
+        return;
+    }
+    if (!formulas::shareSumAccepted(shareSum)) {
         msg::info(formulas::shareSumMessage());
         return;
     }

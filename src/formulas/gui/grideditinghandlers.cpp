@@ -22,8 +22,20 @@ void FormulaWorkbench::wireGridEditing()
 {
     Grid *grid = &role.materialGrid;
     connect(grid, &Grid::cellEdited, this, &FormulaWorkbench::onFormulaCellEdited);
+    // A figure that could not be kept as typed is refused where it is typed.
+    role.formulaRows.setEditCheck([this](int, int column, const QString &text) -> QString {
+        if (column < formulas::UnitPrice || column > formulas::Amount)
+            return {};
+        const RecordTable *file = role.formulaRows.table();
+        const int width = file && column <= file->fields().size() ? file->fields()[column - 1].width : 0;
+        return formulas::figureRefusal(text, width, session().login.decimalPlaces);
+    });
     // A typed text the file refused is gone from the cell: the user is told.
     connect(&role.formulaRows, &DataSource::userEditRefused, this, [this](int, int) {
+        if (const QString why = role.formulaRows.editRefusal(); !why.isEmpty()) {
+            msg::info(why, QStringLiteral("错误"));
+            return;
+        }
         const RecordTable *file = role.formulaRows.table();
         msg::info(QStringLiteral("修改没有保存：%1！")
                       .arg(formulas::writeFaultWords(file ? file->lastWriteFault() : RecordTable::WriteFault::Other)),

@@ -135,6 +135,7 @@ bool DataSource::pasteBlock(int row, int column, const QString &block)
         text.chop(1);
     bool changed = false;
     int refusedRow = 0, refusedColumn = 0;
+    QString refusal;
     {
         Transaction transaction(table());
         const QStringList lines = text.split(QLatin1Char('\n'));
@@ -143,7 +144,8 @@ bool DataSource::pasteBlock(int row, int column, const QString &block)
             for (int j = 0; j < cells.size() && column + j <= columns(); ++j) {
                 if (cell(row + i, column + j) == cells[j])
                     continue;
-                if (!m_provider->setCell(row + i, column + j, cells[j])) {
+                refusal = checkEdit(row + i, column + j, cells[j]);
+                if (!refusal.isEmpty() || !m_provider->setCell(row + i, column + j, cells[j])) {
                     refusedRow = row + i;
                     refusedColumn = column + j;
                     break;
@@ -159,8 +161,20 @@ bool DataSource::pasteBlock(int row, int column, const QString &block)
         }
     }
     // Said once the paste is rolled back, so a box never waits inside it.
-    Q_EMIT userEditRefused(refusedRow, refusedColumn);
+    reportRefused(refusedRow, refusedColumn, refusal);
     return false;
+}
+
+QString DataSource::checkEdit(int row, int column, const QString &text) const
+{
+    return m_editCheck ? m_editCheck(row, column, text) : QString();
+}
+
+void DataSource::reportRefused(int row, int column, const QString &why)
+{
+    m_editRefusal = why;
+    Q_EMIT userEditRefused(row, column);
+    m_editRefusal.clear();
 }
 
 void DataSource::appendRows(int count)
@@ -280,8 +294,12 @@ bool DataSource::setData(const QModelIndex &index, const QVariant &value, int ro
     // An edit that leaves the text as it was changes no cell.
     if (text == cell(r, c))
         return true;
+    if (const QString why = checkEdit(r, c, text); !why.isEmpty()) {
+        reportRefused(r, c, why);
+        return false;
+    }
     if (!m_provider->setCell(r, c, text)) {
-        Q_EMIT userEditRefused(r, c);
+        reportRefused(r, c, QString());
         return false;
     }
     Q_EMIT userEdited(r, c);

@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace kv {
@@ -119,6 +120,16 @@ public:
     // read-only. True when a cell changed.
     bool pasteBlock(int row, int column, const QString &block);
 
+    // A check of what the user types or pastes, before it is stored: it
+    // returns why the text cannot be kept as typed, or nothing when it can.
+    // A refused text changes no cell and raises userEditRefused, during which
+    // editRefusal() says why.
+    using EditCheck = std::function<QString(int row, int column, const QString &text)>;
+    void setEditCheck(EditCheck check) { m_editCheck = std::move(check); }
+    // Why the check refused the edit being reported; empty when the file
+    // refused it (RecordTable::lastWriteFault then says why).
+    QString editRefusal() const { return m_editRefusal; }
+
     void appendRows(int count = 1);
     bool insertRows(int at, int count = 1); // generic providers only
     void deleteRows(int from, int count = 1);
@@ -175,6 +186,11 @@ private:
     SheetFormat m_format;
     QHash<int, int> m_columnAlignments;
     PrintSettings m_print;
+    EditCheck m_editCheck;
+    QString m_editRefusal;
+    // The check's verdict on a user's text; empty: it may be stored.
+    QString checkEdit(int row, int column, const QString &text) const;
+    void reportRefused(int row, int column, const QString &why);
 };
 
 // Units keep their layout names as objectName, so handlers and tests find

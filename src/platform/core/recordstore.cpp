@@ -408,6 +408,29 @@ void RecordTable::eraseAll()
     Q_EMIT recordsChanged();
 }
 
+RecordTable::WriteFault RecordTable::writeFaultNow()
+{
+    sqlite3 *db = d->db.get();
+    if (!db)
+        return WriteFault::Other;
+    if (d->depth > 0)
+        return WriteFault::None;
+    sqlite3_busy_timeout(db, 0);
+    WriteFault fault = WriteFault::None;
+    if (!sqlite::exec(db, "BEGIN IMMEDIATE")) {
+        d->noteFault();
+        fault = d->lastFault;
+    } else {
+        // The check before the first write runs under the lock, so it does
+        // not wait either.
+        if (!d->writable())
+            fault = WriteFault::Damaged;
+        sqlite::exec(db, "ROLLBACK");
+    }
+    sqlite3_busy_timeout(db, recordfile::BusyTimeoutMs);
+    return fault;
+}
+
 bool RecordTable::begin()
 {
     if (!d->writable())

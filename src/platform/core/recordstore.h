@@ -157,6 +157,13 @@ public:
     bool beginRead();
     void endRead();
 
+    // Tries the file's write lock once, without waiting, and lets it go:
+    // None when the file can be written now, else why not (Locked while
+    // another program holds it, Damaged when refused as damaged). For a
+    // handler that waits with a sign of life before a write that would
+    // otherwise wait on the lock at each of its steps.
+    WriteFault writeFaultNow();
+
     // Explicit transactions; writes outside one commit at once. Nested begin
     // calls are counted; only the outermost commit writes.
     bool begin();

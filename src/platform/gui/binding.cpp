@@ -84,6 +84,20 @@ template <class Box> void bindText(Box *box, DataSource *source, const QString &
     show();
 }
 
+// Runs `rebuild` when a cell of the bound column changes, here or through
+// another window on the same file: a list shows the records as they are now,
+// never a line for a record it cannot name.
+template <class Rebuild>
+void rebuildOnColumnChange(QObject *binding, DataSource *source, const QString &column, Rebuild rebuild)
+{
+    QObject::connect(source, &QAbstractItemModel::dataChanged, binding,
+                     [source, column, rebuild](const QModelIndex &from, const QModelIndex &to) {
+                         const int c = source->columnIndex(column);
+                         if (c >= 1 && c - 1 >= from.column() && c - 1 <= to.column())
+                             rebuild();
+                     });
+}
+
 QStringList columnValues(const DataSource *source, const QString &column, bool unique)
 {
     QStringList values;
@@ -153,6 +167,7 @@ void combo(QComboBox *box, DataSource *source, const QString &column, bool uniqu
         box->setCurrentIndex(index);
     };
     QObject::connect(source, &QAbstractItemModel::modelReset, binding, rebuild);
+    rebuildOnColumnChange(binding, source, column, rebuild);
     QObject::connect(source, &DataSource::currentRecordChanged, binding, select);
     // The first fill selects nothing and leaves the layout's text.
     const QString layoutText = box->currentText();
@@ -181,6 +196,7 @@ void list(QListWidget *box, DataSource *source, const QString &column)
         box->setCurrentRow(record - 1);
     };
     QObject::connect(source, &QAbstractItemModel::modelReset, binding, rebuild);
+    rebuildOnColumnChange(binding, source, column, rebuild);
     QObject::connect(source, &DataSource::currentRecordChanged, binding, select);
     rebuild(); // nothing is current yet, so nothing is selected
 }

@@ -71,6 +71,24 @@ void Grid::setSource(DataSource *source)
     }
 }
 
+bool Grid::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState || !m_source)
+        return true;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return true;
+    bool refused = false;
+    const QMetaObject::Connection watch =
+        connect(m_source, &DataSource::userEditRefused, this, [&refused](int, int) { refused = true; });
+    commitData(editor);
+    disconnect(watch);
+    if (refused)
+        return false;
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 int Grid::cursorRow() const
 {
     const QModelIndex i = currentIndex();

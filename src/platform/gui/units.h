@@ -211,6 +211,10 @@ public:
     // Every row not of a height of its own gets `pixels`: one update of the
     // view, however many rows the grid holds.
     void setDefaultRowHeight(int pixels);
+    // Stores what is typed into a cell editor still open, as Enter would, and
+    // closes it. False, with the editor left open, when the source refused
+    // the text (its handler says why).
+    bool commitOpenEditor();
 Q_SIGNALS:
     void gotFocus();
     void cellEdited(int row, int column);    // the user changed a cell

@@ -2,6 +2,7 @@
 #include "data/session.h"
 #include "data/tables.h"
 #include "platform/core/datasource.h"
+#include "platform/gui/heldwait.h"
 #include "platform/gui/messagebox.h"
 #include "platform/core/paths.h"
 #include "platform/gui/screen.h"
@@ -172,6 +173,16 @@ void ProductionOrderWindow::confirmProductionOrder()
     // used for an order that holds nothing.
     if (m_layout.lineCount() == 0) {
         msg::info(QStringLiteral("生产单没有原料，不能保存！"), QStringLiteral("错误"));
+        return;
+    }
+    // A table another program holds is waited for once, with a sign of
+    // life, and said if it stays held: each step of the save would wait on
+    // it again, frozen.
+    RecordTable *held = nullptr;
+    if (waitWhileHeld({m_数据库提供者2->table(), m_数据库提供者3->table()}, this, &held)
+        == RecordTable::WriteFault::Locked) {
+        msg::info(QStringLiteral("生产单没有保存：%1正被其他程序使用，单据资料和流水号都未改变！").arg(tableName(held)),
+                  QStringLiteral("错误"));
         return;
     }
     renumberOrder();

@@ -41,11 +41,16 @@ bool reportBackup(const foldercopy::Result &result)
     return true;
 }
 
-void writePendingEdits()
+bool writePendingEdits()
 {
-    for (QWidget *top : QApplication::topLevelWidgets())
+    bool stored = true;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        for (Grid *grid : top->findChildren<Grid *>())
+            stored = grid->commitOpenEditor() && stored;
         for (DataSource *source : top->findChildren<DataSource *>())
             bind::storeTyped(source);
+    }
+    return stored;
 }
 
 } // namespace kv

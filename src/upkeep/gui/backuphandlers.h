@@ -19,7 +19,9 @@ bool reportBackup(const foldercopy::Result &result);
 // regular file (a FIFO, a device) and was therefore neither opened nor copied.
 QString skippedNote(const foldercopy::Result &result);
 
-// Writes what the user typed into bound boxes but has not yet been stored.
-void writePendingEdits();
+// Writes what the user typed but has not yet been stored: into bound boxes
+// and into cell editors still open. False when a grid refused a typed text
+// (its handler said why): a copy then would not hold what the user sees.
+bool writePendingEdits();
 
 } // namespace kv

@@ -158,6 +158,8 @@ void BackupWindow::showDiskStatistics()
 
 void BackupWindow::backupDatabase()
 {
+    if (!writePendingEdits())
+        return;
     const foldercopy::Result result = runWithWaitCursor([] { return datacopies::backupDataFolder(); });
     giveFocus(); // the free space after the copy
     reportBackup(result);
@@ -244,7 +246,8 @@ void BackupWindow::saveHistorySnapshot()
     if (existing.isDir() && !msg::question(QStringLiteral("此目录已经存在！是否继续保存？")))
         return;
     m_目录框1->viewport()->repaint();
-    writePendingEdits();
+    if (!writePendingEdits())
+        return;
     const foldercopy::Result result = runWithWaitCursor([&] { return datacopies::saveSnapshot(folder); });
     if (!result.ok) {
         msg::info(QStringLiteral("历史记录保存失败，没有保存任何文件：\n") + result.error);

@@ -16,12 +16,14 @@ namespace kv {
 namespace {
 
 // Asks (when it may); on OK stores what was typed, backs up and reports (a
-// report only where it asked). False on Cancel.
+// report only where it asked). False on Cancel, and when a typed text could
+// not be stored: the program stays, with the edit still open.
 bool confirmAndBackUp(bool mayAsk)
 {
     if (mayAsk && !msg::question(QStringLiteral("真的要退出吗？正常退出会自动备份数据库。"), QStringLiteral("提示")))
         return false;
-    writePendingEdits();
+    if (!writePendingEdits())
+        return false;
     const foldercopy::Result result = runWithWaitCursor([] { return exitBackup(); });
     if (mayAsk)
         reportBackup(result);
