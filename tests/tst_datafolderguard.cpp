@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 using namespace kv;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -96,6 +97,34 @@ private Q_SLOTS:
         second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--lock-child"), folder.path()});
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitCode(), 0);
+    }
+
+    // A lock file that cannot be written is said by its cause: a full disk
+    // as a full disk, anything else as the folder's rights.
+    void unwritableLockSaidByItsCause_data()
+    {
+        QTest::addColumn<qint64>("free");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("disk full") << qint64(0) << u"磁盘已满，请腾出磁盘空间后再启动。"_s;
+        QTest::newRow("a few bytes left") << qint64(900) << u"磁盘已满，请腾出磁盘空间后再启动。"_s;
+        QTest::newRow("room enough") << qint64(10) * 1024 * 1024 * 1024 << u"请检查程序文件夹的写入权限。"_s;
+    }
+    void unwritableLockSaidByItsCause()
+    {
+        QFETCH(qint64, free);
+        QFETCH(QString, cause);
+        kvtest::DataFolder folder;
+        // A lock file that cannot be made (its folder is not there), as one
+        // on a full disk cannot.
+        QString asked;
+        QLockFile lock(folder.path() + QStringLiteral("/gone/lib.lock"));
+        const QString said = prepareDataFolder(lock, [&](const QString &where) {
+            asked = where;
+            return free;
+        });
+        QVERIFY2(said.startsWith(QStringLiteral("无法锁定数据文件夹：")), qPrintable(said));
+        QVERIFY2(said.endsWith(cause), qPrintable(said));
+        QCOMPARE(asked, QFileInfo(dataFolderLockPath()).absolutePath());
     }
 
     // Whatever state the folder is in and by whichever path it is reached, a

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
+#include <QStorageInfo>
 #include <QTimer>
 #include <functional>
 #include <utility>
@@ -79,7 +80,7 @@ QString dataFolderLockPath()
     return foldernames::lockOf(resolvedDataFolder());
 }
 
-QString lockDataFolder(QLockFile &lock)
+QString lockDataFolder(QLockFile &lock, const FreeSpace &freeBytes)
 {
     // A lock left by a program that ended without unlocking is taken over
     // (QLockFile sees that its process is gone); age alone never frees it.
@@ -90,15 +91,21 @@ QString lockDataFolder(QLockFile &lock)
     if (lock.error() == QLockFile::LockFailedError)
         return QStringLiteral("Korvanel 已在这个数据文件夹上运行：") + lib
                + QStringLiteral("\n同一个数据文件夹只能由一个 Korvanel 使用，请切换到已打开的窗口。");
+    // A lock file that cannot be written on a full disk is no matter of rights.
+    const QString lockFolder = QFileInfo(dataFolderLockPath()).absolutePath();
+    const qint64 free = freeBytes ? freeBytes(lockFolder) : QStorageInfo(lockFolder).bytesAvailable();
+    if (free >= 0 && free < fullDiskBytes)
+        return QStringLiteral("无法锁定数据文件夹：") + lib
+               + QStringLiteral("\n磁盘已满，请腾出磁盘空间后再启动。");
     return QStringLiteral("无法锁定数据文件夹：") + lib + QStringLiteral("\n请检查程序文件夹的写入权限。");
 }
 
-QString prepareDataFolder(QLockFile &lock)
+QString prepareDataFolder(QLockFile &lock, const FreeSpace &freeBytes)
 {
     // Taken before anything looks at the folder, whatever state a killed
     // copy left it in. Only where there is no data folder at all may a lock
     // that cannot be written give way to the message about the missing one.
-    const QString locked = lockDataFolder(lock);
+    const QString locked = lockDataFolder(lock, freeBytes);
     if (!locked.isEmpty() && (lock.error() == QLockFile::LockFailedError || anyDataFolderPresent()))
         return locked;
     // Before any table opens: a copy of the data folder that a kill

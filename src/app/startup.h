@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -23,9 +24,14 @@ QString dataFolderProblem(std::shared_ptr<RecordTable> *kept = nullptr);
 
 // The lock file that keeps a second program off the data folder.
 QString dataFolderLockPath();
+// The bytes free on the disk of a folder (-1: not known); tests pass their own.
+using FreeSpace = std::function<qint64(const QString &folder)>;
+// Below this a disk counts as full: no lock file or page fits any more.
+constexpr qint64 fullDiskBytes = 64 * 1024;
 // Takes `lock` (made on dataFolderLockPath()) for as long as it lives: empty
-// when taken, else the message to show (another Korvanel holds the folder).
-QString lockDataFolder(QLockFile &lock);
+// when taken, else the message to show (another Korvanel holds the folder,
+// the disk is full, or the folder cannot be written).
+QString lockDataFolder(QLockFile &lock, const FreeSpace &freeBytes = {});
 // Makes every table found damaged at its first write say so in a message
 // box (which file, and that the backup holds its last good copy), once per
 // file and run.
@@ -35,7 +41,7 @@ void reportDamagedTables();
 // dataFolderLockPath()), then finishes or undoes a copy of the data folder
 // that a kill interrupted and rolls back what a killed write left. Empty when
 // the program may go on, else the message to show.
-QString prepareDataFolder(QLockFile &lock);
+QString prepareDataFolder(QLockFile &lock, const FreeSpace &freeBytes = {});
 
 // Start-up after prepareDataFolder(): finishes or undoes the formula steps a
 // kill interrupted. Empty when done, else the message to show: the steps are

@@ -321,7 +321,7 @@ Verdict checkFile(const Opener &open, sqlite::Connection c, bool records, qint64
     return v == Verdict::Sound ? counts : v;
 }
 
-bool isMemoName(const QString &path) { return path.endsWith(QLatin1String(".edt"), Qt::CaseInsensitive); }
+bool isMemoName(const QString &path) { return recordnames::isCompanionFileName(QFileInfo(path).fileName()); }
 
 bool judgeRecordFile(const QString &path)
 {

@@ -1,4 +1,5 @@
 #include "platform/gui/heldwait.h"
+#include "platform/gui/window.h"
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -33,6 +34,9 @@ RecordTable::WriteFault waitWhileHeld(const QVector<RecordTable *> &tables, QWid
         *held = holding;
     if (!holding)
         return RecordTable::WriteFault::None;
+    // The window under the dialog keeps what it shows when the dialog
+    // gives the activation back.
+    const OwnDialog own(owner);
     QProgressDialog dialog(tableName(holding) + QStringLiteral("正被其他程序使用，正在等待……"),
                            QStringLiteral("取消"), 0, 0, owner);
     dialog.setObjectName(QStringLiteral("heldTableWait"));
