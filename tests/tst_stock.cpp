@@ -20,6 +20,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <sqlite3.h>
 
 using namespace kv;
@@ -290,6 +294,46 @@ private Q_SLOTS:
         // Nothing of the other installation is written, no journal or companion made.
         QCOMPARE(fileHash(other.stockPath), externalBefore);
         QCOMPARE(QDir(other.lib).entryList(QDir::Files), QStringList{QStringLiteral("库存库.edb")});
+    }
+
+    // A share that stops answering after the folder check: the read runs
+    // aside under a dialog that shows the program alive, and is given up
+    // after its bound with a message naming the cause; the stock is as it was.
+    void syncGivesUpOnAShareThatStopsAnswering()
+    {
+        kvtest::DataFolder data;
+        OtherInstallation other(7);
+        fill(*kvtest::openTable(tables::stockTable()), 12, QStringLiteral("本"));
+        kvtest::openTable(tables::settingsRecord())->setCell(1, 7, other.lib);
+        kvtest::MessageRecorder boxes;
+        InventoryWindow w;
+        w.show();
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        admin::SyncWaits waits;
+        waits.boundMs = 1500;
+        waits.beforeRead = [release] {
+            while (!*release)
+                QThread::msleep(5);
+        };
+        w.setSyncWaits(waits);
+        QStringList shown;
+        QTimer::singleShot(800, qApp, [&shown] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QProgressDialog *>(top); dialog && dialog->isVisible())
+                    shown << dialog->labelText();
+        });
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮3")));
+        *release = true;
+        QCOMPARE(shown, QStringList{QStringLiteral("正在读取外部库存库，请稍候……")});
+        QCOMPARE(boxes.lastText(), QStringLiteral("同步失败：外部库存库没有响应，库存未改变！"));
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+        auto local = kvtest::openTable(tables::stockTable());
+        QCOMPARE(local->recordCount(), 12);
+        QCOMPARE(local->cell(1, 1), QStringLiteral("本1.1"));
+        // Answering again, the same synchronisation goes through.
+        w.setSyncWaits({});
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮3")));
+        QCOMPARE(local->recordCount(), 7);
     }
 
     // A fault halfway through the write leaves the old stock entirely.

@@ -2,6 +2,7 @@
 #include "data/foldernames.h"
 #include "data/tables.h"
 #include "platform/core/paths.h"
+#include "platform/core/recordreader.h"
 #include "platform/core/recordstore.h"
 #include <QFileInfo>
 #include <chrono>
@@ -53,9 +54,8 @@ StockFolderState checkStockFolder(const QString &stockFolder, int timeoutMs, con
             return State::OwnDataFolder;
         if (!judgeFields)
             return State::Found;
-        bool read = false;
-        const QVector<FieldDef> fields = RecordTable::structureOf(path, &read);
-        if (!read)
+        QVector<FieldDef> fields;
+        if (!readStructureReadOnly(path, &fields))
             return State::Unreadable;
         return isStockStructure(fields) ? State::Found : State::NotStockTable;
     });

@@ -174,9 +174,8 @@ QVector<FieldDef> RecordTable::structureOf(const QString &edbPath, bool *ok)
             good = !fields.isEmpty();
         } else {
             sqlite3 *raw = nullptr;
-            // Read as another installation's file is read: nothing is made beside it.
-            const int rc = sqlite3_open_v2(readOnlyUri(fi.absoluteFilePath()).constData(), &raw,
-                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+            const int rc = sqlite3_open_v2(fileName(fi.absoluteFilePath()).constData(), &raw, SQLITE_OPEN_READONLY,
+                                           nullptr);
             sqlite::Connection c(raw);
             good = rc == SQLITE_OK && readStructure(c.get(), &fields, nullptr);
         }
