@@ -644,6 +644,7 @@ void TestDataCopies::recoveryFollowsNoLinkAndTrustsNoForeignPath_data()
     QTest::newRow("the staging folder is a link") << QStringLiteral("staging link");
     QTest::newRow("the snapshot note names another folder") << QStringLiteral("foreign note");
     QTest::newRow("the snapshot note is a link") << QStringLiteral("note link");
+    QTest::newRow("an old data folder is a link") << QStringLiteral("old link");
 }
 
 void TestDataCopies::recoveryFollowsNoLinkAndTrustsNoForeignPath()
@@ -669,6 +670,8 @@ void TestDataCopies::recoveryFollowsNoLinkAndTrustsNoForeignPath()
         QVERIFY(QFile::link(outside, staging));
     } else if (setup == QLatin1String("foreign note")) {
         writeFile(note, outside.toUtf8());
+    } else if (setup == QLatin1String("old link")) {
+        QVERIFY(QFile::link(outside, folder.lib() + QStringLiteral(".kvold")));
     } else {
         writeFile(folder.path() + QStringLiteral("/elsewhere-note"), outside.toUtf8());
         QVERIFY(QFile::link(folder.path() + QStringLiteral("/elsewhere-note"), note));

@@ -53,6 +53,14 @@ bool isDirectory(const QString &path)
     return ::stat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A folder itself, not a link to one: only such a folder can be one that a
+// copy made beside its target.
+bool isOwnDirectory(const QString &path)
+{
+    struct stat st;
+    return ::lstat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool renamePath(const QString &from, const QString &to)
 {
     return ::rename(native(from).constData(), native(to).constData()) == 0;
@@ -834,8 +842,8 @@ bool recoverSwap(const QString &linkedTarget)
     if (exists(staging))
         ok = removeTree(staging) && ok;
     // A complete copy waiting to be swapped in is swapped in.
-    if (isDirectory(ready)) {
-        if (exists(old) && isDirectory(target))
+    if (isOwnDirectory(ready)) {
+        if (isOwnDirectory(old) && isDirectory(target))
             ok = finishOld(target, old) && ok;
         if (isDirectory(target) && !renamePath(target, old))
             return false;
@@ -843,7 +851,7 @@ bool recoverSwap(const QString &linkedTarget)
             return false;
         syncDirectory(parentOf(target));
     }
-    if (isDirectory(old)) {
+    if (isOwnDirectory(old)) {
         if (isDirectory(target))
             ok = finishOld(target, old) && ok;
         else if (renamePath(old, target))
