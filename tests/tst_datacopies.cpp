@@ -18,6 +18,7 @@
 #include <QtTest>
 #include <atomic>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -169,6 +170,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 class TestDataCopies : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void unfinishedSnapshotWaitsForItsDrive_data();
+    void unfinishedSnapshotWaitsForItsDrive();
     void snapshotNames_data();
     void snapshotNames();
     void restoreSetsAsideNewFormulasAndBringsDeletedOnesBack();
@@ -741,6 +744,60 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TestDataCopies test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// A snapshot a kill interrupted, whose history drive is absent or does not
+// answer at the next start: the note is kept and nothing waits more than
+// once; when the drive is back, the next start finishes the snapshot.
+void TestDataCopies::unfinishedSnapshotWaitsForItsDrive_data()
+{
+    QTest::addColumn<bool>("hanging");
+    QTest::newRow("drive absent") << false;
+    QTest::newRow("drive not answering") << true;
+}
+
+void TestDataCopies::unfinishedSnapshotWaitsForItsDrive()
+{
+    QFETCH(bool, hanging);
+    kvtest::DataFolder folder;
+    QTemporaryDir drives;
+    const QString day = drives.path() + QStringLiteral("/drive/history/20260305");
+    const QString note = datacopies::dataFolder() + QLatin1Char('/') + foldernames::snapshotNoteName();
+    {
+        QFile f(note);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(day.toUtf8());
+    }
+    QCOMPARE(datacopies::unfinishedSnapshotFolder(), day);
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    auto looks = std::make_shared<std::atomic<int>>(0);
+    int signs = 0;
+    datacopies::DriveWait wait;
+    wait.boundMs = 300;
+    wait.alive = [&signs] { ++signs; };
+    if (hanging)
+        wait.isFolder = [released, looks](const QString &) {
+            ++*looks;
+            while (!*released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return false;
+        };
+    const datacopies::SnapshotRecovery first = datacopies::recoverUnfinishedSnapshot(wait);
+    *released = true;
+    QCOMPARE(first, hanging ? datacopies::SnapshotRecovery::DriveSilent : datacopies::SnapshotRecovery::DriveAbsent);
+    QVERIFY(QFile::exists(note));
+    if (hanging) {
+        QCOMPARE(looks->load(), 1);
+        QVERIFY(signs > 0);
+    }
+
+    // The drive is back, with what the killed snapshot left on it.
+    const QString staging = foldernames::swapStagingOf(day);
+    QVERIFY(QDir().mkpath(staging));
+    QVERIFY(QFile::copy(note, staging + QStringLiteral("/half.edb")));
+    QCOMPARE(datacopies::recoverUnfinishedSnapshot(), datacopies::SnapshotRecovery::Done);
+    QVERIFY(!QFileInfo::exists(staging));
+    QVERIFY(!QFile::exists(note));
 }
 
 #include "tst_datacopies.moc"

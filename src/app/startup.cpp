@@ -9,6 +9,7 @@
 #include "platform/core/art.h"
 #include "platform/gui/messagebox.h"
 #include "platform/gui/workdialog.h"
+#include "platform/gui/workdialog.h"
 #include "platform/core/paths.h"
 #include "platform/core/recordstore.h"
 #include "platform/core/translations.h"
@@ -17,12 +18,14 @@
 #include "upkeep/foldercopy.h"
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace kv {
@@ -135,6 +138,27 @@ QString recoverFormulaSteps()
     return {};
 }
 
+QString recoverSnapshot(int boundMs)
+{
+    // The drive is waited for once; past a quarter second under a dialog.
+    std::optional<WorkDialog> waiting;
+    QElapsedTimer since;
+    since.start();
+    datacopies::DriveWait wait;
+    wait.boundMs = boundMs;
+    wait.alive = [&] {
+        if (!waiting && since.elapsed() >= 250)
+            waiting.emplace(QStringLiteral("正在等待保存历史记录的磁盘……"), nullptr);
+        if (waiting)
+            waiting->tick();
+    };
+    const QString folder = datacopies::unfinishedSnapshotFolder();
+    if (datacopies::recoverUnfinishedSnapshot(wait) != datacopies::SnapshotRecovery::DriveSilent)
+        return {};
+    return QStringLiteral("保存历史记录的磁盘没有响应：") + QDir::toNativeSeparators(folder)
+           + QStringLiteral("\n上次没有完成的历史记录保存留待下次启动时整理。");
+}
+
 namespace {
 
 // Runs `work` once, after the watched window's first paint is on the screen:
@@ -217,7 +241,8 @@ int runProgram(int argc, char *argv[])
     // Formula steps and a history snapshot that a kill interrupted.
     if (const QString unfinished = recoverFormulaSteps(); !unfinished.isEmpty())
         msg::info(unfinished, QStringLiteral("错误"));
-    datacopies::recoverUnfinishedSnapshot();
+    if (const QString snapshot = recoverSnapshot(); !snapshot.isEmpty())
+        msg::info(snapshot, QStringLiteral("错误"));
 
     reportDamagedTables();
     showLongChecks();

@@ -47,4 +47,10 @@ QString prepareDataFolder(QLockFile &lock, const FreeSpace &freeBytes = {});
 // kill interrupted. Empty when done, else the message to show: the steps are
 // left as they are while the catalogue cannot be read whole.
 QString recoverFormulaSteps();
+
+// Start-up: finishes or undoes a history snapshot a kill interrupted. Its
+// drive is waited for once, at most `boundMs`, under a dialog after a quarter
+// second. Empty unless the drive did not answer: then the message to show
+// (the snapshot waits for a later start).
+QString recoverSnapshot(int boundMs = 5000);
 } // namespace kv

@@ -8,11 +8,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QSet>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace kv::datacopies {
@@ -108,26 +113,85 @@ foldercopy::Result saveSnapshot(const QString &folder)
     return result;
 }
 
-void recoverUnfinishedSnapshot()
+QString unfinishedSnapshotFolder()
 {
-    QFile::remove(foldernames::notePartOf(snapshotNote()));
     // The note is trusted only as the program writes it: a file of its own
     // (not a link) naming a day's history folder by its absolute path.
     // Anything else leads nowhere and is left as it is.
     const QFileInfo info(snapshotNote());
     if (!info.isFile() || info.isSymLink())
-        return;
+        return {};
     QFile note(snapshotNote());
     if (!note.open(QIODevice::ReadOnly))
-        return;
+        return {};
     const QString folder = QString::fromUtf8(note.read(64 * 1024));
     note.close();
     const bool ours = !folder.isEmpty() && QDir::isAbsolutePath(folder) && QDir::cleanPath(folder) == folder
                       && foldernames::isSnapshotFolderName(QFileInfo(folder).fileName());
-    if (!ours)
-        return;
-    if (foldercopy::recoverSwap(folder))
-        QFile::remove(snapshotNote());
+    return ours ? folder : QString();
+}
+
+namespace {
+
+enum class Drive { There, Absent, Silent };
+
+// Looks at `folder` once from a thread of its own: a drive that hangs holds
+// that thread, never the start, which goes on after `wait.boundMs`.
+Drive lookAtDrive(const QString &folder, const DriveWait &wait)
+{
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable done;
+        bool answered = false;
+        bool there = false;
+    };
+    auto shared = std::make_shared<Shared>();
+    const auto isFolder = wait.isFolder ? wait.isFolder : [](const QString &f) { return QFileInfo(f).isDir(); };
+    std::thread([shared, isFolder, folder] {
+        const bool there = isFolder(folder);
+        const std::lock_guard<std::mutex> hold(shared->lock);
+        shared->there = there;
+        shared->answered = true;
+        shared->done.notify_all();
+    }).detach();
+    QElapsedTimer waited;
+    waited.start();
+    std::unique_lock<std::mutex> hold(shared->lock);
+    while (!shared->answered && waited.elapsed() < wait.boundMs) {
+        shared->done.wait_for(hold, std::chrono::milliseconds(100));
+        if (!shared->answered && wait.alive) {
+            hold.unlock();
+            wait.alive();
+            hold.lock();
+        }
+    }
+    if (!shared->answered)
+        return Drive::Silent;
+    return shared->there ? Drive::There : Drive::Absent;
+}
+
+} // namespace
+
+SnapshotRecovery recoverUnfinishedSnapshot(const DriveWait &wait)
+{
+    QFile::remove(foldernames::notePartOf(snapshotNote()));
+    const QString folder = unfinishedSnapshotFolder();
+    if (folder.isEmpty())
+        return SnapshotRecovery::Nothing;
+    // The folder that holds the day's folder is the drive's part the program
+    // relies on; the day's folder itself may not be there yet.
+    switch (lookAtDrive(QFileInfo(folder).absolutePath(), wait)) {
+    case Drive::Absent:
+        return SnapshotRecovery::DriveAbsent;
+    case Drive::Silent:
+        return SnapshotRecovery::DriveSilent;
+    case Drive::There:
+        break;
+    }
+    if (!foldercopy::recoverSwap(folder))
+        return SnapshotRecovery::Failed;
+    QFile::remove(snapshotNote());
+    return SnapshotRecovery::Done;
 }
 
 Notices &notices()

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <QStringList>
 
 namespace kv::datacopies {
@@ -60,7 +61,20 @@ RestoreResult restoreDataFolder(const QString &from);
 
 // Start-up: a history snapshot that a kill interrupted is finished or undone
 // in the history folder it was writing (remembered in lib while it runs).
-void recoverUnfinishedSnapshot();
+// The history folder's drive is looked at once, from a thread of its own,
+// for at most `boundMs` while `alive` is called every tenth of a second (a
+// sign of life for the user). A drive that is absent or does not answer
+// keeps the note, so a later start finishes the snapshot when it is back.
+struct DriveWait {
+    int boundMs = 5000;
+    std::function<void()> alive;
+    // Whether a folder is there; tests pass a drive of their own.
+    std::function<bool(const QString &folder)> isFolder;
+};
+enum class SnapshotRecovery { Nothing, Done, DriveAbsent, DriveSilent, Failed };
+SnapshotRecovery recoverUnfinishedSnapshot(const DriveWait &wait = {});
+// The folder the note names (empty when there is none the program trusts).
+QString unfinishedSnapshotFolder();
 
 // Signals about the data folder as a whole.
 class Notices : public QObject {
