@@ -669,6 +669,10 @@ private Q_SLOTS:
         QTest::newRow("folder not set") << QStringLiteral("unset") << failed << wrong << false;
         QTest::newRow("missing folder") << QStringLiteral("missing") << failed << wrong << false;
         QTest::newRow("not a record database") << QStringLiteral("foreign") << failed << wrong << false;
+        // A record database that is no stock table: the tests apply the
+        // synchronisation's own rule and say what is wrong.
+        QTest::newRow("record database of another kind")
+            << QStringLiteral("customers") << admin::notStockTableText() << admin::notStockTableText() << false;
         // The synchronisation refuses this installation's own folder; the
         // tests say so in its words.
         QTest::newRow("this installation's own folder")
@@ -686,6 +690,8 @@ private Q_SLOTS:
         QDir().mkpath(lib);
         if (kind == QStringLiteral("good"))
             QVERIFY(RecordTable::create(lib + QStringLiteral("/库存库.edb"), tables::stockFields()));
+        if (kind == QStringLiteral("customers"))
+            QVERIFY(RecordTable::create(lib + QStringLiteral("/库存库.edb"), tables::customerFields()));
         if (kind == QStringLiteral("foreign")) {
             QFile f(lib + QStringLiteral("/库存库.edb"));
             QVERIFY(f.open(QIODevice::WriteOnly));

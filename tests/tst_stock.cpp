@@ -20,6 +20,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <sqlite3.h>
 
 using namespace kv;
@@ -234,6 +238,11 @@ private Q_SLOTS:
             << QStringLiteral("huge") << true << false
             << QStringList{warning, QStringLiteral("同步失败：外部库存库多于%1条记录，库存未改变！").arg(admin::stockSyncRecordLimit)};
         QTest::newRow("folder not set") << QStringLiteral("unset") << true << false << QStringList{warning, QStringLiteral("数据库连接失败！")};
+        QTest::newRow("record database of another kind")
+            << QStringLiteral("customers") << true << false << QStringList{warning, admin::notStockTableText()};
+        // A stock file another tool left in write-ahead-log mode is read
+        // without a shared-memory or log file put beside it.
+        QTest::newRow("stock file in WAL mode") << QStringLiteral("wal") << true << true << QStringList{warning};
     }
     void sync()
     {
@@ -245,8 +254,22 @@ private Q_SLOTS:
         OtherInstallation other(7, folder == QStringLiteral("odd") ? QStringLiteral("it's \"a\" ?x=1#y%41; DROP") : QString());
         if (folder == QStringLiteral("huge"))
             QVERIFY(addBlankRecords(other.stockPath, admin::stockSyncRecordLimit - 6));
+        if (folder == QStringLiteral("customers")) {
+            QVERIFY(QFile::remove(other.stockPath));
+            QVERIFY(RecordTable::create(other.stockPath, tables::customerFields()));
+            QFile::remove(other.lib + QStringLiteral("/库存库.edt"));
+        }
+        if (folder == QStringLiteral("wal")) {
+            sqlite3 *db = nullptr;
+            QVERIFY(sqlite3_open(QFile::encodeName(other.stockPath).constData(), &db) == SQLITE_OK);
+            QVERIFY(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) == SQLITE_OK);
+            sqlite3_close(db);
+            QCOMPARE(QDir(other.lib).entryList(QDir::Files), QStringList{QStringLiteral("库存库.edb")});
+        }
         fill(*kvtest::openTable(tables::stockTable()), 12, QStringLiteral("本"));
-        const QString stored = folder == QStringLiteral("other") || folder == QStringLiteral("odd") || folder == QStringLiteral("huge") ? other.lib
+        const bool external = QStringList{QStringLiteral("other"), QStringLiteral("odd"), QStringLiteral("huge"),
+                                          QStringLiteral("customers"), QStringLiteral("wal")}.contains(folder);
+        const QString stored = external ? other.lib
                              : folder == QStringLiteral("missing") ? other.dir.path() + QStringLiteral("/gone/lib")
                              : folder == QStringLiteral("own") ? data.lib()
                                                                : QString();
@@ -271,6 +294,46 @@ private Q_SLOTS:
         // Nothing of the other installation is written, no journal or companion made.
         QCOMPARE(fileHash(other.stockPath), externalBefore);
         QCOMPARE(QDir(other.lib).entryList(QDir::Files), QStringList{QStringLiteral("库存库.edb")});
+    }
+
+    // A share that stops answering after the folder check: the read runs
+    // aside under a dialog that shows the program alive, and is given up
+    // after its bound with a message naming the cause; the stock is as it was.
+    void syncGivesUpOnAShareThatStopsAnswering()
+    {
+        kvtest::DataFolder data;
+        OtherInstallation other(7);
+        fill(*kvtest::openTable(tables::stockTable()), 12, QStringLiteral("本"));
+        kvtest::openTable(tables::settingsRecord())->setCell(1, 7, other.lib);
+        kvtest::MessageRecorder boxes;
+        InventoryWindow w;
+        w.show();
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        admin::SyncWaits waits;
+        waits.boundMs = 1500;
+        waits.beforeRead = [release] {
+            while (!*release)
+                QThread::msleep(5);
+        };
+        w.setSyncWaits(waits);
+        QStringList shown;
+        QTimer::singleShot(800, qApp, [&shown] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QProgressDialog *>(top); dialog && dialog->isVisible())
+                    shown << dialog->labelText();
+        });
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮3")));
+        *release = true;
+        QCOMPARE(shown, QStringList{QStringLiteral("正在读取外部库存库，请稍候……")});
+        QCOMPARE(boxes.lastText(), QStringLiteral("同步失败：外部库存库没有响应，库存未改变！"));
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+        auto local = kvtest::openTable(tables::stockTable());
+        QCOMPARE(local->recordCount(), 12);
+        QCOMPARE(local->cell(1, 1), QStringLiteral("本1.1"));
+        // Answering again, the same synchronisation goes through.
+        w.setSyncWaits({});
+        QVERIFY(kvtest::clickUnit(unit(&w, "按钮3")));
+        QCOMPARE(local->recordCount(), 7);
     }
 
     // A fault halfway through the write leaves the old stock entirely.
@@ -335,7 +398,8 @@ private Q_SLOTS:
         QVERIFY(local->cell(1, 1).size() < name.size());
     }
 
-    // A record database of another kind is no stock database.
+    // A record database of another kind is no stock database, and the
+    // refusal says so.
     void syncRefusesOtherTables()
     {
         kvtest::DataFolder data;
@@ -344,7 +408,7 @@ private Q_SLOTS:
         QVERIFY(RecordTable::create(other.path() + QStringLiteral("/lib/库存库.edb"), tables::customerFields()));
         fill(*kvtest::openTable(tables::stockTable()), 3, QStringLiteral("本"));
         auto local = kvtest::openTable(tables::stockTable());
-        QCOMPARE(admin::syncStock(local.get(), other.path() + QStringLiteral("/lib")), admin::SyncOutcome::NotConnected);
+        QCOMPARE(admin::syncStock(local.get(), other.path() + QStringLiteral("/lib")), admin::SyncOutcome::NotStockTable);
         QCOMPARE(local->recordCount(), 3);
     }
 

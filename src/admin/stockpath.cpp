@@ -2,6 +2,7 @@
 #include "data/foldernames.h"
 #include "data/tables.h"
 #include "platform/core/paths.h"
+#include "platform/core/recordreader.h"
 #include "platform/core/recordstore.h"
 #include <QFileInfo>
 #include <chrono>
@@ -41,12 +42,22 @@ StockFolderState checkStockFolder(const QString &stockFolder, int timeoutMs, con
         return QFileInfo(path).isFile() && RecordTable::isRecordDatabase(path);
     };
     const QString own = QFileInfo(paths::resolveDatabase(tables::stockTable())).canonicalFilePath();
-    auto task = std::make_shared<std::packaged_task<State()>>([stockFolder, look, own] {
+    // A stand-in probe answers for the file alone; a real file is judged by
+    // its fields as the synchronisation judges it.
+    const bool judgeFields = !probe;
+    auto task = std::make_shared<std::packaged_task<State()>>([stockFolder, look, own, judgeFields] {
         const QString path = stockDatabasePath(stockFolder);
         if (path.isEmpty() || !look(path))
             return State::NotFound;
         // Through links and case: the same file is the same folder.
-        return !own.isEmpty() && QFileInfo(path).canonicalFilePath() == own ? State::OwnDataFolder : State::Found;
+        if (!own.isEmpty() && QFileInfo(path).canonicalFilePath() == own)
+            return State::OwnDataFolder;
+        if (!judgeFields)
+            return State::Found;
+        QVector<FieldDef> fields;
+        if (!readStructureReadOnly(path, &fields))
+            return State::Unreadable;
+        return isStockStructure(fields) ? State::Found : State::NotStockTable;
     });
     std::future<State> state = task->get_future();
     // A look that hangs is left to finish on its own; it holds only its copies.
@@ -64,6 +75,22 @@ bool stockDatabaseFound(const QString &stockFolder, int timeoutMs, const FilePro
 QString ownDataFolderText()
 {
     return QStringLiteral("库存路径是本机自己的数据目录，不能从本机同步库存！");
+}
+
+QString notStockTableText()
+{
+    return QStringLiteral("库存路径中的库存库不是库存表，不能同步库存！");
+}
+
+QString unreadableStockText()
+{
+    return QStringLiteral("库存路径中的库存库无法读取，不能同步库存！");
+}
+
+bool isStockStructure(const QVector<FieldDef> &fields)
+{
+    static const QVector<FieldDef> stock = tables::stockFields();
+    return fields.size() >= stock.size() && fields.first().name == stock.first().name;
 }
 
 } // namespace kv::admin

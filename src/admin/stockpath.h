@@ -3,7 +3,9 @@
 // The folder is stored in the Windows form that data folders share
 // ("\\PC1\D\data\lib" or "D:\data\lib") and mapped onto this system at use
 // (kv::paths); a share that is not mounted reads as not found.
+#include "platform/core/recordstore.h"
 #include <QString>
+#include <QVector>
 #include <functional>
 
 namespace kv::admin {
@@ -27,9 +29,16 @@ enum class StockFolderState {
     NotFound,      // not set, unreachable, or no record database of ours there
     Found,         // another installation's stock database
     OwnDataFolder, // this installation's own data folder: nothing to take from it
+    NotStockTable, // a record database of ours, but not a stock table
+    Unreadable,    // a record database of ours whose fields cannot be read
 };
 
-// What the stock folder holds. The look runs aside and is given up after
+// The synchronisation's rule for a table to take stock from: at least the
+// stock's fields, the first of them the stock's material name.
+bool isStockStructure(const QVector<FieldDef> &fields);
+
+// What the stock folder holds, judged by the synchronisation's own rule. The
+// look runs aside and is given up after
 // `timeoutMs` (a share that does not answer counts as not found), so the
 // caller never waits longer.
 StockFolderState checkStockFolder(const QString &stockFolder, int timeoutMs = defaultCheckTimeoutMs,
@@ -41,5 +50,9 @@ bool stockDatabaseFound(const QString &stockFolder, int timeoutMs = defaultCheck
 // The words the synchronisation and the folder tests use for a stock folder
 // that is this installation's own data folder.
 QString ownDataFolderText();
+// ... for a stock database that is a record database of another kind, and
+// for one whose fields cannot be read.
+QString notStockTableText();
+QString unreadableStockText();
 
 } // namespace kv::admin

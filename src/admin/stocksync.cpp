@@ -1,10 +1,16 @@
 #include "admin/stocksync.h"
+#include "platform/core/recordreader.h"
 #include "platform/core/recordstore.h"
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace kv::admin {
 
-SyncOutcome syncStock(RecordTable *local, const QString &stockFolder, const std::function<bool(int)> &beforeCommit)
+SyncOutcome syncStock(RecordTable *local, const QString &stockFolder, const std::function<bool(int)> &beforeCommit,
+                      const SyncWaits &waits)
 {
     if (!local)
         return SyncOutcome::WriteFailed;
@@ -14,6 +20,10 @@ SyncOutcome syncStock(RecordTable *local, const QString &stockFolder, const std:
         return SyncOutcome::NotConnected;
     case StockFolderState::OwnDataFolder:
         return SyncOutcome::OwnDataFolder;
+    case StockFolderState::NotStockTable:
+        return SyncOutcome::NotStockTable;
+    case StockFolderState::Unreadable:
+        return SyncOutcome::SourceUnreadable;
     case StockFolderState::Found:
         break;
     }
@@ -22,26 +32,54 @@ SyncOutcome syncStock(RecordTable *local, const QString &stockFolder, const std:
     const QString own = local->path();
     if (QFileInfo(external).canonicalFilePath() == QFileInfo(own).canonicalFilePath())
         return SyncOutcome::OwnDataFolder;
-    // A record database of another kind (a formula file, the customers)
-    // does not carry the stock's fields.
-    const QString nameField = local->fieldCount() >= 1 ? local->fields().first().name : QString();
-    const auto isStock = [&](const QVector<FieldDef> &fields) {
-        return fields.size() >= syncedStockFields && fields.first().name == nameField;
+    // Read aside: a share that stops answering now holds only the reader's
+    // own copies, and is left to finish on its own. A record database of
+    // another kind (a formula file, the customers) does not carry the
+    // stock's fields; it is judged again on what is read, as the file may
+    // have changed since the look.
+    struct Read {
+        SyncOutcome outcome = SyncOutcome::Done;
+        QVector<QStringList> rows;
     };
-    // Fields beyond the tenth stay blank in the new local records.
-    switch (local->replaceRecordsFrom(external, syncedStockFields, stockSyncRecordLimit, isStock, beforeCommit)) {
-    case RecordTable::CopyOutcome::Done:
-        return SyncOutcome::Done;
-    case RecordTable::CopyOutcome::SourceRefused:
-        return SyncOutcome::NotConnected;
-    case RecordTable::CopyOutcome::SourceUnreadable:
-        return SyncOutcome::SourceUnreadable;
-    case RecordTable::CopyOutcome::TooManyRecords:
-        return SyncOutcome::TooManyRecords;
-    case RecordTable::CopyOutcome::WriteFailed:
-        break;
+    auto task = std::make_shared<std::packaged_task<Read()>>([external, before = waits.beforeRead] {
+        if (before)
+            before();
+        Read read;
+        QVector<FieldDef> fields;
+        if (!readStructureReadOnly(external, &fields)) {
+            read.outcome = SyncOutcome::SourceUnreadable;
+            return read;
+        }
+        if (!isStockStructure(fields)) {
+            read.outcome = SyncOutcome::NotStockTable;
+            return read;
+        }
+        RecordSnapshot snapshot;
+        bool tooMany = false;
+        if (!readRecordsReadOnly(external, syncedStockFields, &snapshot, nullptr, stockSyncRecordLimit, &tooMany)) {
+            read.outcome = tooMany ? SyncOutcome::TooManyRecords : SyncOutcome::SourceUnreadable;
+            return read;
+        }
+        read.rows = std::move(snapshot.rows);
+        return read;
+    });
+    std::future<Read> pending = task->get_future();
+    std::thread([task] { (*task)(); }).detach();
+    QElapsedTimer waited;
+    waited.start();
+    while (pending.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready) {
+        if (waited.elapsed() >= waits.boundMs)
+            return SyncOutcome::NoAnswer;
+        if (waits.tick)
+            waits.tick();
     }
-    return SyncOutcome::WriteFailed;
+    const Read read = pending.get();
+    if (read.outcome != SyncOutcome::Done)
+        return read.outcome;
+    // Fields beyond the tenth stay blank in the new local records.
+    const qsizetype items = read.rows.size();
+    const auto last = [&](int row) { return row < items || !beforeCommit || beforeCommit(row); };
+    return local->replaceRecords(read.rows, last) ? SyncOutcome::Done : SyncOutcome::WriteFailed;
 }
 
 } // namespace kv::admin

@@ -11,7 +11,10 @@
 #include "platform/gui/sheetprinter.h"
 #include "platform/gui/units.h"
 #include "platform/core/waitcursor.h"
+#include "platform/gui/workdialog.h"
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <optional>
 
 namespace kv {
 
@@ -101,7 +104,18 @@ void InventoryWindow::syncStock()
     // The look into the stock folder may wait on a share that is slow to answer.
     const admin::SyncOutcome outcome = [&] {
         const WaitCursor busy;
-        return admin::syncStock(m_数据源1->table(), folder, m_syncRowSeam);
+        // The read runs aside; after a moment a dialog shows it is alive.
+        std::optional<WorkDialog> working;
+        QElapsedTimer waited;
+        waited.start();
+        admin::SyncWaits waits = m_syncWaits;
+        waits.tick = [&] {
+            if (!working && waited.elapsed() >= 300)
+                working.emplace(QStringLiteral("正在读取外部库存库，请稍候……"), this);
+            if (working)
+                working->tick();
+        };
+        return admin::syncStock(m_数据源1->table(), folder, m_syncRowSeam, waits);
     }();
     switch (outcome) {
     case admin::SyncOutcome::Done:
@@ -112,8 +126,14 @@ void InventoryWindow::syncStock()
     case admin::SyncOutcome::OwnDataFolder:
         msg::info(admin::ownDataFolderText());
         break;
+    case admin::SyncOutcome::NotStockTable:
+        msg::info(admin::notStockTableText());
+        break;
     case admin::SyncOutcome::SourceUnreadable:
         msg::info(QStringLiteral("同步失败：外部库存库无法读取，库存未改变！"), QStringLiteral("错误"));
+        break;
+    case admin::SyncOutcome::NoAnswer:
+        msg::info(QStringLiteral("同步失败：外部库存库没有响应，库存未改变！"), QStringLiteral("错误"));
         break;
     case admin::SyncOutcome::TooManyRecords:
         msg::info(QStringLiteral("同步失败：外部库存库多于%1条记录，库存未改变！").arg(admin::stockSyncRecordLimit),

@@ -2,6 +2,7 @@
 // The stock table kept in place in a grid, its synchronisation from another
 // installation's stock database and the stock-list print. Owned by the
 // settings window, loaded once and then hidden and shown again.
+#include "admin/stocksync.h"
 #include "platform/gui/window.h"
 #include <functional>
 
@@ -32,6 +33,8 @@ public:
     // Told the number of items the synchronisation wrote, before it
     // commits; returning false abandons it (tests force a fault with it).
     void setSyncRowSeam(std::function<bool(int)> seam) { m_syncRowSeam = std::move(seam); }
+    // The bound of the read and a stand-in for a share that hangs (tests).
+    void setSyncWaits(admin::SyncWaits waits) { m_syncWaits = std::move(waits); }
 
 private:
     Grid *m_表格1;
@@ -42,6 +45,7 @@ private:
     GenericProvider *m_通用提供者1;
     DataSource *m_数据源1, *m_数据源2, *m_数据源3, *m_数据源4;
     std::function<bool(int)> m_syncRowSeam;
+    admin::SyncWaits m_syncWaits;
 };
 
 } // namespace kv

@@ -318,6 +318,12 @@ void SettingsWindow::testStockDatabase()
     case admin::StockFolderState::OwnDataFolder:
         msg::info(admin::ownDataFolderText());
         break;
+    case admin::StockFolderState::NotStockTable:
+        msg::info(admin::notStockTableText());
+        break;
+    case admin::StockFolderState::Unreadable:
+        msg::info(admin::unreadableStockText());
+        break;
     case admin::StockFolderState::NotFound:
         msg::info(QStringLiteral("数据库连接失败！"));
         break;
@@ -334,6 +340,12 @@ void SettingsWindow::confirmStockPath()
     case admin::StockFolderState::OwnDataFolder:
         // Not a path the synchronisation can use: the panel stays for another.
         msg::info(admin::ownDataFolderText());
+        break;
+    case admin::StockFolderState::NotStockTable:
+        msg::info(admin::notStockTableText());
+        break;
+    case admin::StockFolderState::Unreadable:
+        msg::info(admin::unreadableStockText());
         break;
     case admin::StockFolderState::NotFound:
         msg::info(QStringLiteral("路径错误！数据库未能找到！"));

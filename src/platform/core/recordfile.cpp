@@ -64,7 +64,21 @@ bool isRecordFile(const QString &path, QString *error)
 
 QByteArray readOnlyUri(const QString &path)
 {
-    return QUrl::fromLocalFile(path).toEncoded() + "?mode=ro";
+    QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?mode=ro";
+    // A file another tool left in write-ahead-log mode would get a shared-
+    // memory file made beside it even when only read, writing into a folder
+    // that may be another installation's. Without one there, no program has
+    // it open: it is read as it stands, as a file that cannot change.
+    // The header is read through SQLite's layer, so no lock of the
+    // program's connections on the file is dropped.
+    SqliteFile file;
+    uchar header[100];
+    if (file.open(path) && file.header(header)) {
+        const bool walMode = header[18] == 2 && header[19] == 2;
+        if (walMode && !QFileInfo::exists(path + QStringLiteral("-shm")))
+            uri += "&immutable=1";
+    }
+    return uri;
 }
 
 bool readStructure(sqlite3 *db, QVector<FieldDef> *fields, QString *error, const char *schema)

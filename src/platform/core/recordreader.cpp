@@ -6,8 +6,27 @@
 
 namespace kv {
 
-bool readRecordsReadOnly(const QString &edbPath, int fieldLimit, RecordSnapshot *out, QString *error)
+bool readStructureReadOnly(const QString &edbPath, QVector<FieldDef> *fields)
 {
+    using namespace recordfile;
+    const QFileInfo info(edbPath);
+    if (!info.isFile() || !isRecordFile(info.absoluteFilePath(), nullptr))
+        return false;
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(readOnlyUri(info.absoluteFilePath()).constData(), &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite::Connection db(raw);
+    if (rc != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(db.get(), BusyTimeoutMs);
+    return readStructure(db.get(), fields, nullptr);
+}
+
+bool readRecordsReadOnly(const QString &edbPath, int fieldLimit, RecordSnapshot *out, QString *error,
+                         int recordLimit, bool *tooMany)
+{
+    if (tooMany)
+        *tooMany = false;
     using namespace recordfile;
     auto fail = [&](const QString &why) {
         if (error)
@@ -58,6 +77,11 @@ bool readRecordsReadOnly(const QString &edbPath, int fieldLimit, RecordSnapshot 
         return fail(sqlite::errorText(db.get()));
     int step;
     while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+        if (recordLimit > 0 && snapshot.rows.size() >= recordLimit) {
+            if (tooMany)
+                *tooMany = true;
+            return fail(QStringLiteral("more than %1 records").arg(recordLimit));
+        }
         QStringList row;
         row.reserve(n);
         for (int f = 1; f <= n; ++f) {

@@ -15,10 +15,18 @@ struct RecordSnapshot {
     QVector<QStringList> rows; // texts of fields 1..fieldLimit, record order
 };
 
+// The structure of a record database, read through a connection of its own
+// (read-only, nothing made beside the file): may run on any thread. False
+// when the file is missing, not a record database, or unreadable.
+bool readStructureReadOnly(const QString &edbPath, QVector<FieldDef> *fields);
+
 // Reads every record's first `fieldLimit` fields (all when 0). False, with
 // the reason in `error`, for a missing file, a file that is not a record
-// database, or a read that fails midway.
-bool readRecordsReadOnly(const QString &edbPath, int fieldLimit, RecordSnapshot *out, QString *error = nullptr);
+// database, or a read that fails midway; also, with `tooMany` set, for a file
+// of more than `recordLimit` records (0: no limit), which is read no further.
+// Uses a connection of its own: may run on any thread.
+bool readRecordsReadOnly(const QString &edbPath, int fieldLimit, RecordSnapshot *out, QString *error = nullptr,
+                         int recordLimit = 0, bool *tooMany = nullptr);
 
 // A record file of a copy (a backup or history folder) read as it lies:
 // SQLite neither locks it nor looks at a journal beside it.
