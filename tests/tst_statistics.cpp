@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace kv;
 
@@ -106,6 +107,42 @@ private Q_SLOTS:
         QCOMPARE(f.cell(3, 2), today);
         QCOMPARE(f.cell(3, 5), today);
         QCOMPARE(f.cell(2, 4), QStringLiteral("全部产品总量"));
+    }
+
+    // The figures of an order table that cannot be read would be zeros:
+    // the fault is said and the sheet keeps the figures it shows; once the
+    // fault ends the totals come again.
+    void unreadableOrderTableSaid_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("held") << int(kvtest::ReadFault::Held) << QStringLiteral("生产单库正被其他程序使用，请稍后再查询！");
+        QTest::newRow("damaged page") << int(kvtest::ReadFault::Damaged) << QStringLiteral("生产单库已损坏，不能查询！");
+    }
+    void unreadableOrderTableSaid()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        Fixture f;
+        QVector<Line> list;
+        for (int i = 0; i < 400; ++i)
+            list.append({QStringLiteral("S-%1").arg(i / 4), QStringLiteral("A01"), QStringLiteral("100"),
+                         QStringLiteral("1"), QStringLiteral("钛白粉")});
+        save(list);
+        QVERIFY(f.open());
+        QVERIFY(f.run(0));
+        QCOMPARE(f.cell(6, 5), QStringLiteral("400kg"));
+        {
+            kvtest::ReadFault unreadable(kvtest::openTable(tables::productionLineTable())->path(),
+                                         kvtest::ReadFault::Kind(fault));
+            QVERIFY(unreadable.ok());
+            QVERIFY(f.run(0));
+            QCOMPARE(f.boxes.texts(), QStringList{message});
+            QCOMPARE(f.cell(6, 5), QStringLiteral("400kg"));
+        }
+        QVERIFY(f.run(0));
+        QCOMPARE(f.cell(6, 5), QStringLiteral("400kg"));
+        QCOMPARE(f.boxes.texts().size(), 1);
     }
 
     // Single-precision running sums in record order, six significant digits.

@@ -58,6 +58,25 @@ private:
 
 } // namespace
 
+QString unreadableOrdersMessage(RecordTable::WriteFault fault)
+{
+    switch (fault) {
+    case RecordTable::WriteFault::Locked:
+        return QStringLiteral("生产单库正被其他程序使用，请稍后再查询！");
+    case RecordTable::WriteFault::Damaged:
+        return QStringLiteral("生产单库已损坏，不能查询！");
+    default:
+        return {};
+    }
+}
+
+QString unreadableOrdersMessage(RecordTable::OpenFailure failure)
+{
+    return unreadableOrdersMessage(failure == RecordTable::OpenFailure::Locked    ? RecordTable::WriteFault::Locked
+                                   : failure == RecordTable::OpenFailure::Damaged ? RecordTable::WriteFault::Damaged
+                                                                                  : RecordTable::WriteFault::None);
+}
+
 bool hasLineIndexes(RecordTable *lines) { return lines && lines->hasIndexes(lineIndexes); }
 
 bool hasLineIndexes(const QString &path, bool *empty) { return RecordTable::fileHasIndexes(path, lineIndexes, empty); }

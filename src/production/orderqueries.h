@@ -51,6 +51,11 @@ struct Totals {
 // "%d年%d月%d日", serial, product code, quantity, customer, packaging).
 QVector<QueryResult> findOrders(RecordTable *lines, const DayRange &range);
 
+// What a query or a statistic says when the order table cannot be read
+// (another program holds it, or it is damaged); empty for any other fault.
+QString unreadableOrdersMessage(RecordTable::WriteFault fault);
+QString unreadableOrdersMessage(RecordTable::OpenFailure failure);
+
 // All products: orders are last lines in range with a quantity (a field never
 // written has none); lines and amounts every line in range. One product: the
 // same over the lines whose product code equals `item`, every last line

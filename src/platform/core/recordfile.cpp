@@ -591,6 +591,8 @@ bool RecordTable::Impl::noteReadFault()
     using Fault = RecordTable::WriteFault;
     const Fault fault = faultOfLastCall();
     readFault = fault == Fault::Locked || fault == Fault::Damaged ? fault : Fault::Other;
+    ++readFaultsNoted;
+    lastReadFaultNoted = readFault;
     return false;
 }
 

@@ -269,13 +269,16 @@ private:
             if (!s)
                 return false;
             Held dayValue;
-            while (sqlite3_step(s.get()) == SQLITE_ROW) {
+            int rc;
+            while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
                 const qint64 rowid = sqlite3_column_int64(s.get(), 0);
                 odd.push_back(rowid);
                 dayValue.take(s.get(), 1);
                 if (inRange(dateTimeOf(textOf(m_record.dayType, dayValue)), m_scan))
                     oddIn.push_back(rowid);
             }
+            if (rc != SQLITE_DONE)
+                return false;
             std::sort(odd.begin(), odd.end());
             std::sort(oddIn.begin(), oddIn.end());
         }
@@ -385,13 +388,16 @@ private:
             if (filtered)
                 sqlite3_bind_text(s.get(), 3, m_matchKey.constData(), int(m_matchKey.size()), SQLITE_STATIC);
             Row row;
-            while (sqlite3_step(s.get()) == SQLITE_ROW) {
+            int rc;
+            while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
                 take(row, s.get());
                 if (row.irregular)
                     continue;
                 takeRest(row, s.get());
                 found.push_back(row);
             }
+            if (rc != SQLITE_DONE)
+                return false;
         }
         if (!oddIn.empty()) {
             sqlite::Statement one = prepare("SELECT " + columns + " FROM kv_records WHERE rowid = ?1");
@@ -545,10 +551,25 @@ sqlite::Statement rowsHolding(RecordTable *t, int field, const QString &text, co
 void RecordTable::scanDays(const DayScan &scan, const std::function<void(const ScannedRecord &)> &visit,
                            const std::function<void()> &startOver)
 {
+    // A read that fails anywhere in the pass is the pass's fault, even when
+    // later reads succeed.
+    const int faultsBefore = d->readFaultsNoted;
+    RecordTable::WriteFault fault = WriteFault::None;
+    const auto keepFault = [&] {
+        if (d->readFaultsNoted != faultsBefore)
+            fault = d->lastReadFaultNoted;
+    };
     RowScan rows(this, scan);
     if (rows.usable()) {
-        if (rows.run(visit))
+        if (rows.run(visit)) {
+            d->readFault = WriteFault::None;
             return;
+        }
+        if (const int code = d->db ? sqlite3_errcode(d->db.get()) & 0xff : SQLITE_OK;
+            code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CORRUPT || code == SQLITE_NOTADB) {
+            d->noteReadFault();
+            keepFault();
+        }
         if (startOver)
             startOver();
     }
@@ -562,6 +583,8 @@ void RecordTable::scanDays(const DayScan &scan, const std::function<void(const S
         return !c || c->kind == Raw::Null;
     };
     walk(this, scan, neverWritten, visit);
+    keepFault();
+    d->readFault = fault;
 }
 
 QVector<int> RecordTable::recordsHolding(int field, const QString &text, FieldIndexes indexes)

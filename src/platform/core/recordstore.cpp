@@ -209,6 +209,7 @@ bool RecordTable::beginRead()
         return false;
     }
     d->reading = true;
+    d->readFault = WriteFault::None;
     return true;
 }
 

@@ -201,7 +201,8 @@ public:
     // serve (a day that is no date-time, a run or match field that is no
     // text, a long text among the values) is walked record by record
     // instead, as is the whole pass after a read that fails midway; then
-    // `startOver` is told first.
+    // `startOver` is told first. A read that fails anywhere in the pass is
+    // left in readFault() at its end.
     void scanDays(const DayScan &scan, const std::function<void(const ScannedRecord &)> &visit,
                   const std::function<void()> &startOver = {});
     // The records whose field holds `text` (compared as stored, through the

@@ -178,6 +178,9 @@ struct RecordTable::Impl {
     // else (a rollback) runs on the connection.
     bool noteFault();
     RecordTable::WriteFault readFault = RecordTable::WriteFault::None;
+    // Counted, with the last one kept, so a walk can tell whether any came.
+    int readFaultsNoted = 0;
+    RecordTable::WriteFault lastReadFaultNoted = RecordTable::WriteFault::None;
     // The same for a read of the records; false.
     bool noteReadFault();
     RecordTable::WriteFault faultOfLastCall() const;

@@ -33,13 +33,12 @@ RecordTable::WriteFault readFaultOf(const RecordTable *lines)
 }
 
 // Says why the order table cannot be read; false for any other fault.
-bool saidUnreadable(RecordTable::WriteFault fault)
+template <class Fault> bool saidUnreadable(Fault fault)
 {
-    if (fault != RecordTable::WriteFault::Locked && fault != RecordTable::WriteFault::Damaged)
+    const QString why = production::unreadableOrdersMessage(fault);
+    if (why.isEmpty())
         return false;
-    msg::info(fault == RecordTable::WriteFault::Locked ? QStringLiteral("生产单库正被其他程序使用，请稍后再查询！")
-                                                       : QStringLiteral("生产单库已损坏，不能查询！"),
-              QStringLiteral("错误"));
+    msg::info(why, QStringLiteral("错误"));
     return true;
 }
 
@@ -169,13 +168,8 @@ void QueryWindow::queryProductionOrders()
     if (!m_数据库提供者1->isOpen())
         m_数据库提供者1->setFileName(m_数据库提供者1->fileName());
     RecordTable *lines = m_数据库提供者1->table();
-    if (!lines) {
-        const RecordTable::OpenFailure failure = m_数据库提供者1->openFailure();
-        if (saidUnreadable(failure == RecordTable::OpenFailure::Locked    ? RecordTable::WriteFault::Locked
-                           : failure == RecordTable::OpenFailure::Damaged ? RecordTable::WriteFault::Damaged
-                                                                          : RecordTable::WriteFault::None))
-            return;
-    }
+    if (!lines && saidUnreadable(m_数据库提供者1->openFailure()))
+        return;
     // False, after saying why, when the table cannot be held for reading.
     const auto hold = [&] { return !lines || lines->beginRead() || !saidUnreadable(lines->lastWriteFault()); };
     // A table another program holds is said after one wait: each look at

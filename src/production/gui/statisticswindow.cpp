@@ -131,33 +131,48 @@ void StatisticsWindow::runStatistics()
 
 void StatisticsWindow::totalsAllProducts()
 {
-    production::ensureLineIndexesShown(m_数据库提供者1->table(), this);
-    const WaitCursor busy;
-    const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
-    const production::Totals t =
-        production::totals(m_数据库提供者1->table(), production::TotalsKind::AllProducts, QString(), range);
-    production::writeTotals(*m_数据源1, production::TotalsKind::AllProducts, QString(), t, session().login.weightUnit);
+    showTotals(production::TotalsKind::AllProducts, QString());
 }
 
 void StatisticsWindow::totalsOneProduct()
 {
-    production::ensureLineIndexesShown(m_数据库提供者1->table(), this);
-    const WaitCursor busy;
-    const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
-    const QString item = m_编辑框1->text();
-    const production::Totals t = production::totals(m_数据库提供者1->table(), production::TotalsKind::OneProduct, item, range);
-    production::writeTotals(*m_数据源1, production::TotalsKind::OneProduct, item, t, session().login.weightUnit);
+    showTotals(production::TotalsKind::OneProduct, m_编辑框1->text());
 }
 
 void StatisticsWindow::totalsOneMaterial()
 {
-    production::ensureLineIndexesShown(m_数据库提供者1->table(), this);
-    const WaitCursor busy;
-    const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
-    const QString item = m_编辑框1->text();
-    const production::Totals t =
-        production::totals(m_数据库提供者1->table(), production::TotalsKind::OneMaterial, item, range);
-    production::writeTotals(*m_数据源1, production::TotalsKind::OneMaterial, item, t, session().login.weightUnit);
+    showTotals(production::TotalsKind::OneMaterial, m_编辑框1->text());
+}
+
+void StatisticsWindow::showTotals(production::TotalsKind kind, const QString &item)
+{
+    // A table that could not be opened with the window is tried again; the
+    // figures of a table that cannot be read now would be zeros, so that is
+    // said instead and the sheet keeps what it shows.
+    if (!m_数据库提供者1->isOpen())
+        m_数据库提供者1->setFileName(m_数据库提供者1->fileName());
+    RecordTable *lines = m_数据库提供者1->table();
+    const auto unreadable = [](const QString &why) {
+        if (!why.isEmpty())
+            msg::info(why, QStringLiteral("错误"));
+        return !why.isEmpty();
+    };
+    if (!lines && unreadable(production::unreadableOrdersMessage(m_数据库提供者1->openFailure())))
+        return;
+    production::ensureLineIndexesShown(lines, this);
+    production::Totals t;
+    {
+        const WaitCursor busy;
+        if (lines && !lines->beginRead() && unreadable(production::unreadableOrdersMessage(lines->lastWriteFault())))
+            return;
+        const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
+        t = production::totals(lines, kind, item, range);
+        if (lines)
+            lines->endRead();
+    }
+    if (lines && unreadable(production::unreadableOrdersMessage(lines->readFault())))
+        return;
+    production::writeTotals(*m_数据源1, kind, item, t, session().login.weightUnit);
 }
 
 void StatisticsWindow::printStatistics()

@@ -5,6 +5,7 @@
 // and its header, so figures stay only while the window stays active. The
 // window only reads the lines. Loaded once, then hidden and shown.
 #include "platform/gui/window.h"
+#include "production/orderqueries.h"
 
 class QLabel;
 class QPushButton;
@@ -30,6 +31,7 @@ public:
     void totalsAllProducts();
     void totalsOneProduct();
     void totalsOneMaterial();
+    void showTotals(production::TotalsKind kind, const QString &item);
     void printStatistics();
     void hideStatisticsWindow();
 
