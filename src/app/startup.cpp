@@ -32,7 +32,7 @@ namespace kv {
 
 QString dataFolderProblem(std::shared_ptr<RecordTable> *kept)
 {
-    const QString lib = paths::resolve(QStringLiteral("lib"));
+    const QString lib = paths::resolve(foldernames::dataFolderName());
     const QString hint = QStringLiteral("请用 korvanel-mkdata 在程序文件夹中创建数据文件夹（见 README）。");
     if (!QFileInfo(lib).isDir())
         return QStringLiteral("找不到数据文件夹：") + QDir::toNativeSeparators(lib) + QStringLiteral("\n") + hint;
@@ -90,7 +90,7 @@ QString lockDataFolder(QLockFile &lock, const FreeSpace &freeBytes)
     lock.setStaleLockTime(0);
     if (lock.tryLock(0))
         return {};
-    const QString lib = QDir::toNativeSeparators(paths::resolve(QStringLiteral("lib")));
+    const QString lib = QDir::toNativeSeparators(paths::resolve(foldernames::dataFolderName()));
     if (lock.error() == QLockFile::LockFailedError)
         return QStringLiteral("Korvanel 已在这个数据文件夹上运行：") + lib
                + QStringLiteral("\n同一个数据文件夹只能由一个 Korvanel 使用，请切换到已打开的窗口。");
@@ -116,7 +116,7 @@ QString prepareDataFolder(QLockFile &lock, const FreeSpace &freeBytes)
     foldercopy::recoverDataFolderSwaps();
     // Hot journals rolled back, then super-journals left by an interrupted
     // joint commit (an order save) and needed by no journal removed.
-    recoverDataFolder(paths::resolve(QStringLiteral("lib")));
+    recoverDataFolder(paths::resolve(foldernames::dataFolderName()));
     return {};
 }
 
