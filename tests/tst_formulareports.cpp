@@ -2,6 +2,7 @@
 // choice of report, and each report printed to PDF after a real calculation.
 #include "data/reportcells.h"
 #include "formulas/formulareports.h"
+#include "formulas/formularows.h"
 #include "platform/core/sheetpainter.h"
 #include "platform/gui/sheetprinter.h"
 #include "productionsupport.h"
@@ -32,12 +33,13 @@ public:
             code = cellText(sheet, cells::formulaCode);
             loss = cellText(sheet, cells::loss);
             quantity = cellText(sheet, cells::quantity);
+            totalCost = cellText(sheet, cells::totalCost);
         });
     }
     ~PdfPreview() { setPreviewResponder({}); }
     int count = 0, rows = 0, rowsPerPage = 0, pages = 0;
     QStringList firstLine;
-    QString code, loss, quantity;
+    QString code, loss, quantity, totalCost;
 };
 
 QStringList utf8List(std::initializer_list<const char *> texts)
@@ -216,31 +218,69 @@ private Q_SLOTS:
                                                            QStringLiteral("40"), amount, QStringLiteral("********")}));
     }
 
-    // A calculation made while the library is locked, then unlocked: the
-    // grid now shows the formula file with the amounts of an older batch,
-    // yet the report lists the rows as they were calculated.
+    // A calculation, then the lock changed (l: lock box clicked), the
+    // formula file opened with 原料 (o) or a material renamed in the grid
+    // (r). Every figure is the calculation's (200 kg, 5 % loss); the price
+    // and material code are real while the grid shows the formula's own
+    // file with the calculated materials, masked otherwise; the total is
+    // the calculation's own, which counted the masked prices as 0.
+    void reportListsTheCalculatedRows_data()
+    {
+        QTest::addColumn<bool>("calculatedLocked");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("materialCode");
+        QTest::addColumn<QString>("totalCost");
+        const QString mask = formulas::codeMask();
+        QTest::newRow("locked, unlocked") << true << "l" << "12.5" << "YL-001" << "0  元";
+        QTest::newRow("locked, unlocked, 原料") << true << "lo" << "12.5" << "YL-001" << "0  元";
+        QTest::newRow("locked, still locked") << true << "" << "0" << mask << "0  元";
+        QTest::newRow("locked, unlocked, renamed") << true << "lr" << mask << mask << "0  元";
+        QTest::newRow("unlocked, locked") << false << "l" << "0" << mask << "2027.97  元";
+        QTest::newRow("unlocked, still unlocked") << false << "o" << "12.5" << "YL-001" << "2027.97  元";
+    }
     void reportListsTheCalculatedRows()
     {
+        QFETCH(bool, calculatedLocked);
+        QFETCH(QString, steps);
+        QFETCH(QString, price);
+        QFETCH(QString, materialCode);
+        QFETCH(QString, totalCost);
         DataFolder folder;
         addFormula(QStringLiteral("我的配方"), QStringLiteral("PF-1"), threeMaterials);
-        session().rightsLevel = RightsLevel::WithRights;
         Main m;
         MainUnits &u = m.u();
         m.choose(QStringLiteral("PF-1"));
+        if (!calculatedLocked)
+            m.unlock();
         u.编辑框10->setText(QStringLiteral("200"));
+        u.编辑框7->setText(QStringLiteral("5"));
         QVERIFY(clickUnit(u.按钮10));
-        QCOMPARE(u.数据源3->cell(1, 4), QStringLiteral("80"));
-        m.unlock();
-        QCOMPARE(m.gridFile(), QStringLiteral("lib\\PF-1"));
-        QCOMPARE(u.数据源3->cell(1, 4), QStringLiteral("4"));
+        QCOMPARE(u.数据源3->cell(1, 4), QStringLiteral("84"));
+        for (QChar step : steps) {
+            if (step == QLatin1Char('l'))
+                m.click(u.选择框1);
+            else if (step == QLatin1Char('o'))
+                m.click(u.按钮13);
+            else
+                m.typeIntoCell(1, 1, QStringLiteral("Acrylic"));
+        }
+        QCOMPARE(u.选择框1->isChecked(), calculatedLocked == !steps.contains(QLatin1Char('l')));
+        if (calculatedLocked && !u.选择框1->isChecked()) {
+            // The grid shows the formula file with the amounts of an older batch.
+            QCOMPARE(m.gridFile(), QStringLiteral("lib\\PF-1"));
+            QCOMPARE(u.数据源3->cell(1, 4), QStringLiteral("4"));
+        }
         QVERIFY(clickUnit(u.选择框7));
         PdfPreview preview(QDir(folder.path()).filePath(QStringLiteral("r.pdf")));
         QVERIFY(clickUnit(u.按钮1));
         QCOMPARE(preview.count, 1);
+        QCOMPARE(preview.code, QStringLiteral("PF-1"));
         QCOMPARE(preview.quantity, QStringLiteral("200kg"));
-        // Price and amount as calculated: the masked price read 0 then.
-        QCOMPARE(preview.firstLine.mid(0, 4), (QStringList{QStringLiteral("丙烯酸乳液"), QStringLiteral("0"),
-                                                           QStringLiteral("40"), QStringLiteral("80")}));
+        QCOMPARE(preview.loss, QStringLiteral("5%"));
+        QCOMPARE(preview.totalCost, totalCost);
+        QCOMPARE(preview.firstLine.mid(0, 6), (QStringList{QStringLiteral("丙烯酸乳液"), price, QStringLiteral("40"),
+                                                           QStringLiteral("84"), materialCode, QStringLiteral("固含50%")}));
     }
 
     // More materials than the template's lines: the sheet grows before its

@@ -138,6 +138,21 @@ int fillProcessReport(DataSource &sheet, const QString &reportName, DataSource &
     return fillTextReport(sheet, reportName + QStringLiteral("制备工艺"), 4, catalog, code);
 }
 
+QVector<QStringList> reportRows(const QVector<QStringList> &calculated, const QVector<QStringList> &shown)
+{
+    bool same = shown.size() == calculated.size();
+    for (qsizetype r = 0; same && r < calculated.size(); ++r)
+        same = shown[r].value(MaterialName - 1) == calculated[r].value(MaterialName - 1);
+    QVector<QStringList> rows = calculated;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        QStringList &row = rows[r];
+        for (int c = 1; c <= row.size(); ++c)
+            if (isMaskedColumn(c))
+                row[c - 1] = same ? shown[r].value(c - 1) : columnMask(c, priceMaskOnChoice());
+    }
+    return rows;
+}
+
 void fillCostReport(DataSource &sheet, const ReportHeader &header, const QVector<QStringList> &materials)
 {
     fillListHeader(sheet, header, true);

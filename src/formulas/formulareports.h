@@ -58,6 +58,15 @@ struct ReportHeader {
 int fillSpecificationReport(DataSource &sheet, const QString &reportName, DataSource &catalog, const QString &code);
 int fillProcessReport(DataSource &sheet, const QString &reportName, DataSource &catalog, const QString &code);
 
+// The material rows the cost and material reports list: the calculation's
+// rows and figures, with the columns the masked copy hides (price, material
+// code, the last column) as `shown` holds them, the rows the material grid
+// holds now (the formula's own file or its masked copy), when those are the
+// calculated materials (as many rows, the same names in order); masked
+// otherwise. A grid opened on the real file after a calculation made while
+// locked thus prints the prices and codes beside the calculated amounts.
+QVector<QStringList> reportRows(const QVector<QStringList> &calculated, const QVector<QStringList> &shown);
+
 // Material lists: the header cells, then every material row of the
 // calculation (masks included), columns 1 to 10 each. A formula longer than
 // the template's lines grows the sheet before its footer; rows per page

@@ -60,21 +60,8 @@ bool fillMaskedCopy(const FormulaRows &rows, DataSource &copy, const QString &pr
     const auto put = [&](int r, int c, const QString &text) { ok = cells.setCell(r, c, text) || !table; };
     for (int r = 1; ok && r <= rows.size(); ++r) {
         const QStringList &from = rows[r - 1];
-        for (int c = 1; ok && c <= formulaColumns; ++c) {
-            switch (c) {
-            case UnitPrice:
-                put(r, c, priceMask);
-                break;
-            case MaterialCode:
-                put(r, c, codeMask());
-                break;
-            case FurtherColumn:
-                put(r, c, furtherMask());
-                break;
-            default:
-                put(r, c, from.value(c - 1));
-            }
-        }
+        for (int c = 1; ok && c <= formulaColumns; ++c)
+            put(r, c, isMaskedColumn(c) ? columnMask(c, priceMask) : from.value(c - 1));
     }
     if (!table)
         return ok;

@@ -33,6 +33,17 @@ inline QString priceMaskOnChoice() { return QStringLiteral("********"); }
 inline QString priceMaskOnLock() { return QStringLiteral("0"); }
 inline QString codeMask() { return QStringLiteral("********"); }
 inline QString furtherMask() { return QStringLiteral("*********"); }
+// The columns the masked copy hides (price, material code, the last column)
+// and the mask each shows there; an empty text for any other column.
+inline bool isMaskedColumn(int column)
+{
+    return column == UnitPrice || column == MaterialCode || column == FurtherColumn;
+}
+inline QString columnMask(int column, const QString &priceMask)
+{
+    return column == UnitPrice ? priceMask : column == MaterialCode ? codeMask()
+                               : column == FurtherColumn ? furtherMask() : QString();
+}
 
 // The grid file name for a formula code: "lib\" + code. A code that could
 // name something outside the data folder (separators, "..", a drive) or that

@@ -1,7 +1,9 @@
 #include "formulas/gui/reporthandlers.h"
 #include "data/session.h"
+#include "data/tables.h"
 #include "formulas/calculations.h"
 #include "formulas/formulareports.h"
+#include "formulas/formularows.h"
 #include "platform/core/datasource.h"
 #include "platform/gui/messagebox.h"
 #include "platform/gui/sheetprinter.h"
@@ -74,7 +76,8 @@ void printFormulaReport(Window *window, MainUnits &u)
     // The code, quantity, loss and rows of the calculation, not the boxes
     // and the grid: opening the code list empties the code box, the other
     // two may be typed over, and the grid may show another file (unlocked,
-    // masked) while the calculation still stands.
+    // masked) while the calculation still stands. Only the masked columns
+    // follow the grid, so that unlocking shows the real prices and codes.
     const QString &code = calculation.formulaCode;
     const QString reportName = role.reportNameBox.text();
     switch (kind) {
@@ -90,10 +93,17 @@ void printFormulaReport(Window *window, MainUnits &u)
         const formulas::ReportHeader header{reportName, code, calculation.lossText,
                                             formulas::quantityCaption(calculation, login),
                                             formulas::costCaption(calculation, login), QDate::currentDate()};
+        const DatabaseProvider *grid = role.formulaRows.databaseProvider();
+        const QString shownFile = grid ? grid->fileName() : QString();
+        const bool calculatedFormula = !shownFile.isEmpty()
+                                       && (shownFile == formulas::formulaGridFile(code)
+                                           || shownFile == tables::maskedFormulaCopy());
+        const CalculatedRows rows = formulas::reportRows(
+            calculation.rows, calculatedFormula ? formulas::readFormulaRows(role.formulaRows) : formulas::FormulaRows());
         if (kind == ReportKind::Cost)
-            formulas::fillCostReport(report, header, calculation.rows);
+            formulas::fillCostReport(report, header, rows);
         else
-            formulas::fillMaterialReport(report, header, calculation.rows);
+            formulas::fillMaterialReport(report, header, rows);
         break;
     }
     }
