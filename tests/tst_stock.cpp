@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace kv;
@@ -220,6 +221,38 @@ private Q_SLOTS:
                 QCOMPARE(t->cell(r, c), tag.isEmpty() ? QString() : QStringLiteral("%1.%2").arg(tag).arg(c));
         }
         QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // A stock table that cannot be read is said when the window shows, not
+    // shown as an empty stock; shown again once the fault ends, it reads.
+    void unreadableStockSaid_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("held") << int(kvtest::ReadFault::Held)
+                              << QStringLiteral("库存库正被其他程序使用，库存不能显示，请稍后再打开！");
+        QTest::newRow("damaged page") << int(kvtest::ReadFault::Damaged) << QStringLiteral("库存库已损坏，库存不能显示！");
+    }
+    void unreadableStockSaid()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        fill(*kvtest::openTable(tables::stockTable()), 300, QStringLiteral("S"));
+        const QString path = kvtest::openTable(tables::stockTable())->path();
+        std::optional<kvtest::ReadFault> unreadable;
+        unreadable.emplace(path, kvtest::ReadFault::Kind(fault));
+        QVERIFY(unreadable->ok());
+        InventoryWindow w;
+        w.show();
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(grid(&w)->model()->rowCount(), 0);
+        w.hide();
+        unreadable.reset();
+        w.show();
+        QCOMPARE(boxes.texts().size(), 1);
+        QCOMPARE(grid(&w)->model()->rowCount(), 300);
     }
 
     void sync_data()

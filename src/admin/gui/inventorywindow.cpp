@@ -69,6 +69,28 @@ InventoryWindow::InventoryWindow(QWidget *owner)
     connect(m_按钮4, &QPushButton::clicked, this, &InventoryWindow::insertStockRow);
     connect(m_按钮3, &QPushButton::clicked, this, &InventoryWindow::syncStock);
     connect(m_按钮5, &QPushButton::clicked, this, &InventoryWindow::printStockList);
+    connect(this, &Window::shown, this, &InventoryWindow::checkStockReadable);
+}
+
+void InventoryWindow::checkStockReadable()
+{
+    auto *stock = m_数据源1->databaseProvider();
+    // A table another program held when the window was made is tried again.
+    if (!stock->isOpen())
+        stock->setFileName(stock->fileName());
+    switch (stock->failure()) {
+    case RecordTable::OpenFailure::Locked:
+        msg::info(QStringLiteral("库存库正被其他程序使用，库存不能显示，请稍后再打开！"), QStringLiteral("错误"));
+        break;
+    case RecordTable::OpenFailure::Damaged:
+        msg::info(QStringLiteral("库存库已损坏，库存不能显示！"), QStringLiteral("错误"));
+        break;
+    case RecordTable::OpenFailure::None:
+    case RecordTable::OpenFailure::Missing:
+        // The grid counts the records again: a fault earlier left it empty.
+        m_数据源1->redisplay();
+        break;
+    }
 }
 
 // Every new item is taken; removing takes the chosen row.

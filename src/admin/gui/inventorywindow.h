@@ -26,6 +26,8 @@ public:
     void insertStockRow();
     void syncStock();
     void printStockList();
+    // Says when the stock table cannot be read, instead of showing it empty.
+    void checkStockReadable();
     void hideInventoryWindow();
 
     DataSource *stock() const { return m_数据源1; }
