@@ -90,8 +90,16 @@ JointWrite::~JointWrite()
 
 bool JointWrite::fail(const QString &why)
 {
-    if (m_error.isEmpty())
+    if (m_error.isEmpty()) {
         m_error = why;
+        // The first table's connection carries the joint write: why it
+        // failed (a full disk, a lock) is kept there for the handler.
+        if (!m_members.empty()) {
+            RecordTable::Impl *first = m_members.front()->impl;
+            if (first->db && sqlite3_errcode(first->db.get()) != SQLITE_OK)
+                first->noteFault();
+        }
+    }
     return false;
 }
 
