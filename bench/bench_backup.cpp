@@ -25,8 +25,9 @@
 // and then the same as whole processes, as a user waits for them: a program
 // started on the folder that saves one order line and backs up on exit
 // (line and backup timed apart as well), one that saves a line and a
-// snapshot, and one that restores from a `cp -r` of the backup and ends
-// (which waits for the old folder's removal). Medians, with their ratios to
+// snapshot, and one that checks a `cp -r` of the backup as the restore
+// window does, restores from it and ends (which waits for the old folder's
+// removal). Medians, with their ratios to
 // the reference of the same files.
 #include "benchdata.h"
 #include "data/datafolder.h"
@@ -148,17 +149,21 @@ void dropSavedLines()
 }
 
 // The child process: one user's session on the folder, as the program runs
-// it; prints how long the order line took, in seconds.
+// it; prints how long the order line (or the restore's source check) took,
+// in seconds.
 int child(const QString &folder, const QString &what, const QString &arg)
 {
     paths::setProgramFolder(folder);
     QDir::setCurrent(folder);
     foldercopy::Result r;
-    QElapsedTimer line;
-    line.start();
+    // The order line, or the restore window's look at its source.
+    QElapsedTimer first;
+    first.start();
     if (what != QLatin1String("restore"))
         saveOneLine();
-    const double lineSeconds = double(line.nsecsElapsed()) / 1e9;
+    else if (!datacopies::checkRestoreSource(arg).usable())
+        return 1;
+    const double firstSeconds = double(first.nsecsElapsed()) / 1e9;
     if (what == QLatin1String("exit-backup"))
         r = exitBackup();
     else if (what == QLatin1String("snapshot"))
@@ -167,7 +172,7 @@ int child(const QString &folder, const QString &what, const QString &arg)
         r = datacopies::restoreDataFolder(arg);
     db::closeAll();
     foldercopy::finishRemovals();
-    std::printf("%.6f\n", lineSeconds);
+    std::printf("%.6f\n", firstSeconds);
     return r.ok && r.failed.isEmpty() && r.damaged.isEmpty() ? 0 : 1;
 }
 
@@ -256,7 +261,7 @@ int main(int argc, char *argv[])
                            "restore from backup", "reference: cp -r backup + sync", "restore, no file reusable",
                            "  ... until the old folder is gone", "process: line + exit backup",
                            "  ... of which the line", "process: line + snapshot", "  ... of which the line",
-                           "process: restore, no file reusable"};
+                           "process: restore, no file reusable", "  ... of which the source check"};
     foldercopy::Result last;
     for (int round = 0; round < rounds; ++round) {
         QDir(scratch).removeRecursively();
@@ -303,7 +308,8 @@ int main(int argc, char *argv[])
         dropSavedLines();
         QDir(scratch + QStringLiteral("/cp-backup2")).removeRecursively();
         shell(QStringLiteral("cp -r %1 %2").arg(quoted(backup), quoted(scratch + QStringLiteral("/cp-backup2"))));
-        t[order[13]].push_back(wholeProcess(folder, QStringLiteral("restore"), scratch + QStringLiteral("/cp-backup2")));
+        t[order[13]].push_back(wholeProcess(folder, QStringLiteral("restore"), scratch + QStringLiteral("/cp-backup2"), &line));
+        t[order[14]].push_back(line);
         dropSavedLines();
     }
     QDir(scratch).removeRecursively();
@@ -314,7 +320,8 @@ int main(int argc, char *argv[])
     for (const char *name : order) {
         const double s = median(t[name]);
         const std::string n = name;
-        const double base = n == order[5] || n == order[7] || n == order[8] || n == order[13] ? refBackup : ref;
+        const double base =
+            n == order[5] || n == order[7] || n == order[8] || n == order[13] || n == order[14] ? refBackup : ref;
         std::printf("%-34s %8.3f %8.2f\n", name, s, s / base);
     }
     std::printf("(ratios to the reference of the same files; restores against cp -r of backup)\n");

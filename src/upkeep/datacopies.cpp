@@ -13,12 +13,15 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QSet>
+#include <QThread>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace kv::datacopies {
 
@@ -225,10 +228,27 @@ SourceCheck checkRestoreSource(const QString &folder)
     for (const QString &core : coreTableNames())
         if (!has(core))
             check.missing.append(core);
-    for (const QString &n : names) {
-        if (foldernames::isRecordFileName(n) && !copyRecordFileReadable(QDir(folder).filePath(n)))
-            check.damaged.append(n);
-    }
+    // Each file opened on one of a few threads: a backup holds thousands.
+    QStringList records;
+    for (const QString &n : names)
+        if (foldernames::isRecordFileName(n))
+            records.append(n);
+    std::vector<char> readable(size_t(records.size()), 0);
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i; (i = next++) < records.size();)
+            readable[size_t(i)] = copyRecordFileReadable(QDir(folder).filePath(records[i]));
+    };
+    std::vector<std::thread> pool;
+    const int threads = records.size() < 64 ? 0 : qBound(1, QThread::idealThreadCount(), 8) - 1;
+    for (int i = 0; i < threads; ++i)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
+    for (qsizetype i = 0; i < records.size(); ++i)
+        if (!readable[size_t(i)])
+            check.damaged.append(records[i]);
     return check;
 }
 

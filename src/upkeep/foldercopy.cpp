@@ -1,3 +1,5 @@
+// The copy engine. Kept whole although long: the copier and copyFolder() are
+// one algorithm over one staging folder, its reuse of old copies and its kept files.
 #include "upkeep/foldercopy.h"
 #include "data/foldernames.h"
 #include "platform/core/paths.h"
@@ -5,6 +7,7 @@
 #include "platform/core/recordstore.h"
 #include "platform/core/sqlitefile.h"
 #include "platform/core/verdicts.h"
+#include "upkeep/foldercopy_p.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,8 +28,6 @@
 #include <vector>
 
 namespace kv::foldercopy {
-
-namespace {
 
 StepHook &stepHook()
 {
@@ -76,6 +77,10 @@ void syncDirectory(const QString &dir)
     }
 }
 
+QString parentOf(const QString &path) { return QFileInfo(path).absolutePath(); }
+
+namespace {
+
 // One flush for the whole copy instead of one per file.
 bool flushFileSystemOf(const QString &dir)
 {
@@ -91,52 +96,6 @@ bool flushFileSystemOf(const QString &dir)
     ::close(fd);
     return ok;
 }
-
-// `halfway`, when given, is asked once half of the folder's own entries are
-// gone; false stops the removal there.
-bool removeTreeAt(int parentFd, const char *name, const std::function<bool()> &halfway = {})
-{
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;
-    DIR *d = ::fdopendir(fd);
-    if (!d) {
-        ::close(fd);
-        return false;
-    }
-    // All names first: entries are not removed while the listing runs.
-    std::vector<std::pair<std::string, bool>> entries;
-    while (const dirent *e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        bool dir = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {
-            struct stat st;
-            dir = ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-        }
-        entries.emplace_back(e->d_name, dir);
-    }
-    bool ok = true;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const auto &[entry, dir] = entries[i];
-        if (halfway && i == entries.size() / 2 && !halfway()) {
-            ::closedir(d);
-            return false;
-        }
-        if (dir)
-            ok = removeTreeAt(fd, entry.c_str()) && ok;
-        else if (::unlinkat(fd, entry.c_str(), 0) != 0 && errno != ENOENT)
-            ok = false;
-    }
-    ::closedir(d);
-    return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 ? ok : errno == ENOENT && ok;
-}
-
-// Removes a folder with everything in it, one unlink per entry (no file
-// information gathered per entry: an old backup holds thousands of files).
-bool removeTree(const QString &path) { return removeTreeAt(AT_FDCWD, native(path).constData()); }
-
-QString parentOf(const QString &path) { return QFileInfo(path).absolutePath(); }
 
 // Names of the regular files of a folder under the names a copy carries, in
 // listing order. Anything else under such a name (a FIFO, a device, a
@@ -336,23 +295,6 @@ bool linkOrCopy(const QString &from, const QString &to, qint64 *bytes, bool *lin
     *linked = ::link(native(from).constData(), native(to).constData()) == 0;
     return *linked || copyPlain(from, to, bytes) == Outcome::Ok;
 }
-
-// File names matched without regard to case, as the program matches them.
-class NameSet {
-public:
-    NameSet() = default;
-    explicit NameSet(const QStringList &names)
-    {
-        m_names.reserve(names.size());
-        for (const QString &n : names)
-            m_names.insert(n.toLower(), n);
-    }
-    // The name as it is spelled in the set; empty when absent.
-    QString find(const QString &name) const { return m_names.value(name.toLower()); }
-    bool contains(const QString &name) const { return m_names.contains(name.toLower()); }
-private:
-    QHash<QString, QString> m_names;
-};
 
 QString companionName(const QString &edbName, const NameSet &names)
 {
@@ -749,123 +691,12 @@ struct Copier {
 
 QString describeFolder(const QString &path) { return QDir::toNativeSeparators(path); }
 
-// The old folder left by a swap, removed from disk. Killed half way, it is
-// finished by recoverSwap() at the next start.
-bool removeOld(const QString &old)
-{
-    if (!step(QStringLiteral("remove old")))
-        return false;
-    return removeTreeAt(AT_FDCWD, native(old).constData(),
-                        [] { return step(QStringLiteral("remove old, half done")); });
-}
-
-// Old folders of restores, removed after the restore reported success: the
-// unlinks of thousands of files the data folder no longer needs are not
-// worth a wait. Every copy first waits for them, and so does the end of
-// the program (this object's destructor).
-class Removals {
-public:
-    void start(const QString &old)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_threads.emplace_back([old] { removeOld(old); });
-    }
-    void finish()
-    {
-        std::vector<std::thread> threads;
-        {
-            const std::lock_guard lock(m_mutex);
-            threads.swap(m_threads);
-        }
-        for (std::thread &t : threads)
-            t.join();
-    }
-    ~Removals() { finish(); }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::thread> m_threads;
-};
-
-Removals &removals()
-{
-    // The hook first, so that it outlives the removals that may call it.
-    stepHook();
-    static Removals r;
-    return r;
-}
-
-// Moves the sub-folders and other files that the old folder held and the
-// copy does not carry into the new folder.
-void keepOldExtras(const QString &target, const QString &old)
-{
-    const NameSet present(
-        QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted));
-    const QFileInfoList entries =
-        QDir(old).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &e : entries) {
-        const QString name = e.fileName();
-        if (foldernames::isTransientName(name) || (!e.isDir() && foldernames::isCopiedName(name))
-            || present.contains(name))
-            continue;
-        renamePath(e.absoluteFilePath(), target + QLatin1Char('/') + name);
-    }
-    syncDirectory(target);
-}
-
-// After a swap: the old folder's extras move into the new one; then the old
-// one goes.
-bool finishOld(const QString &target, const QString &old)
-{
-    keepOldExtras(target, old);
-    return removeOld(old);
-}
-
 } // namespace
 
 void setStepHook(StepHook hook)
 {
     finishRemovals();
     stepHook() = std::move(hook);
-}
-
-void finishRemovals() { removals().finish(); }
-
-bool recoverSwap(const QString &linkedTarget)
-{
-    const QString target = paths::followLinks(linkedTarget);
-    const QString staging = foldernames::swapStagingOf(target);
-    const QString ready = foldernames::swapReadyOf(target);
-    const QString old = foldernames::swapOldOf(target);
-    bool ok = true;
-    // An unfinished staging folder is thrown away: the target is intact.
-    if (exists(staging))
-        ok = removeTree(staging) && ok;
-    // A complete copy waiting to be swapped in is swapped in.
-    if (isOwnDirectory(ready)) {
-        if (isOwnDirectory(old) && isDirectory(target))
-            ok = finishOld(target, old) && ok;
-        if (isDirectory(target) && !renamePath(target, old))
-            return false;
-        if (!renamePath(ready, target))
-            return false;
-        syncDirectory(parentOf(target));
-    }
-    if (isOwnDirectory(old)) {
-        if (isDirectory(target))
-            ok = finishOld(target, old) && ok;
-        else if (renamePath(old, target))
-            syncDirectory(parentOf(target));
-        else
-            ok = false;
-    }
-    return ok;
-}
-
-void recoverDataFolderSwaps()
-{
-    recoverSwap(paths::resolve(foldernames::dataFolderName()));
-    recoverSwap(paths::resolve(foldernames::backupFolderName()));
 }
 
 Result copyFolder(const Job &job)
@@ -1001,7 +832,7 @@ Result copyFolder(const Job &job)
     if (targetExists) {
         keepOldExtras(target, old);
         if (job.removeOldAfterwards)
-            removals().start(old);
+            startRemoval(old);
         else
             removeOld(old);
     }

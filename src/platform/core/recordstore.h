@@ -265,6 +265,8 @@ public:
     JointWrite &operator=(const JointWrite &) = delete;
 
     bool ok() const { return m_begun; }
+    // What failed, for the log; why it failed (a full disk, a lock) is the
+    // first table's lastWriteFault().
     QString error() const { return m_error; }
     // Appends one record to `table` holding the given (field, text) pairs.
     bool appendRecord(RecordTable *table, const QVector<std::pair<int, QString>> &fields);

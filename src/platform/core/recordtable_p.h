@@ -1,7 +1,8 @@
 #pragma once
 // Internals of the record store shared by recordfile.cpp (the SQLite side of
-// one table: connection, memo companion, row blocks) and recordstore.cpp (the
-// public table, the registry of open tables, file copies).
+// one table: connection, memo companion, row blocks), recordstore.cpp (the
+// public table, the registry of open tables) and the files beside them
+// (recordcheck.cpp, recordindexes.cpp, recordreplace.cpp, ...).
 //
 // File layout. The ".edb" holds kv_fields(pos, name, type, width), the
 // structure, and kv_records(f1 .. fN), one column per field, rowid order being
@@ -18,10 +19,12 @@
 #include "platform/core/recordstore.h"
 #include "platform/core/sqliteutil.h"
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -224,5 +227,19 @@ struct RecordTable::Impl {
     qint64 currentMemoVersion();
     sqlite3_stmt *statement(sqlite::Statement &s, const QByteArray &sql);
 };
+
+// Every open table of this process, by canonical ".edb" path. The closers let
+// emptyRecordDatabase() and a folder swap release files before replacing them.
+struct OpenTable {
+    std::weak_ptr<RecordTable> table;
+    QString edtPath;
+    std::function<bool()> inTransaction;
+    std::function<void()> closeFiles;
+};
+QHash<QString, OpenTable> &openTables();
+
+// Writes a new ".edb" holding the structure and no records; the file must
+// not exist yet.
+bool createRecordFile(const QString &edbPath, const QVector<FieldDef> &fields, QString *why);
 
 } // namespace kv

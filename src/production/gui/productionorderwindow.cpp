@@ -207,7 +207,11 @@ bool ProductionOrderWindow::saveProductionLines()
     }();
     if (!saved) {
         qWarning("production order %s not saved: %s", qPrintable(m_serial), qPrintable(error));
-        msg::info(QStringLiteral("生产单没有保存，单据资料和流水号都未改变！"), QStringLiteral("错误"));
+        const RecordTable *lines = m_数据库提供者2->table();
+        msg::info(lines && lines->lastWriteFault() == RecordTable::WriteFault::DiskFull
+                      ? QStringLiteral("生产单没有保存：磁盘已满，单据资料和流水号都未改变！")
+                      : QStringLiteral("生产单没有保存，单据资料和流水号都未改变！"),
+                  QStringLiteral("错误"));
         return false;
     }
     s.handoff.customerName = production::orderCustomer(*m_数据源1);
