@@ -91,7 +91,11 @@ int fieldOfColumn(const QByteArray &column)
 // partial index of the store's own, against the records its condition
 // takes). Counting, not comparing entry by entry: a missing or extra entry
 // shows; an entry whose value was changed in place does not.
-Verdict indexesCheck(sqlite3 *db)
+// `which` limits the counts to the full indexes or to the partial ones, so
+// that a large file can have both counted at once on two connections.
+enum class Indexes { All, Full, Partial };
+
+Verdict indexesCheck(sqlite3 *db, Indexes which = Indexes::All)
 {
     sqlite::Statement list = sqlite::prepare(
         db, "SELECT i.name, c.name, i.sql FROM sqlite_schema i, pragma_index_info(i.name) c WHERE i.type = 'index'"
@@ -106,6 +110,8 @@ Verdict indexesCheck(sqlite3 *db)
         const QByteArray column = reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 1));
         const QByteArray sql = reinterpret_cast<const char *>(sqlite3_column_text(list.get(), 2));
         const int field = fieldOfColumn(column);
+        if (sql.contains(" WHERE ") ? which == Indexes::Full : which == Indexes::Partial)
+            continue;
         if (sql.contains(" WHERE ")) {
             // Only a condition of the store's own is ever run.
             const QByteArray condition = field ? recordfile::irregularDays(field) : QByteArray();
@@ -152,8 +158,8 @@ constexpr qint64 QuickCheckBytes = 16 << 20;
 using Opener = std::function<sqlite::Connection(int *rc)>;
 
 // The quick check of a file, through `c`, then (for an ".edb") its index
-// counts. Those of a large file run at once on a second connection: both
-// read the whole file, and neither needs the other's answer.
+// counts. Those of a large file run at once on connections of their own:
+// each reads the whole file, and none needs another's answer.
 Verdict checkFile(const Opener &open, sqlite::Connection c, bool records, qint64 bytes)
 {
     if (!records || bytes < QuickCheckBytes) {
@@ -162,15 +168,23 @@ Verdict checkFile(const Opener &open, sqlite::Connection c, bool records, qint64
             v = indexesCheck(c.get());
         return v;
     }
-    Verdict counts = Verdict::Unknown;
-    std::thread second([&] {
+    // A partial index is counted against its condition, worked out for every
+    // record: as long as the quick check, so on a third connection.
+    Verdict full = Verdict::Unknown, partial = Verdict::Unknown;
+    const auto count = [&open](Indexes which, Verdict *out) {
         int rc = SQLITE_OK;
         const sqlite::Connection other = open(&rc);
-        counts = other ? indexesCheck(other.get()) : verdictOf(rc);
-    });
+        *out = other ? indexesCheck(other.get(), which) : verdictOf(rc);
+    };
+    std::thread second(count, Indexes::Full, &full);
+    std::thread third(count, Indexes::Partial, &partial);
     const Verdict v = quickCheck(c.get(), "main");
     second.join();
-    return v == Verdict::Sound ? counts : v;
+    third.join();
+    for (const Verdict counted : {full, partial})
+        if (v == Verdict::Sound && counted != Verdict::Sound)
+            return counted;
+    return v;
 }
 
 bool isMemoName(const QString &path) { return recordnames::isCompanionFileName(QFileInfo(path).fileName()); }
