@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <sqlite3.h>
 #include <QStandardPaths>
+#include <QTest>
 
 namespace kvtest {
 
@@ -30,6 +32,26 @@ struct Material {
 inline std::shared_ptr<kv::RecordTable> openTable(const QString &name)
 {
     return kv::RecordTable::open(kv::paths::resolveDatabase(name));
+}
+
+// The disk is full for the table `name`: it may not grow by a page (SQLite's
+// max_page_count on the connection every window shares). With `filled`, its
+// pages are first filled up with blank records, so that any record that
+// grows at all needs a page it cannot have.
+inline void fillDisk(const QString &name, bool filled = true)
+{
+    auto t = openTable(name);
+    sqlite3 *db = t->connection();
+    sqlite3_stmt *s = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &s, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(s), SQLITE_ROW);
+    const QByteArray limit = "PRAGMA max_page_count = " + QByteArray::number(sqlite3_column_int(s, 0));
+    sqlite3_finalize(s);
+    QCOMPARE(sqlite3_exec(db, limit.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    // Blank records, in ever smaller batches, until not one more fits.
+    for (int batch = 256; filled && batch > 0;)
+        if (!t->appendFilledRecords(QVector<QStringList>(batch)))
+            batch /= 2;
 }
 
 // A formula file "lib\<code>" with one row per material.

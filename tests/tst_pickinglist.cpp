@@ -211,6 +211,27 @@ private Q_SLOTS:
         QCOMPARE(main.units().数据源6->cell(1, 3), after[0]);
     }
 
+    // A deduction the disk has no room for says the disk is full; the stock
+    // stays as it was.
+    void fullDiskSaid()
+    {
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F1"), {{QStringLiteral("钛白粉"), QStringLiteral("12.5"), {}},
+                                                    {QStringLiteral("滑石粉"), QStringLiteral("87.5"), {}}});
+        writeStock({{QStringLiteral("钛白粉"), QStringLiteral("1")}, {QStringLiteral("滑石粉"), QStringLiteral("2")}});
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F1"));
+        PickingListWindow *picking = openPicking(main);
+        kvtest::fillDisk(tables::stockTable());
+        click(picking, "按钮1");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("理论库存没有减少：磁盘已满，库存未改变！")});
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+        QCOMPARE(stockQuantities().mid(0, 2), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    }
+
     // 20 materials: the list grows before the footer, which moves down three
     // rows; the deduction covers every line.
     void longFormulaGrowsBeforeFooter()

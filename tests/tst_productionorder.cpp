@@ -703,13 +703,7 @@ private Q_SLOTS:
         kvtest::calculated(main, QStringLiteral("F1"));
         ProductionOrderWindow *order = openOrder(main);
         // The order table may not grow by a page: the disk is full for it.
-        auto lines = kvtest::openTable(tables::productionLineTable());
-        sqlite3_stmt *s = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(lines->connection(), "PRAGMA page_count", -1, &s, nullptr), SQLITE_OK);
-        QCOMPARE(sqlite3_step(s), SQLITE_ROW);
-        const QByteArray limit = "PRAGMA max_page_count = " + QByteArray::number(sqlite3_column_int(s, 0));
-        sqlite3_finalize(s);
-        QCOMPARE(sqlite3_exec(lines->connection(), limit.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        kvtest::fillDisk(tables::productionLineTable(), false);
         click(order, "按钮1");
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("生产单没有保存：磁盘已满，单据资料和流水号都未改变！")});
         QCOMPARE(savedLines(), 0);

@@ -18,6 +18,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QPointer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QProgressDialog>
@@ -28,6 +29,7 @@
 #include <sqlite3.h>
 
 using namespace kv;
+using namespace Qt::StringLiterals;
 namespace cells = kv::stocklistcells;
 
 namespace {
@@ -253,6 +255,64 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(boxes.texts().size(), 1);
         QCOMPARE(grid(&w)->model()->rowCount(), 300);
+    }
+
+    // A write the disk has no room for says the disk is full, in each of
+    // the windows that keep these tables; the table keeps what it held.
+    void fullDiskSaid_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("button"); // empty: a text typed into cell 1,1
+        QTest::addColumn<QString>("message");
+        QTest::newRow("stock, row inserted") << u"stock"_s << tables::stockTable() << u"按钮4"_s
+                                             << u"插入失败：磁盘已满，库存未改变！"_s;
+        QTest::newRow("stock, cell typed") << u"stock"_s << tables::stockTable() << QString()
+                                           << u"修改没有保存：磁盘已满！"_s;
+        QTest::newRow("categories, cell typed") << u"categories"_s << tables::categoryTable() << QString()
+                                                << u"修改没有保存：磁盘已满！"_s;
+        QTest::newRow("customers, cell typed") << u"customers"_s << tables::customerTable() << QString()
+                                               << u"修改没有保存：磁盘已满！"_s;
+    }
+    void fullDiskSaid()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        fill(*kvtest::openTable(table), 2, QStringLiteral("S"));
+        std::unique_ptr<Window> w;
+        if (window == u"stock"_s)
+            w = std::make_unique<InventoryWindow>();
+        else if (window == u"categories"_s)
+            w = std::make_unique<CategoryWindow>();
+        else
+            w = std::make_unique<CustomerWindow>();
+        w->show();
+        kvtest::fillDisk(table);
+        const QStringList before = column(table, 1);
+        Grid *g = grid(w.get());
+        g->setFocus(Qt::MouseFocusReason);
+        g->setCursor(1, 1);
+        if (!button.isEmpty()) {
+            QVERIFY(kvtest::clickUnit(unit(w.get(), button.toUtf8().constData())));
+        } else {
+            g->edit(g->currentIndex());
+            QLineEdit *editor = nullptr; // the open one
+            for (QLineEdit *e : g->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    editor = e;
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, u"abcdefghijklmnop"_s);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(boxes.texts().size(), 1);
+        }
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(boxes.lastTitle(), u"错误"_s);
+        QCOMPARE(column(table, 1), before);
     }
 
     void sync_data()

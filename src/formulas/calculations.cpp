@@ -48,24 +48,6 @@ QString formulaOpenMessage(RecordTable::OpenFailure failure)
     return {};
 }
 
-QString writeFaultWords(RecordTable::WriteFault fault)
-{
-    switch (fault) {
-    case RecordTable::WriteFault::ReadOnly:
-        return QStringLiteral("数据目录不可写入");
-    case RecordTable::WriteFault::DiskFull:
-        return QStringLiteral("磁盘已满");
-    case RecordTable::WriteFault::Locked:
-        return QStringLiteral("文件正被其他程序使用");
-    case RecordTable::WriteFault::Damaged:
-        return QStringLiteral("文件已损坏");
-    case RecordTable::WriteFault::None:
-    case RecordTable::WriteFault::Other:
-        break;
-    }
-    return QStringLiteral("写入出错");
-}
-
 QString outOfRangeMessage()
 {
     return QStringLiteral("数值过大，无法计算！请检查生产量、经验损耗和原料的单价、比重、份量。");

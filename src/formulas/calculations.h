@@ -26,9 +26,9 @@ QString outOfRangeMessage();
 
 // What happened to a formula file or its masked copy, in the words the
 // workbench's messages use: a formula file that cannot be opened (empty for
-// one that opened or is missing), and why a file refused a write.
+// one that opened or is missing). Why a file refused a write is worded by
+// writeFaultWords (data/writefaults.h).
 QString formulaOpenMessage(RecordTable::OpenFailure failure);
-QString writeFaultWords(RecordTable::WriteFault fault);
 
 // A row takes part in balancing and in the production run when its name
 // (column 1) is not the empty text; a name of blanks counts.

@@ -6,6 +6,7 @@
 #include "admin/stocksync.h"
 #include "data/session.h"
 #include "data/tables.h"
+#include "data/writefaults.h"
 #include "platform/core/datasource.h"
 #include "platform/gui/messagebox.h"
 #include "platform/gui/sheetprinter.h"
@@ -37,6 +38,7 @@ InventoryWindow::InventoryWindow(QWidget *owner)
     place(closeBox(), "图形按钮1", this, 554, 5, 21, 21);
     m_数据源1 = namedSource(namedDatabase("数据库提供者1", tables::stockTable()), "数据源1", this);
     m_数据源1->setReadOnly(!hasRights(session().rightsLevel));
+    admin::sayRefusedEdits(*m_数据源1, this);
     // The fields that hold figures are shown right-aligned.
     for (int field : {tables::stockfield::quantity, tables::stockfield::price})
         m_数据源1->setColumnAlignment(field, Qt::AlignRight | Qt::AlignVCenter);
@@ -110,7 +112,8 @@ void InventoryWindow::insertStockRow()
         return;
     const int row = m_表格1->selectionFirstRow();
     if (!admin::insertBlankRow(*m_数据源1, row)) {
-        msg::info(QStringLiteral("插入失败：库存库写入出错，库存未改变！"), QStringLiteral("错误"));
+        msg::info(QStringLiteral("插入失败：%1，库存未改变！").arg(writeFaultWords(m_数据源1->table(), QStringLiteral("库存库"))),
+                  QStringLiteral("错误"));
         return;
     }
     m_表格1->showCell(row);
@@ -162,7 +165,9 @@ void InventoryWindow::syncStock()
                   QStringLiteral("错误"));
         break;
     case admin::SyncOutcome::WriteFailed:
-        msg::info(QStringLiteral("同步失败：本地库存库写入出错，库存未改变！"), QStringLiteral("错误"));
+        msg::info(QStringLiteral("同步失败：本地%1，库存未改变！")
+                      .arg(writeFaultWords(m_数据源1->table(), QStringLiteral("库存库"))),
+                  QStringLiteral("错误"));
         break;
     }
 }

@@ -3,7 +3,9 @@
 #include "admin/gui/rightshandlers.h"
 #include "data/session.h"
 #include "data/tables.h"
+#include "data/writefaults.h"
 #include "platform/core/datasource.h"
+#include "platform/gui/heldwait.h"
 #include "platform/gui/messagebox.h"
 #include "platform/gui/units.h"
 #include <QHeaderView>
@@ -33,6 +35,19 @@ void removeRow(Grid &grid, const RowRules &rules)
         rows.deleteRows(grid.selectionFirstRow(), 1);
 }
 
+void sayRefusedEdits(DataSource &rows, QObject *context)
+{
+    QObject::connect(&rows, &DataSource::userEditRefused, context, [&rows](int, int) {
+        if (const QString why = rows.editRefusal(); !why.isEmpty()) {
+            msg::info(why, QStringLiteral("错误"));
+            return;
+        }
+        const RecordTable *table = rows.table();
+        msg::info(QStringLiteral("修改没有保存：%1！").arg(writeFaultWords(table, tableName(table))),
+                  QStringLiteral("错误"));
+    });
+}
+
 } // namespace admin
 
 namespace {
@@ -54,6 +69,7 @@ MasterDataWindow::MasterDataWindow(const Layout &layout, QWidget *owner)
     place(closeBox(), "图形按钮1", this, layout.closeBoxLeft, 5, 21, 21);
     m_数据源1 = namedSource(namedDatabase("数据库提供者1", layout.table), "数据源1", this);
     m_数据源1->setReadOnly(!hasRights(session().rightsLevel));
+    admin::sayRefusedEdits(*m_数据源1, this);
     const QRect &c = layout.canvas, &g = layout.grid, &a = layout.addButton, &r = layout.removeButton;
     m_画板1 = place(new Canvas, "画板1", this, c.x(), c.y(), c.width(), c.height());
     m_表格1 = place(new Grid, "表格1", m_画板1, g.x(), g.y(), g.width(), g.height());

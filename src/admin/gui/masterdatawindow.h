@@ -31,6 +31,8 @@ struct RowRules {
 // row is appended blank and shown.
 void addRow(Grid &grid, const RowRules &rules);
 void removeRow(Grid &grid, const RowRules &rules);
+// A text the table refused to keep is gone from its cell: the user is told why.
+void sayRefusedEdits(DataSource &rows, QObject *context);
 
 } // namespace admin
 

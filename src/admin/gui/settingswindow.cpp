@@ -7,6 +7,7 @@
 #include "admin/users.h"
 #include "data/session.h"
 #include "data/tables.h"
+#include "data/writefaults.h"
 #include "platform/core/datasource.h"
 #include "platform/gui/messagebox.h"
 #include "platform/gui/treeview.h"
@@ -294,7 +295,8 @@ void SettingsWindow::saveSettings()
     m_数据源2->setCell(1, tables::settingsfield::serialPrefix, m_编辑框2->text());
     m_数据源2->setCell(1, tables::settingsfield::counter, m_编辑框5->text());
     if (!transaction.commit()) {
-        msg::info(QStringLiteral("设置没有保存：设置库写入出错！"), QStringLiteral("错误"));
+        msg::info(QStringLiteral("设置没有保存：%1！").arg(writeFaultWords(m_数据源2->table(), QStringLiteral("设置库"))),
+                  QStringLiteral("错误"));
         return;
     }
     msg::info(QStringLiteral("设置成功，请退出重新启动程序！"));

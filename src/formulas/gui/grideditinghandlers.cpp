@@ -2,6 +2,7 @@
 // stock materials and the stock level of the row under the cursor.
 #include "data/session.h"
 #include "data/tables.h"
+#include "data/writefaults.h"
 #include "formulas/calculations.h"
 #include "formulas/formularows.h"
 #include "formulas/gui/workbenchhandlers.h"
@@ -37,8 +38,7 @@ void FormulaWorkbench::wireGridEditing()
             return;
         }
         const RecordTable *file = role.formulaRows.table();
-        msg::info(QStringLiteral("修改没有保存：%1！")
-                      .arg(formulas::writeFaultWords(file ? file->lastWriteFault() : RecordTable::WriteFault::Other)),
+        msg::info(QStringLiteral("修改没有保存：%1！").arg(writeFaultWords(file, QStringLiteral("文件"))),
                   QStringLiteral("错误"));
     });
     connect(grid, &Grid::gotFocus, this, &FormulaWorkbench::onFormulaGridFocus);

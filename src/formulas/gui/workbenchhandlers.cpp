@@ -1,4 +1,5 @@
 #include "formulas/gui/workbenchhandlers.h"
+#include "data/writefaults.h"
 #include "formulas/calculations.h"
 #include "platform/gui/window.h"
 #include "platform/core/datasource.h"
@@ -75,7 +76,7 @@ void FormulaWorkbench::maskedCopyFailed()
                                           : unopened == RecordTable::OpenFailure::Locked  ? RecordTable::WriteFault::Locked
                                           : unopened == RecordTable::OpenFailure::Damaged ? RecordTable::WriteFault::Damaged
                                                                                           : RecordTable::WriteFault::Other;
-    m_formulaFault = QStringLiteral("配方不能显示：%1！").arg(formulas::writeFaultWords(fault));
+    m_formulaFault = QStringLiteral("配方不能显示：%1！").arg(writeFaultWords(fault, QStringLiteral("文件")));
     setGridFile(QString());
     msg::info(m_formulaFault, QStringLiteral("错误"));
 }

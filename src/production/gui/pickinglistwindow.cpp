@@ -1,6 +1,7 @@
 #include "production/gui/pickinglistwindow.h"
 #include "data/session.h"
 #include "data/tables.h"
+#include "data/writefaults.h"
 #include "platform/core/datasource.h"
 #include "platform/gui/messagebox.h"
 #include "platform/core/paths.h"
@@ -97,7 +98,9 @@ void PickingListWindow::deductStock()
         return;
     }
     if (!production::deductStock(*m_数据源1, m_数据源4->rows(), m_数据库提供者2->table())) {
-        msg::info(QStringLiteral("理论库存没有减少：库存库写入出错，库存未改变！"), QStringLiteral("错误"));
+        msg::info(QStringLiteral("理论库存没有减少：%1，库存未改变！")
+                      .arg(writeFaultWords(m_数据库提供者2->table(), QStringLiteral("库存库"))),
+                  QStringLiteral("错误"));
         return;
     }
     msg::info(QStringLiteral("理论库存已减少！"));

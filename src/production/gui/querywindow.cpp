@@ -2,6 +2,7 @@
 #include "data/queryresulttable.h"
 #include "data/session.h"
 #include "data/tables.h"
+#include "data/writefaults.h"
 #include "platform/core/datasource.h"
 #include "platform/gui/messagebox.h"
 #include "platform/core/recordstore.h"
@@ -299,10 +300,8 @@ void QueryWindow::deleteOrder()
         RecordTable::WriteFault fault = readFaultOf(lines);
         if (fault == RecordTable::WriteFault::None && lines)
             fault = lines->lastWriteFault();
-        const QString why = fault == RecordTable::WriteFault::Locked    ? QStringLiteral("正被其他程序使用")
-                            : fault == RecordTable::WriteFault::Damaged ? QStringLiteral("已损坏")
-                                                                        : QStringLiteral("写入出错");
-        msg::info(QStringLiteral("表单没有删除：生产单库%1，记录未改变！").arg(why), QStringLiteral("错误"));
+        msg::info(QStringLiteral("表单没有删除：%1，记录未改变！").arg(writeFaultWords(fault, QStringLiteral("生产单库"))),
+                  QStringLiteral("错误"));
         return;
     }
     m_数据源2->redisplay();
