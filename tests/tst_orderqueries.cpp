@@ -335,6 +335,54 @@ private Q_SLOTS:
         QVERIFY(!hasLineIndexes(walked.get()));
     }
 
+    // A long pass keeps a waiting window's dialog painted: it ticks as it
+    // reads, over the rows as record by record, and finds the same.
+    void longPassTicks_data()
+    {
+        QTest::addColumn<bool>("walked");
+        QTest::newRow("over the rows") << false;
+        QTest::newRow("record by record") << true;
+    }
+    void longPassTicks()
+    {
+        QFETCH(bool, walked);
+        kvtest::DataFolder folder;
+        QVector<FieldDef> fields = tables::productionLineFields();
+        if (walked) {
+            fields[linefield::date - 1].type = FieldType::Text;
+            fields[linefield::date - 1].width = 40;
+        }
+        const QString path = QFileInfo(paths::resolveDatabase(tables::productionLineTable()))
+                                 .dir()
+                                 .filePath(QStringLiteral("长表.edb"));
+        QVERIFY(RecordTable::create(path, fields));
+        auto t = RecordTable::open(path);
+        QVERIFY(t);
+        QVector<QStringList> texts;
+        for (int i = 0; i < 10000; ++i) {
+            QStringList line(fields.size());
+            line[linefield::date - 1] = day(2024, 1 + i / 1000, 1 + i / 40 % 25);
+            line[linefield::serial - 1] = QStringLiteral("S%1").arg(i / 10);
+            line[linefield::productCode - 1] = QStringLiteral("A01");
+            line[linefield::quantity - 1] = QStringLiteral("5");
+            line[linefield::amount - 1] = QStringLiteral("1.5");
+            texts.append(line);
+        }
+        QVERIFY(t->appendFilledRecords(texts));
+        const DayRange range{QDate(2024, 1, 1), QDate(2024, 12, 31)};
+        int ticks = 0;
+        const auto tick = [&] { ++ticks; };
+        const QVector<QueryResult> found = findOrders(t.get(), range, tick);
+        QCOMPARE(found.size(), 1000);
+        QCOMPARE(found, findOrders(t.get(), range));
+        QVERIFY(ticks > 0);
+        ticks = 0;
+        const Totals sum = totals(t.get(), TotalsKind::AllProducts, {}, range, tick);
+        QCOMPARE(sum.lines, 10000);
+        QCOMPARE(sum, totals(t.get(), TotalsKind::AllProducts, {}, range));
+        QVERIFY(ticks > 0);
+    }
+
     // Sanity of the table itself: the cases the comparison is meant to cover
     // are there.
     void tableHoldsTheCases()

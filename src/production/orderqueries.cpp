@@ -88,7 +88,7 @@ bool ensureLineIndexes(RecordTable *lines, const IndexProgress &progress)
 
 bool ensureSerialIndex(RecordTable *lines) { return lines && lines->ensureIndexes(serialIndex); }
 
-QVector<QueryResult> findOrders(RecordTable *lines, const DayRange &range)
+QVector<QueryResult> findOrders(RecordTable *lines, const DayRange &range, const std::function<void()> &tick)
 {
     QVector<QueryResult> found;
     if (!lines)
@@ -96,6 +96,7 @@ QVector<QueryResult> findOrders(RecordTable *lines, const DayRange &range)
     // Only an order's last line gives a result: its other fields are read
     // for it alone.
     DayScan scan = lineScan(range);
+    scan.tick = tick;
     scan.endFields = {linefield::serial, linefield::productCode, linefield::quantity, linefield::customer,
                       linefield::packaging};
     lines->scanDays(
@@ -109,12 +110,14 @@ QVector<QueryResult> findOrders(RecordTable *lines, const DayRange &range)
     return found;
 }
 
-Totals totals(RecordTable *lines, TotalsKind kind, const QString &item, const DayRange &range)
+Totals totals(RecordTable *lines, TotalsKind kind, const QString &item, const DayRange &range,
+              const std::function<void()> &tick)
 {
     TotalsAccumulator sum(kind);
     if (!lines)
         return sum.sum();
     DayScan scan = lineScan(range);
+    scan.tick = tick;
     scan.fields = {linefield::quantity, linefield::amount};
     if (kind != TotalsKind::AllProducts) {
         scan.matchField = kind == TotalsKind::OneMaterial ? linefield::materialName : linefield::productCode;

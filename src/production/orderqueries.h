@@ -49,7 +49,8 @@ struct Totals {
 // Every order whose last line lies in the range, in record order, as the
 // QueryResultTable records taken from that line (its day re-written as
 // "%d年%d月%d日", serial, product code, quantity, customer, packaging).
-QVector<QueryResult> findOrders(RecordTable *lines, const DayRange &range);
+// `tick`: called every few thousand lines read (DayScan::tick).
+QVector<QueryResult> findOrders(RecordTable *lines, const DayRange &range, const std::function<void()> &tick = {});
 
 // What a query or a statistic says when the order table cannot be read
 // (another program holds it, or it is damaged); empty for any other fault.
@@ -61,7 +62,8 @@ QString unreadableOrdersMessage(RecordTable::OpenFailure failure);
 // same over the lines whose product code equals `item`, every last line
 // counting as an order. One material: only the amounts of the lines whose
 // material name equals `item`.
-Totals totals(RecordTable *lines, TotalsKind kind, const QString &item, const DayRange &range);
+Totals totals(RecordTable *lines, TotalsKind kind, const QString &item, const DayRange &range,
+              const std::function<void()> &tick = {});
 
 // Record numbers of every line carrying the serial number, in record order;
 // none for the empty serial number.

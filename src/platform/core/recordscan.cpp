@@ -105,6 +105,21 @@ bool inRange(const QDateTime &when, const DayScan &scan)
     return QDateTime(scan.first, QTime(0, 0)) <= when && when <= QDateTime(scan.last, QTime(0, 0));
 }
 
+// Counts the records read; every few thousand, the scan's tick.
+class Ticker {
+public:
+    explicit Ticker(const DayScan &scan) : m_tick(scan.tick) {}
+    void operator()()
+    {
+        if (m_tick && (++m_read & 4095) == 0)
+            m_tick();
+    }
+
+private:
+    const std::function<void()> &m_tick;
+    unsigned m_read = 0;
+};
+
 bool rangeValid(const DayScan &scan)
 {
     return scan.first.isValid() && scan.last.isValid() && scan.first <= scan.last;
@@ -327,8 +342,10 @@ private:
             sqlite3_bind_int64(s.get(), 1, first);
             Row held, next;
             bool pending = false; // `held` is in range and waits for its next record
+            Ticker tick(m_scan);
             int rc;
             while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+                tick();
                 take(next, s.get());
                 const bool beyond = next.rowid > last;
                 if (pending) {
@@ -368,8 +385,10 @@ private:
             if (filtered)
                 sqlite3_bind_text(s.get(), 3, m_matchKey.constData(), int(m_matchKey.size()), SQLITE_STATIC);
             Row row;
+            Ticker tick(m_scan);
             int rc;
             while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+                tick();
                 take(row, s.get());
                 if (row.irregular)
                     continue;
@@ -400,7 +419,9 @@ private:
         if (!after)
             return false;
         Held nextRun;
+        Ticker tick(m_scan);
         for (size_t i = 0; i < found.size(); ++i) {
+            tick();
             const Row &row = found[i];
             if (!needLast) {
                 deliver(row, false);
@@ -496,7 +517,9 @@ void walk(const RecordTable *t, const DayScan &scan, const std::function<bool(in
     record.scan = &scan;
     record.neverWritten = neverWritten;
     const int n = t->recordCount();
+    Ticker tick(scan);
     for (int r = 1; r <= n; ++r) {
+        tick();
         const QDateTime when = dateTimeOf(t->cell(r, scan.dayField));
         if (!inRange(when, scan))
             continue;

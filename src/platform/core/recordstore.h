@@ -60,6 +60,9 @@ struct DayScan {
     QString matchText;
     // Made first when the pass runs over the file's rows.
     FieldIndexes indexes;
+    // Called every few thousand records read: a window waiting on a long
+    // pass keeps its progress dialog painted.
+    std::function<void()> tick;
 };
 
 // A record as a DayScan passes it. Values are numbered over the scan's

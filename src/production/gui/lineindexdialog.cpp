@@ -19,6 +19,11 @@ public:
     {
         return [this](int done, int total) { m_dialog.tick(done, total); };
     }
+    // For the work after the build: a busy bar.
+    std::function<void()> busy()
+    {
+        return [this] { m_dialog.tick(); };
+    }
 
 private:
     WorkDialog m_dialog;
@@ -26,15 +31,19 @@ private:
 
 } // namespace
 
-bool ensureLineIndexesShown(RecordTable *lines, QWidget *parent)
+void withLineIndexesShown(RecordTable *lines, QWidget *parent,
+                          const std::function<void(const std::function<void()> &tick)> &work)
 {
-    if (!lines || hasLineIndexes(lines))
-        return true;
     // An empty table is indexed at once: nothing to tell.
-    if (lines->recordCount() == 0)
-        return ensureLineIndexes(lines);
+    if (!lines || hasLineIndexes(lines) || lines->recordCount() == 0) {
+        if (lines)
+            ensureLineIndexes(lines);
+        work({});
+        return;
+    }
     BuildDialog dialog(parent);
-    return ensureLineIndexes(lines, dialog.progress());
+    ensureLineIndexes(lines, dialog.progress());
+    work(dialog.busy());
 }
 
 void prepareLineIndexes(const QString &path)

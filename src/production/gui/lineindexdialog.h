@@ -5,6 +5,7 @@
 // with the dialog saying what the program does, and again only where a file
 // without them turns up later (the first query or totals after a restore).
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -15,8 +16,12 @@ class RecordTable;
 namespace kv::production {
 
 // For an open table: makes the missing indexes, with the dialog over
-// `parent` while they are made. Nothing shows when they are there.
-bool ensureLineIndexesShown(RecordTable *lines, QWidget *parent);
+// `parent` while they are made (nothing shows when they are there), then
+// runs `work` (the query or totals that wanted them) under the same dialog, so that the first pass over a freshly indexed table, slow on
+// a cold file, never leaves the window unpainted. `work` is handed a tick to
+// call as it goes; an empty one when nothing was built.
+void withLineIndexesShown(RecordTable *lines, QWidget *parent,
+                          const std::function<void(const std::function<void()> &tick)> &work);
 
 // At start-up, for the order-line table at `path`: opened only when its
 // indexes are missing (a look at its schema decides).

@@ -179,15 +179,24 @@ void QueryWindow::queryProductionOrders()
         return;
     if (lines)
         lines->endRead();
-    // The indexes first: they are not made inside the read hold.
-    production::ensureLineIndexesShown(lines, this);
-    const WaitCursor busy;
+    // The indexes first: they are not made inside the read hold. A fault
+    // met under their dialog is said once it has closed.
     const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
-    if (!hold())
+    QVector<QueryResult> found;
+    RecordTable::WriteFault unheld = RecordTable::WriteFault::None;
+    production::withLineIndexesShown(lines, this, [&](const std::function<void()> &tick) {
+        const WaitCursor busy;
+        if (lines && !lines->beginRead()) {
+            unheld = lines->lastWriteFault();
+            if (!production::unreadableOrdersMessage(unheld).isEmpty())
+                return;
+        }
+        found = production::findOrders(lines, range, tick);
+        if (lines)
+            lines->endRead();
+    });
+    if (saidUnreadable(unheld))
         return;
-    const QVector<QueryResult> found = production::findOrders(lines, range);
-    if (lines)
-        lines->endRead();
     // One transaction and one redisplay for the whole result.
     QueryResultTable results(m_数据库提供者2->table());
     if (!results.replace(found))

@@ -159,17 +159,23 @@ void StatisticsWindow::showTotals(production::TotalsKind kind, const QString &it
     };
     if (!lines && unreadable(production::unreadableOrdersMessage(m_数据库提供者1->openFailure())))
         return;
-    production::ensureLineIndexesShown(lines, this);
+    // A fault met under the index dialog is said once it has closed.
+    const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
     production::Totals t;
-    {
+    RecordTable::WriteFault unheld = RecordTable::WriteFault::None;
+    production::withLineIndexesShown(lines, this, [&](const std::function<void()> &tick) {
         const WaitCursor busy;
-        if (lines && !lines->beginRead() && unreadable(production::unreadableOrdersMessage(lines->lastWriteFault())))
-            return;
-        const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
-        t = production::totals(lines, kind, item, range);
+        if (lines && !lines->beginRead()) {
+            unheld = lines->lastWriteFault();
+            if (!production::unreadableOrdersMessage(unheld).isEmpty())
+                return;
+        }
+        t = production::totals(lines, kind, item, range, tick);
         if (lines)
             lines->endRead();
-    }
+    });
+    if (unreadable(production::unreadableOrdersMessage(unheld)))
+        return;
     if (lines && unreadable(production::unreadableOrdersMessage(lines->readFault())))
         return;
     production::writeTotals(*m_数据源1, kind, item, t, session().login.weightUnit);
