@@ -310,48 +310,51 @@ void SettingsWindow::showStockPath()
         m_编辑框4->setText(name);
 }
 
+namespace {
+
+// The words for a stock folder that holds a file the synchronisation cannot
+// use; both folder tests give them.
+QString stockFolderRefusal(admin::StockFolderState state)
+{
+    switch (state) {
+    case admin::StockFolderState::OwnDataFolder:
+        return admin::ownDataFolderText();
+    case admin::StockFolderState::NotStockTable:
+        return admin::notStockTableText();
+    case admin::StockFolderState::Unreadable:
+        return admin::unreadableStockText();
+    case admin::StockFolderState::Found:
+    case admin::StockFolderState::NotFound:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 void SettingsWindow::testStockDatabase()
 {
     // The stored folder is tested, not what the box may show.
-    switch (admin::checkStockFolder(m_数据源2->cell(1, tables::settingsfield::stockFolder))) {
-    case admin::StockFolderState::Found:
+    const auto state = admin::checkStockFolder(m_数据源2->cell(1, tables::settingsfield::stockFolder));
+    if (state == admin::StockFolderState::Found)
         msg::info(QStringLiteral("数据库找到！"));
-        break;
-    case admin::StockFolderState::OwnDataFolder:
-        msg::info(admin::ownDataFolderText());
-        break;
-    case admin::StockFolderState::NotStockTable:
-        msg::info(admin::notStockTableText());
-        break;
-    case admin::StockFolderState::Unreadable:
-        msg::info(admin::unreadableStockText());
-        break;
-    case admin::StockFolderState::NotFound:
+    else if (state == admin::StockFolderState::NotFound)
         msg::info(QStringLiteral("数据库连接失败！"));
-        break;
-    }
+    else
+        msg::info(stockFolderRefusal(state));
 }
 
 void SettingsWindow::confirmStockPath()
 {
-    switch (admin::checkStockFolder(m_数据源2->cell(1, tables::settingsfield::stockFolder))) {
-    case admin::StockFolderState::Found:
+    // A folder the synchronisation cannot use keeps the panel up for another.
+    const auto state = admin::checkStockFolder(m_数据源2->cell(1, tables::settingsfield::stockFolder));
+    if (state == admin::StockFolderState::Found) {
         msg::info(QStringLiteral("数据库连接成功！"));
         m_画板3->hide();
-        break;
-    case admin::StockFolderState::OwnDataFolder:
-        // Not a path the synchronisation can use: the panel stays for another.
-        msg::info(admin::ownDataFolderText());
-        break;
-    case admin::StockFolderState::NotStockTable:
-        msg::info(admin::notStockTableText());
-        break;
-    case admin::StockFolderState::Unreadable:
-        msg::info(admin::unreadableStockText());
-        break;
-    case admin::StockFolderState::NotFound:
+    } else if (state == admin::StockFolderState::NotFound) {
         msg::info(QStringLiteral("路径错误！数据库未能找到！"));
-        break;
+    } else {
+        msg::info(stockFolderRefusal(state));
     }
 }
 
