@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -230,6 +231,48 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("理论库存没有减少：磁盘已满，库存未改变！")});
         QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
         QCOMPARE(stockQuantities().mid(0, 2), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    }
+
+    // A formula file held or damaged when the list opens is said, once, not
+    // listed as a formula without materials; nothing is deducted from the
+    // unread lines. Once the fault ends the list fills and deducts.
+    void unreadableFormulaSaid_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("held") << int(kvtest::ReadFault::Held)
+                              << QStringLiteral("配方文件正被其他程序使用，领料单不能显示，请稍后再打开！");
+        QTest::newRow("damaged page") << int(kvtest::ReadFault::Damaged) << QStringLiteral("配方文件已损坏，领料单不能显示！");
+    }
+    void unreadableFormulaSaid()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        kvtest::DataFolder folder;
+        kvtest::MessageRecorder boxes;
+        kvtest::login();
+        kvtest::writeFormula(QStringLiteral("F1"), kvtest::materials(200));
+        writeStock({{QStringLiteral("原料1"), QStringLiteral("100")}});
+        MainWindow main;
+        main.show();
+        kvtest::calculated(main, QStringLiteral("F1"));
+        std::optional<kvtest::ReadFault> unreadable;
+        unreadable.emplace(kvtest::openTable(tables::formulaFile(QStringLiteral("F1")))->path(),
+                           kvtest::ReadFault::Kind(fault));
+        QVERIFY(unreadable->ok());
+        PickingListWindow *picking = openPicking(main);
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(boxes.lastTitle(), QStringLiteral("错误"));
+        QCOMPARE(cellText(*picking->pickingSheet(), lineCell(pickingcells::lines, 1, pickingcells::nameColumn)), QString());
+        click(picking, "按钮1");
+        QCOMPARE(boxes.texts(), (QStringList{message, message}));
+        QCOMPARE(stockQuantities(), QStringList{QStringLiteral("100")});
+        unreadable.reset();
+        click(picking, "按钮1");
+        QCOMPARE(boxes.lastText(), QStringLiteral("理论库存已减少！"));
+        QCOMPARE(cellText(*picking->pickingSheet(), lineCell(pickingcells::lines, 1, pickingcells::nameColumn)),
+                 QStringLiteral("原料1"));
+        QVERIFY(stockQuantities() != QStringList{QStringLiteral("100")});
     }
 
     // 20 materials: the list grows before the footer, which moves down three

@@ -284,6 +284,43 @@ private Q_SLOTS:
             QCOMPARE(bytesOf(file), before);
     }
 
+    // The stock panel says when the stock table is held or damaged instead
+    // of opening on no stock; opened again once the fault ends, it lists it.
+    void unreadableStockPanelSaid_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("held") << int(kvtest::ReadFault::Held) << u"库存库正被其他程序使用，库存不能显示，请稍后再打开！"_s;
+        QTest::newRow("damaged page") << int(kvtest::ReadFault::Damaged) << u"库存库已损坏，库存不能显示！"_s;
+    }
+    void unreadableStockPanelSaid()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        kvtest::DataFolder folder;
+        const QString path = paths::resolveDatabase(tables::stockTable());
+        {
+            QVector<QStringList> stock;
+            for (int i = 1; i <= 300; ++i)
+                stock.append({u"原料%1"_s.arg(i)});
+            QVERIFY(RecordTable::open(path)->appendFilledRecords(stock));
+        }
+        std::optional<kvtest::ReadFault> unreadable;
+        unreadable.emplace(path, kvtest::ReadFault::Kind(fault));
+        QVERIFY(unreadable->ok());
+        Main m;
+        kvtest::MessageRecorder boxes;
+        m.click(m.u().按钮8);
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(boxes.lastTitle(), u"错误"_s);
+        QVERIFY(!m.u().画板6->isVisible());
+        unreadable.reset();
+        m.click(m.u().按钮8);
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY(m.u().画板6->isVisible());
+        QCOMPARE(m.u().数据源6->rows(), 300);
+    }
+
     // A typed text the formula file refuses (here: a read-only file) is
     // said, not dropped silently; the cell keeps what the file holds.
     void refusedEditSaid()

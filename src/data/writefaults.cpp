@@ -25,4 +25,18 @@ QString writeFaultWords(const RecordTable *table, const QString &subject)
     return writeFaultWords(table ? table->lastWriteFault() : RecordTable::WriteFault::Other, subject);
 }
 
+QString unreadableStockMessage(RecordTable::OpenFailure failure)
+{
+    switch (failure) {
+    case RecordTable::OpenFailure::Locked:
+        return QStringLiteral("库存库正被其他程序使用，库存不能显示，请稍后再打开！");
+    case RecordTable::OpenFailure::Damaged:
+        return QStringLiteral("库存库已损坏，库存不能显示！");
+    case RecordTable::OpenFailure::None:
+    case RecordTable::OpenFailure::Missing:
+        break;
+    }
+    return {};
+}
+
 } // namespace kv

@@ -12,4 +12,8 @@ QString writeFaultWords(RecordTable::WriteFault fault, const QString &subject);
 // The same for the fault `table` last met (a plain write error without one).
 QString writeFaultWords(const RecordTable *table, const QString &subject);
 
+// The stock table that cannot be read, as every window showing stock says
+// it (empty when it opened or is missing).
+QString unreadableStockMessage(RecordTable::OpenFailure failure);
+
 } // namespace kv

@@ -80,19 +80,11 @@ void InventoryWindow::checkStockReadable()
     // A table another program held when the window was made is tried again.
     if (!stock->isOpen())
         stock->setFileName(stock->fileName());
-    switch (stock->failure()) {
-    case RecordTable::OpenFailure::Locked:
-        msg::info(QStringLiteral("库存库正被其他程序使用，库存不能显示，请稍后再打开！"), QStringLiteral("错误"));
-        break;
-    case RecordTable::OpenFailure::Damaged:
-        msg::info(QStringLiteral("库存库已损坏，库存不能显示！"), QStringLiteral("错误"));
-        break;
-    case RecordTable::OpenFailure::None:
-    case RecordTable::OpenFailure::Missing:
-        // The grid counts the records again: a fault earlier left it empty.
-        m_数据源1->redisplay();
-        break;
-    }
+    if (const QString why = unreadableStockMessage(stock->failure()); !why.isEmpty())
+        msg::info(why, QStringLiteral("错误"));
+    else
+        m_数据源1->redisplay(); // the grid counts the records again: a fault earlier left it empty
+
 }
 
 // Every new item is taken; removing takes the chosen row.

@@ -166,6 +166,20 @@ void FormulaWorkbench::refreshStockChoices()
 
 void FormulaWorkbench::showStockPanel()
 {
+    // A stock table that cannot be read is said, not shown as no stock; a
+    // table another program held before is tried again.
+    DatabaseProvider *stock = role.stock.databaseProvider();
+    const bool reopened = !stock->isOpen();
+    if (reopened)
+        stock->setFileName(stock->fileName());
+    if (const QString why = unreadableStockMessage(stock->failure()); !why.isEmpty()) {
+        m_stockUnread = true;
+        msg::info(why, QStringLiteral("错误"));
+        return;
+    }
+    if (reopened || m_stockUnread)
+        role.stock.redisplay();
+    m_stockUnread = false;
     role.stockPanel.show();
     role.stockPanel.raise();
 }

@@ -100,6 +100,7 @@ private:
     int m_lastEditColumn = 0;
     int m_gridFocusRuns = 0;
     QString m_formulaFault; // why the chosen formula is not shown; empty when it is
+    bool m_stockUnread = false; // the stock panel last found its table unreadable
 };
 
 } // namespace kv

@@ -70,12 +70,36 @@ void PickingListWindow::fillPickingList()
     m_missingReported = false;
     const CalculationHandoff &handoff = session().handoff;
     m_数据库提供者1->setFileName(tables::formulaFile(handoff.formulaCode));
+    if (formulaUnreadable())
+        return;
     production::fillPickingSheet(*m_数据源1, handoff, session().login.weightUnit, *m_数据源4, m_mainMaterials.data(),
                                  QDate::currentDate());
     m_表格1->applyFormat();
     m_表格1->scaleSheet(displayScale);
     m_表格1->clearSelection(); // the cursor stays, without a highlighted title
     m_表格1->setDefaultBackground(m_printed ? QColor(Qt::white) : screenBackground());
+}
+
+bool PickingListWindow::formulaUnreadable()
+{
+    QString why;
+    switch (m_数据库提供者1->failure()) {
+    case RecordTable::OpenFailure::Locked:
+        why = QStringLiteral("配方文件正被其他程序使用，领料单不能显示，请稍后再打开！");
+        break;
+    case RecordTable::OpenFailure::Damaged:
+        why = QStringLiteral("配方文件已损坏，领料单不能显示！");
+        break;
+    case RecordTable::OpenFailure::None:
+    case RecordTable::OpenFailure::Missing:
+        m_unreadableReported = false;
+        return false;
+    }
+    if (!m_unreadableReported) {
+        m_unreadableReported = true;
+        msg::info(why, QStringLiteral("错误"));
+    }
+    return true;
 }
 
 void PickingListWindow::printPickingList()
@@ -96,6 +120,14 @@ void PickingListWindow::deductStock()
     if (m_missingReported) {
         msg::info(QStringLiteral("找不到表格模板!"), QStringLiteral("错误"));
         return;
+    }
+    // Lines that could not be read are not "no lines": nothing is deducted.
+    // The file is tried again: a fault that lasts is said again.
+    if (m_unreadableReported) {
+        m_unreadableReported = false;
+        fillPickingList();
+        if (m_unreadableReported)
+            return;
     }
     if (!production::deductStock(*m_数据源1, m_数据源4->rows(), m_数据库提供者2->table())) {
         msg::info(QStringLiteral("理论库存没有减少：%1，库存未改变！")

@@ -44,6 +44,10 @@ private:
     QPointer<DataSource> m_mainMaterials;
     bool m_printed = false;         // the grid turns white with the first print
     bool m_missingReported = false; // the missing template, once per showing
+    // The formula file held or damaged: its lines are unknown, said once
+    // while the fault lasts; nothing is listed or deducted from it.
+    bool m_unreadableReported = false;
+    bool formulaUnreadable();
 };
 
 } // namespace kv
