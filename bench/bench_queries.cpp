@@ -295,6 +295,8 @@ int main(int argc, char *argv[])
     ms = medianOf([&] { totals = production::totals(lines.get(), production::TotalsKind::AllProducts, {}, decade); });
     sqlMs = bestSql({{"lead() window", totalsAllByWindow}, {"next by rowid", totalsAllByNext}}, decadeDays, &how);
     line("totals, all products, ten years", ms, sqlMs, how, totals.lines);
+    // The windows' statistics against the same SQL, kind by kind.
+    double totalsSql[3] = {sqlMs, 0, 0};
 
     const QString product = QStringLiteral("PF-1010");
     QList<QByteArray> params = decadeDays;
@@ -302,6 +304,7 @@ int main(int argc, char *argv[])
     ms = medianOf([&] { totals = production::totals(lines.get(), production::TotalsKind::OneProduct, product, decade); });
     sqlMs = bestSql({{"lead() window", totalsProductByWindow}, {"next by rowid", totalsProductByNext}}, params, &how);
     line("totals, one product, ten years", ms, sqlMs, how, totals.lines);
+    totalsSql[1] = sqlMs;
 
     const QString material = QStringLiteral("钛白粉 R-902");
     params = decadeDays;
@@ -309,6 +312,7 @@ int main(int argc, char *argv[])
     ms = medianOf([&] { totals = production::totals(lines.get(), production::TotalsKind::OneMaterial, material, decade); });
     sqlMs = bestSql({{"plain", totalsMaterial}}, params, &how);
     line("totals, one material, ten years", ms, sqlMs, how, 0);
+    totalsSql[2] = sqlMs;
 
     const QString serial = found.isEmpty() ? QString() : found[found.size() / 2].serial;
     QVector<QStringList> order;
@@ -368,7 +372,8 @@ int main(int argc, char *argv[])
                 stats->repaint();
                 QCoreApplication::processEvents();
             });
-            std::printf("statistics window, %-15s %9.1f ms   (%s)\n", qPrintable(kind->currentText().left(6)), shown,
+            std::printf("statistics window, %-15s %9.1f ms   SQL %9.1f ms   ratio %5.2f   (%s)\n",
+                        qPrintable(kind->currentText().left(6)), shown, totalsSql[index], shown / totalsSql[index],
                         qPrintable(stats->sheet()->cell(5, 2)));
         }
         delete stats;
