@@ -1,5 +1,6 @@
 #include "production/gui/lineindexdialog.h"
 #include "platform/core/recordstore.h"
+#include "platform/core/waitcursor.h"
 #include "platform/gui/workdialog.h"
 #include "production/orderqueries.h"
 #include <QFileInfo>
@@ -31,19 +32,33 @@ private:
 
 } // namespace
 
-void withLineIndexesShown(RecordTable *lines, QWidget *parent,
-                          const std::function<void(const std::function<void()> &tick)> &work)
+RecordTable::WriteFault withLineIndexesShown(RecordTable *lines, QWidget *parent,
+                                             const std::function<void(const std::function<void()> &tick)> &work)
 {
+    // The indexes are not made inside the read hold.
+    RecordTable::WriteFault unheld = RecordTable::WriteFault::None;
+    const auto held = [&](const std::function<void()> &tick) {
+        const WaitCursor busy;
+        if (lines && !lines->beginRead()) {
+            unheld = lines->lastWriteFault();
+            if (!unreadableOrdersMessage(unheld).isEmpty())
+                return;
+        }
+        work(tick);
+        if (lines)
+            lines->endRead();
+    };
     // An empty table is indexed at once: nothing to tell.
     if (!lines || hasLineIndexes(lines) || lines->recordCount() == 0) {
         if (lines)
             ensureLineIndexes(lines);
-        work({});
-        return;
+        held({});
+        return unheld;
     }
     BuildDialog dialog(parent);
     ensureLineIndexes(lines, dialog.progress());
-    work(dialog.busy());
+    held(dialog.busy());
+    return unheld;
 }
 
 void prepareLineIndexes(const QString &path)

@@ -9,7 +9,6 @@
 #include "platform/gui/screen.h"
 #include "platform/gui/sheetprinter.h"
 #include "platform/gui/units.h"
-#include "platform/core/waitcursor.h"
 #include "production/gui/lineindexdialog.h"
 #include "production/orderqueries.h"
 #include "production/ordersheet.h"
@@ -183,18 +182,8 @@ void QueryWindow::queryProductionOrders()
     // met under their dialog is said once it has closed.
     const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
     QVector<QueryResult> found;
-    RecordTable::WriteFault unheld = RecordTable::WriteFault::None;
-    production::withLineIndexesShown(lines, this, [&](const std::function<void()> &tick) {
-        const WaitCursor busy;
-        if (lines && !lines->beginRead()) {
-            unheld = lines->lastWriteFault();
-            if (!production::unreadableOrdersMessage(unheld).isEmpty())
-                return;
-        }
-        found = production::findOrders(lines, range, tick);
-        if (lines)
-            lines->endRead();
-    });
+    const RecordTable::WriteFault unheld = production::withLineIndexesShown(
+        lines, this, [&](const std::function<void()> &tick) { found = production::findOrders(lines, range, tick); });
     if (saidUnreadable(unheld))
         return;
     // One transaction and one redisplay for the whole result.

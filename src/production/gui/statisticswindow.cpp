@@ -6,7 +6,6 @@
 #include "platform/gui/screen.h"
 #include "platform/gui/sheetprinter.h"
 #include "platform/gui/units.h"
-#include "platform/core/waitcursor.h"
 #include "production/gui/lineindexdialog.h"
 #include "production/orderqueries.h"
 #include "production/statisticssheet.h"
@@ -162,18 +161,8 @@ void StatisticsWindow::showTotals(production::TotalsKind kind, const QString &it
     // A fault met under the index dialog is said once it has closed.
     const production::DayRange range{m_日期框1->date(), m_日期框2->date()};
     production::Totals t;
-    RecordTable::WriteFault unheld = RecordTable::WriteFault::None;
-    production::withLineIndexesShown(lines, this, [&](const std::function<void()> &tick) {
-        const WaitCursor busy;
-        if (lines && !lines->beginRead()) {
-            unheld = lines->lastWriteFault();
-            if (!production::unreadableOrdersMessage(unheld).isEmpty())
-                return;
-        }
-        t = production::totals(lines, kind, item, range, tick);
-        if (lines)
-            lines->endRead();
-    });
+    const RecordTable::WriteFault unheld = production::withLineIndexesShown(
+        lines, this, [&](const std::function<void()> &tick) { t = production::totals(lines, kind, item, range, tick); });
     if (unreadable(production::unreadableOrdersMessage(unheld)))
         return;
     if (lines && unreadable(production::unreadableOrdersMessage(lines->readFault())))
