@@ -7,6 +7,16 @@
 
 namespace kvtest {
 
+void leaveAndComeBack(QWidget *w)
+{
+    kv::Window other(QStringLiteral("OtherWindow"), QSize(200, 100), kv::titledStyle(QStringLiteral("其他")));
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    w->activateWindow();
+    QTRY_VERIFY(w->isActiveWindow());
+}
+
 void deleteLoadedWindows()
 {
     QList<QPointer<QWidget>> windows;

@@ -35,6 +35,9 @@ QStringList tabCycle(bool backwards = false, int maxPresses = 200);
 // windows are taken as guarded pointers first and none is deleted twice.
 void deleteLoadedWindows();
 
+// The user goes to another window of the program and comes back to `w`.
+void leaveAndComeBack(QWidget *w);
+
 // A program folder with a fresh data folder; it becomes the program folder
 // and the current directory for the test's lifetime.
 class DataFolder {

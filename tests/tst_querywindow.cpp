@@ -75,17 +75,6 @@ QStringList serials()
     return out;
 }
 
-// The user goes to another window of the program and comes back.
-void leaveAndComeBack(QWidget *w)
-{
-    Window other(QStringLiteral("OtherWindow"), QSize(200, 100), titledStyle(QStringLiteral("其他")));
-    other.show();
-    other.activateWindow();
-    QTRY_VERIFY(other.isActiveWindow());
-    w->activateWindow();
-    QTRY_VERIFY(w->isActiveWindow());
-}
-
 struct Fixture {
     kvtest::DataFolder folder;
     kvtest::MessageRecorder boxes;
@@ -592,7 +581,7 @@ private Q_SLOTS:
             QCOMPARE(previews.count, 1);
         }
         if (between == u"window"_s) {
-            leaveAndComeBack(f.w);
+            kvtest::leaveAndComeBack(f.w);
         } else {
             QEvent activation(QEvent::WindowActivate);
             QApplication::sendEvent(f.w, &activation);

@@ -42,17 +42,6 @@ void save(const QVector<Line> &list, const QDate &date = QDate::currentDate())
     QVERIFY(t->appendFilledRecords(rows));
 }
 
-// The user goes to another window of the program and comes back.
-void leaveAndComeBack(QWidget *w)
-{
-    Window other(QStringLiteral("OtherWindow"), QSize(200, 100), titledStyle(QStringLiteral("其他")));
-    other.show();
-    other.activateWindow();
-    QTRY_VERIFY(other.isActiveWindow());
-    w->activateWindow();
-    QTRY_VERIFY(w->isActiveWindow());
-}
-
 struct Fixture {
     kvtest::DataFolder folder;
     kvtest::MessageRecorder boxes;
@@ -237,7 +226,7 @@ private Q_SLOTS:
             QCOMPARE(previews.count, 1);
         }
         if (between == QStringLiteral("window")) {
-            leaveAndComeBack(f.w);
+            kvtest::leaveAndComeBack(f.w);
         } else {
             QEvent activation(QEvent::WindowActivate);
             QApplication::sendEvent(f.w, &activation);
