@@ -4,10 +4,8 @@
 #include "platform/core/paths.h"
 #include "platform/core/recordreader.h"
 #include "platform/core/recordstore.h"
+#include "platform/core/aside.h"
 #include <QFileInfo>
-#include <chrono>
-#include <future>
-#include <thread>
 
 namespace kv::admin {
 
@@ -45,7 +43,8 @@ StockFolderState checkStockFolder(const QString &stockFolder, int timeoutMs, con
     // A stand-in probe answers for the file alone; a real file is judged by
     // its fields as the synchronisation judges it.
     const bool judgeFields = !probe;
-    auto task = std::make_shared<std::packaged_task<State()>>([stockFolder, look, own, judgeFields] {
+    // A look that hangs is left to finish on its own.
+    const std::optional<State> state = askAside<State>([stockFolder, look, own, judgeFields] {
         const QString path = stockDatabasePath(stockFolder);
         if (path.isEmpty() || !look(path))
             return State::NotFound;
@@ -58,13 +57,8 @@ StockFolderState checkStockFolder(const QString &stockFolder, int timeoutMs, con
         if (!readStructureReadOnly(path, &fields))
             return State::Unreadable;
         return isStockStructure(fields) ? State::Found : State::NotStockTable;
-    });
-    std::future<State> state = task->get_future();
-    // A look that hangs is left to finish on its own; it holds only its copies.
-    std::thread([task] { (*task)(); }).detach();
-    if (state.wait_for(std::chrono::milliseconds(qMax(0, timeoutMs))) != std::future_status::ready)
-        return State::NotFound;
-    return state.get();
+    }, qMax(0, timeoutMs));
+    return state.value_or(State::NotFound);
 }
 
 bool stockDatabaseFound(const QString &stockFolder, int timeoutMs, const FileProbe &probe)

@@ -1,11 +1,8 @@
 #include "admin/stocksync.h"
 #include "platform/core/recordreader.h"
 #include "platform/core/recordstore.h"
-#include <QElapsedTimer>
+#include "platform/core/aside.h"
 #include <QFileInfo>
-#include <chrono>
-#include <future>
-#include <thread>
 
 namespace kv::admin {
 
@@ -41,7 +38,7 @@ SyncOutcome syncStock(RecordTable *local, const QString &stockFolder, const std:
         SyncOutcome outcome = SyncOutcome::Done;
         QVector<QStringList> rows;
     };
-    auto task = std::make_shared<std::packaged_task<Read()>>([external, before = waits.beforeRead] {
+    const std::function<Read()> readExternal = [external, before = waits.beforeRead] {
         if (before)
             before();
         Read read;
@@ -62,18 +59,11 @@ SyncOutcome syncStock(RecordTable *local, const QString &stockFolder, const std:
         }
         read.rows = std::move(snapshot.rows);
         return read;
-    });
-    std::future<Read> pending = task->get_future();
-    std::thread([task] { (*task)(); }).detach();
-    QElapsedTimer waited;
-    waited.start();
-    while (pending.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready) {
-        if (waited.elapsed() >= waits.boundMs)
-            return SyncOutcome::NoAnswer;
-        if (waits.tick)
-            waits.tick();
-    }
-    const Read read = pending.get();
+    };
+    const std::optional<Read> answer = askAside(readExternal, waits.boundMs, waits.tick);
+    if (!answer)
+        return SyncOutcome::NoAnswer;
+    const Read &read = *answer;
     if (read.outcome != SyncOutcome::Done)
         return read.outcome;
     // Fields beyond the tenth stay blank in the new local records.

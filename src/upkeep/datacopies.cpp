@@ -1,6 +1,7 @@
 #include "upkeep/datacopies.h"
 #include "data/foldernames.h"
 #include "data/tables.h"
+#include "platform/core/aside.h"
 #include "platform/core/paths.h"
 #include "platform/core/recordnames.h"
 #include "platform/core/recordreader.h"
@@ -8,17 +9,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QSet>
 #include <QThread>
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -142,35 +140,12 @@ enum class Drive { There, Absent, Silent };
 // that thread, never the start, which goes on after `wait.boundMs`.
 Drive lookAtDrive(const QString &folder, const DriveWait &wait)
 {
-    struct Shared {
-        std::mutex lock;
-        std::condition_variable done;
-        bool answered = false;
-        bool there = false;
-    };
-    auto shared = std::make_shared<Shared>();
     const auto isFolder = wait.isFolder ? wait.isFolder : [](const QString &f) { return QFileInfo(f).isDir(); };
-    std::thread([shared, isFolder, folder] {
-        const bool there = isFolder(folder);
-        const std::lock_guard<std::mutex> hold(shared->lock);
-        shared->there = there;
-        shared->answered = true;
-        shared->done.notify_all();
-    }).detach();
-    QElapsedTimer waited;
-    waited.start();
-    std::unique_lock<std::mutex> hold(shared->lock);
-    while (!shared->answered && waited.elapsed() < wait.boundMs) {
-        shared->done.wait_for(hold, std::chrono::milliseconds(100));
-        if (!shared->answered && wait.alive) {
-            hold.unlock();
-            wait.alive();
-            hold.lock();
-        }
-    }
-    if (!shared->answered)
+    const std::optional<bool> there =
+        askAside<bool>([isFolder, folder] { return isFolder(folder); }, wait.boundMs, wait.alive, 100);
+    if (!there)
         return Drive::Silent;
-    return shared->there ? Drive::There : Drive::Absent;
+    return *there ? Drive::There : Drive::Absent;
 }
 
 } // namespace
